@@ -1,0 +1,27 @@
+#pragma once
+// What the command line asked for.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarrow {
+
+struct Options {
+  std::string dataDir;                 // resolved: --data-dir, else $XDG_DATA_HOME/quarrow, else ~/.local/share/quarrow
+  std::optional<std::uint64_t> seed;   // --seed N
+  int width = 540;                     // --size WxH
+  int height = 960;
+  bool headless = false;               // --headless
+  int frames = 1;                      // --frames N (headless, when no script)
+  std::string scriptPath;              // --script FILE
+  std::string screenshotPath;          // --screenshot FILE
+  std::string assetsDir;               // where assets/ lives (found next to the binary or in the source tree)
+  std::vector<std::string> storeArgs;  // "store" subcommand and its arguments, when given
+};
+
+// The two front ends over the one frame loop. Both return the process exit status.
+int RunWindow(const Options& options);
+int RunHeadless(const Options& options);
+
+}  // namespace quarrow

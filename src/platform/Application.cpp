@@ -1,0 +1,85 @@
+#include "platform/Application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/Log.h"
+
+extern char** environ;  // NOLINT(readability-redundant-declaration)
+
+namespace quarrow {
+namespace {
+struct AppState {
+  bool quitRequested = false;
+  int targetFrameRate = -1;
+  std::string urlOpener = "xdg-open";
+  std::vector<pid_t> children;
+  int screenWidth = 540;
+  int screenHeight = 960;
+  bool safeAreaSet = false;
+  Rect safeArea;
+};
+AppState& state() {
+  static AppState s;
+  return s;
+}
+void ReapChildren() {
+  auto& kids = state().children;
+  std::erase_if(kids, [](pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
+}  // namespace
+
+namespace Application {
+void Quit() { state().quitRequested = true; }
+bool IsQuitRequested() { return state().quitRequested; }
+
+bool OpenURL(const std::string& url) {
+  ReapChildren();
+  const std::string program = state().urlOpener;
+  std::vector<char*> argv;
+  std::string arg0 = program;
+  std::string arg1 = url;
+  argv.push_back(arg0.data());
+  argv.push_back(arg1.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    Debug::LogWarning("cannot open link " + url + " with " + program + ": " + std::strerror(rc));
+    return false;
+  }
+  state().children.push_back(pid);
+  return true;
+}
+
+void SetUrlOpener(std::string program) { state().urlOpener = std::move(program); }
+void SetTargetFrameRate(int fps) { state().targetFrameRate = fps; }
+int TargetFrameRate() { return state().targetFrameRate; }
+}  // namespace Application
+
+namespace Screen {
+int width() { return state().screenWidth; }
+int height() { return state().screenHeight; }
+Rect safeArea() {
+  const AppState& s = state();
+  if (s.safeAreaSet) return s.safeArea;
+  return {0, 0, static_cast<float>(s.screenWidth), static_cast<float>(s.screenHeight)};
+}
+void Set(int w, int h) {
+  state().screenWidth = w;
+  state().screenHeight = h;
+}
+void SetSafeArea(Rect area) {
+  state().safeArea = area;
+  state().safeAreaSet = true;
+}
+}  // namespace Screen
+
+}  // namespace quarrow

@@ -1,0 +1,59 @@
+#include "platform/Component.h"
+
+#include "platform/World.h"
+
+namespace quarrow {
+
+void Component::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  if (!awoken_ || detached_ || owner_ == nullptr || !owner_->activeInHierarchy()) return;
+  if (value && !enabledCalled_) {
+    enabledCalled_ = true;
+    OnEnable();
+  } else if (!value && enabledCalled_) {
+    enabledCalled_ = false;
+    OnDisable();
+  }
+}
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !detached_ && owner_ != nullptr && owner_->activeInHierarchy();
+}
+
+RoutineId Component::StartRoutine(std::function<bool()> step) {
+  return World::Current().AddRoutine(this, std::move(step), -1.0, true, {});
+}
+
+RoutineId Component::StartDelay(float seconds, std::function<void()> done, bool scaled) {
+  auto wrapped = [d = std::move(done)]() {
+    if (d) d();
+    return false;
+  };
+  return World::Current().AddRoutine(this, std::move(wrapped), seconds < 0 ? 0.0 : seconds, scaled, {});
+}
+
+void Component::StopRoutine(RoutineId& id) {
+  if (id != 0 && World::Exists()) World::Current().StopRoutine(id);
+  id = 0;
+}
+
+void Component::StopAllRoutines() {
+  if (World::Exists()) World::Current().StopRoutinesOf(this);
+}
+
+bool Component::IsRoutineRunning(RoutineId id) const { return id != 0 && World::Current().HasRoutine(id); }
+
+void Component::Invoke(const std::string& name, float seconds, std::function<void()> call) {
+  auto wrapped = [c = std::move(call)]() {
+    if (c) c();
+    return false;
+  };
+  World::Current().AddRoutine(this, std::move(wrapped), seconds < 0 ? 0.0 : seconds, true, name);
+}
+
+void Component::CancelInvoke(const std::string& name) { World::Current().StopRoutinesOf(this, &name); }
+
+bool Component::IsInvoking(const std::string& name) const { return World::Current().HasNamedRoutine(this, name); }
+
+}  // namespace quarrow

@@ -1,0 +1,180 @@
+#pragma once
+// The one frame loop behind both front ends: scenes, lifecycle calls, routines, deferred
+// destruction, input delivery and drawing. Tests create a World of their own and step it
+// with an explicit frame time.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Render.h"
+
+namespace quarrow {
+
+class Scene {
+ public:
+  explicit Scene(std::string n) : name(std::move(n)) {}
+  std::string name;
+  [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+ private:
+  friend class World;
+  friend class GameObject;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+};
+
+// Destroys the object (and its subtree) at the end of this frame, or after `seconds` of
+// scaled time. Destroying twice is harmless.
+void Destroy(GameObject* obj, float seconds = 0);
+void Destroy(Component* component);
+// Destroys at once: OnDisable/OnDestroy run now and the object is gone when this returns.
+void DestroyImmediate(GameObject* obj);
+// Keeps a root object alive across scene loads.
+void DontDestroyOnLoad(GameObject* obj);
+
+template <class T>
+[[nodiscard]] T* FindObjectOfType();
+template <class T>
+[[nodiscard]] std::vector<T*> FindObjectsOfType();
+
+namespace SceneManager {
+using SceneBuilder = std::function<void(Scene&)>;
+void Register(const std::string& name, SceneBuilder builder);
+// Replaces the active scene at the end of the frame (at once when no frame is running).
+void LoadScene(const std::string& name);
+[[nodiscard]] Scene* GetActiveScene();
+}  // namespace SceneManager
+
+enum class PointerAction { Down, Move, Up };
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world of the running program or test; there is at most one.
+  [[nodiscard]] static World& Current();
+  [[nodiscard]] static bool Exists();
+
+  // One frame: input, Start, Update, routines, timed destroys, end-of-frame destroys and
+  // a pending scene load. unscaledSeconds is the real time since the previous frame.
+  void Tick(float unscaledSeconds);
+  void Render(RenderBackend& backend);
+
+  // Raw input from the front end, delivered at the start of the next Tick. Pointer
+  // positions are screen pixels with the origin at the bottom-left.
+  void PostPointer(PointerAction action, Vector2 position, int pointerId = 0);
+  void PostKey(KeyCode key, bool pressed);
+
+  // Frames on demand: 0 while something moves (a per-frame routine, a playing animation,
+  // a component asking with KeepAwake), else seconds until the next timed deadline, or
+  // nullopt when nothing is scheduled.
+  [[nodiscard]] std::optional<double> SecondsUntilNextWork() const;
+  // A component asks for continuous frames during this frame and the next.
+  void KeepAwake() { keepAwake_ = true; }
+
+  [[nodiscard]] Scene& ActiveScene() { return *active_; }
+  [[nodiscard]] Scene& PersistentScene() { return persistent_; }
+  // Objects in hierarchy order: the active scene, then those kept across loads.
+  void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = false);
+  // The topmost hittable graphic's object at a screen point, or null.
+  [[nodiscard]] GameObject* RaycastTopmost(Vector2 screen);
+  // Pixels a press may move before it counts as a drag.
+  float dragThreshold = 10;
+
+  // --- used by the engine itself ---
+  void BeginBuild() { ++building_; }
+  void EndBuild();
+  [[nodiscard]] bool IsBuilding() const { return building_ > 0; }
+  void QueueAwake(Component* c) { pendingAwake_.push_back(Ref<Component>(c)); }
+  void OnComponentAttached(Component* c);
+  void ScheduleDestroy(GameObject* obj, float seconds);
+  void ScheduleDestroy(Component* c);
+  void DestroyNow(GameObject* obj);
+  void RequestSceneLoad(const std::string& name);
+  void RegisterScene(const std::string& name, SceneManager::SceneBuilder b) { builders_[name] = std::move(b); }
+  RoutineId AddRoutine(Component* owner, std::function<bool()> step, double wait, bool scaled, std::string name);
+  void StopRoutine(RoutineId id);
+  void StopRoutinesOf(const Component* owner, const std::string* name = nullptr);
+  [[nodiscard]] bool HasRoutine(RoutineId id) const;
+  [[nodiscard]] bool HasNamedRoutine(const Component* owner, const std::string& name) const;
+  void DeliverEnable(GameObject& obj, bool enable);
+  void DetachComponent(Component* c);
+  void MoveToPersistent(GameObject* obj);
+
+ private:
+  struct Routine;
+  struct PendingDestroy {
+    Ref<GameObject> obj;
+    double remaining;
+  };
+  struct KeyEvent {
+    KeyCode key;
+    bool pressed;
+  };
+  struct PointerEvent {
+    PointerAction action;
+    Vector2 position;
+    int pointerId;
+  };
+  struct PointerState;
+
+  void LoadSceneNow(const std::string& name);
+  void RunStarts();
+  void RunUpdates();
+  void RunRoutines();
+  void RunDestroys();
+  void DispatchInput();
+  void DispatchPointer(const PointerEvent& e);
+  void FreeObject(GameObject* obj);
+
+  Scene persistent_{"DontDestroyOnLoad"};
+  std::unique_ptr<Scene> active_;
+  std::map<std::string, SceneManager::SceneBuilder> builders_;
+  std::optional<std::string> pendingScene_;
+  std::vector<std::unique_ptr<Routine>> routines_;
+  RoutineId nextRoutine_ = 0;
+  std::vector<PendingDestroy> timedDestroys_;
+  std::vector<Ref<GameObject>> endOfFrameDestroys_;
+  std::vector<Ref<Component>> componentDestroys_;
+  std::vector<Ref<Component>> pendingAwake_;
+  std::vector<KeyEvent> keyQueue_;
+  std::vector<PointerEvent> pointerQueue_;
+  std::unique_ptr<PointerState> pointer_;
+  int building_ = 0;
+  bool inFrame_ = false;
+  bool keepAwake_ = false;
+  bool keepAwakeNext_ = false;
+};
+
+namespace detail {
+void CollectComponents(const std::function<void(Component*)>& fn);
+}
+
+template <class T>
+T* FindObjectOfType() {
+  T* found = nullptr;
+  detail::CollectComponents([&](Component* c) {
+    if (found == nullptr) found = dynamic_cast<T*>(c);
+  });
+  return found;
+}
+
+template <class T>
+std::vector<T*> FindObjectsOfType() {
+  std::vector<T*> out;
+  detail::CollectComponents([&](Component* c) {
+    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  });
+  return out;
+}
+
+}  // namespace quarrow

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+namespace quarrow {
+
+// The storage key (and cloud name) of the current game's state record: the current game
+// id at the holder's first use in this run; it does not follow later game changes.
+class StorageKeys {
+ public:
+  [[nodiscard]] static const std::string& PPK_GAME_STATE();
+  static void ResetForTests();
+};
+
+}  // namespace quarrow

@@ -1,0 +1,88 @@
+#pragma once
+// The player-wide progress: current game id, coins, purchased items, purchase progress,
+// and the owner of every game state record (one per game id).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <string>
+#include <vector>
+
+#include "platform/Event.h"
+#include "progress/GameState.h"
+
+namespace quarrow {
+
+inline constexpr const char* kUserProgressKey = "PPK_USER_PROGRESS_SAVE_KEY";
+inline constexpr const char* kDefaultGameId = "Corvane";
+
+class UserProgress {
+ public:
+  struct PurchaseProgress {
+    PurchaseProgress(std::string i, std::int32_t v) : item(std::move(i)), value(v) {}
+    std::string item;
+    std::int32_t value = 0;
+  };
+
+  // The process-wide instance, loaded from the store on first use.
+  static UserProgress& Current();
+  // Forgets the instance so the next Current() loads again (tests and the soak harness).
+  static void ResetCurrent();
+
+  Event<> ProgressUpdate;  // after every saved change
+
+  [[nodiscard]] std::int32_t Coins() const { return coins; }
+  void SetCoins(std::int32_t value);
+  [[nodiscard]] const std::string& CurrentGameId() const { return currentGameId; }
+  void SetCurrentGameId(const std::string& value);
+  // The theme id stored in the current game's record; empty when none (or no record).
+  [[nodiscard]] std::string CurrentThemeId();
+  void SetCurrentThemeId(const std::string& value);
+
+  [[nodiscard]] bool IsItemPurchased(const std::string& item) const;
+  [[nodiscard]] int GetItemsPurchasedCount(const std::string& item) const;
+  void OnItemPurchased(const std::string& item);
+  void RemoveItemPurchase(const std::string& item);
+  [[nodiscard]] std::int32_t GetItemPurchaseProgress(const std::string& item) const;
+  void SetItemPurchaseProgress(const std::string& item, std::int32_t value);
+  [[nodiscard]] const std::vector<std::string>& PurchasedItems() const { return purchasedItems; }
+  [[nodiscard]] const std::vector<PurchaseProgress>& PurchaseInProgress() const { return purchaseInProgress; }
+
+  // The record of game id as T (GameState or a subclass), read from the store when the
+  // cache has none of a suitable class; null when there is none. The progress owns it.
+  template <class T>
+  [[nodiscard]] T* GetGameState(const std::string& id);
+  // Puts state into the cache under id, replacing any cached record; returns it.
+  GameState* SetGameState(const std::string& id, std::unique_ptr<GameState> state);
+  // Stores the cached record of id (when there is one), then asks for the cloud push.
+  void SaveGameState(const std::string& id);
+  // Stores this record under kUserProgressKey.
+  void Save();
+  void SetUserProgressFormCloud(const std::string& text);
+
+  [[nodiscard]] std::string ToJson() const;
+  [[nodiscard]] bool FromJson(const std::string& text, std::string& error);
+
+ private:
+  // Reads and parses the stored text of id as a fresh T; null when absent.
+  std::unique_ptr<GameState> LoadGameState(const std::string& id, bool asQuarrow);
+
+  std::string currentGameId;
+  std::int32_t coins = 0;
+  std::vector<std::string> purchasedItems;
+  std::vector<PurchaseProgress> purchaseInProgress;
+  std::map<std::string, std::unique_ptr<GameState>> gameStates;
+};
+
+template <class T>
+T* UserProgress::GetGameState(const std::string& id) {
+  if (id.empty()) return nullptr;
+  if (auto it = gameStates.find(id); it != gameStates.end()) {
+    if (auto* t = dynamic_cast<T*>(it->second.get())) return t;
+  }
+  auto loaded = LoadGameState(id, std::is_base_of_v<GameStateQuarrow, T>);
+  if (!loaded) return nullptr;
+  return dynamic_cast<T*>(SetGameState(id, std::move(loaded)));
+}
+
+}  // namespace quarrow

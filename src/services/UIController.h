@@ -1,0 +1,25 @@
+#pragma once
+// The scene-side front of the game services: leaderboard posts and achievement unlocks.
+// Offline stand-in: every request is logged and goes nowhere.
+#include <cstdint>
+#include <string>
+
+namespace quarrow {
+
+// Configured identifiers of the leaderboards and achievements.
+namespace ServiceIds {
+inline constexpr const char* LeaderboardTopScoreSimple = "leaderboard_top_score_simple";
+inline constexpr const char* LeaderboardTopScoreInfinite = "leaderboard_top_score_infinite";
+inline constexpr const char* LeaderboardHighestBrickSimple = "leaderboard_highest_brick_simple";
+inline constexpr const char* LeaderboardHighestBrickInfinite = "leaderboard_highest_brick_infinite";
+inline constexpr const char* AchievementSimpleLevel = "achievement_simple_level";
+inline constexpr const char* AchievementOpenLink = "achievement_open_link";
+}  // namespace ServiceIds
+
+class UIController {
+ public:
+  static void PostToLeaderboard(std::int64_t scoreToPost, const std::string& leaderboardId);
+  static void UnlockAchievement(const std::string& achievementId);
+};
+
+}  // namespace quarrow

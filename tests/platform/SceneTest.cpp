@@ -1,0 +1,253 @@
+// The object model: lifecycle order, references, destruction, routines, scene loads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Resources.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+
+namespace quarrow {
+namespace {
+
+std::vector<std::string> gCalls;
+
+class Recorder : public Component {
+ public:
+  explicit Recorder(std::string id) : id_(std::move(id)) {}
+  void Awake() override { gCalls.push_back(id_ + ".Awake"); }
+  void OnEnable() override { gCalls.push_back(id_ + ".OnEnable"); }
+  void Start() override { gCalls.push_back(id_ + ".Start"); }
+  void Update() override { gCalls.push_back(id_ + ".Update"); }
+  void OnDisable() override { gCalls.push_back(id_ + ".OnDisable"); }
+  void OnDestroy() override { gCalls.push_back(id_ + ".OnDestroy"); }
+  int field = 0;
+
+ private:
+  std::string id_;
+};
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gCalls.clear(); }
+  void Frame(float dt = 1.0F / 60) { world.Tick(dt); }
+  World world;
+};
+
+TEST_F(SceneTest, LifecycleRunsInEngineOrder) {
+  GameObject* obj = GameObject::Create("a");
+  obj->AddComponent<Recorder>("r");
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  Frame();
+  Frame();
+  obj->SetActive(false);
+  obj->SetActive(true);
+  Destroy(obj);
+  EXPECT_TRUE(Object::IsAlive(obj->Handle())) << "a plain destroy waits for the end of the frame";
+  Frame();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.Update",
+                                              "r.OnDisable", "r.OnEnable", "r.Update", "r.OnDisable",
+                                              "r.OnDestroy"}));
+}
+
+TEST_F(SceneTest, InactiveObjectAwakesButWaitsForActivation) {
+  GameObject* parent = GameObject::Create("p");
+  parent->SetActive(false);
+  GameObject* child = GameObject::Create("c", parent);
+  child->AddComponent<Recorder>("r");
+  Frame();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake"}));
+  parent->SetActive(true);
+  Frame();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update"}));
+}
+
+TEST_F(SceneTest, DisabledComponentGetsNoStartOrUpdate) {
+  auto* r = GameObject::Create("a")->AddComponent<Recorder>("r");
+  r->SetEnabled(false);
+  Frame();
+  r->SetEnabled(true);
+  Frame();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.OnDisable", "r.OnEnable", "r.Start",
+                                              "r.Update"}));
+}
+
+TEST_F(SceneTest, TemplateBuildDefersAwakeUntilFieldsAreSet) {
+  int seenField = -1;
+  class Reader : public Component {
+   public:
+    explicit Reader(int* out) : out_(out) {}
+    void Awake() override { *out_ = value; }
+    int value = 0;
+
+   private:
+    int* out_;
+  };
+  Template t = [&](GameObject* parent) {
+    GameObject* root = GameObject::Create("root", parent);
+    root->AddComponent<Reader>(&seenField)->value = 42;
+    return root;
+  };
+  GameObject* holder = GameObject::Create("holder");
+  GameObject* a = Instantiate(t, holder);
+  GameObject* b = Instantiate(t, holder);
+  EXPECT_EQ(seenField, 42);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(holder->childCount(), 2);
+}
+
+TEST_F(SceneTest, RefsTurnNullWhenTargetIsDestroyed) {
+  GameObject* parent = GameObject::Create("p");
+  GameObject* child = GameObject::Create("c", parent);
+  Ref<GameObject> childRef(child);
+  Ref<Recorder> compRef(child->AddComponent<Recorder>("r"));
+  DestroyImmediate(parent);
+  EXPECT_FALSE(childRef);
+  EXPECT_EQ(compRef.Get(), nullptr);
+  // A new object may reuse the slot; the old reference must not see it.
+  GameObject* fresh = GameObject::Create("fresh");
+  EXPECT_FALSE(childRef);
+  EXPECT_TRUE(Ref<GameObject>(fresh));
+}
+
+TEST_F(SceneTest, DelayedDestroyUsesScaledTime) {
+  GameObject* obj = GameObject::Create("a");
+  Ref<GameObject> ref(obj);
+  Destroy(obj, 0.5F);
+  for (int i = 0; i < 29; ++i) Frame();
+  EXPECT_TRUE(ref);
+  Time::SetTimeScale(0);
+  for (int i = 0; i < 100; ++i) Frame();
+  EXPECT_TRUE(ref) << "a paused game does not count towards the delay";
+  Time::SetTimeScale(1);
+  Frame();
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(SceneTest, FindsByNameTagAndTypeInHierarchyOrder) {
+  GameObject* a = GameObject::Create("a");
+  GameObject* b = GameObject::Create("b", a);
+  b->tag = "Square";
+  GameObject* c = GameObject::Create("b");
+  c->tag = "Square";
+  c->AddComponent<Recorder>("rc");
+  GameObject* hidden = GameObject::Create("hidden");
+  hidden->SetActive(false);
+  EXPECT_EQ(GameObject::Find("b"), b);
+  EXPECT_EQ(GameObject::Find("hidden"), nullptr);
+  EXPECT_EQ(GameObject::FindGameObjectsWithTag("Square"), (std::vector<GameObject*>{b, c}));
+  EXPECT_EQ(FindObjectOfType<Recorder>(), c->GetComponent<Recorder>());
+}
+
+class Owner : public Component {};
+
+TEST_F(SceneTest, RoutinesStepEachFrameAndStopWithTheirOwner) {
+  auto* owner = GameObject::Create("o")->AddComponent<Owner>();
+  int steps = 0;
+  owner->StartRoutine([&] { return ++steps < 100; });
+  EXPECT_EQ(steps, 1) << "the first step runs at once";
+  Frame();
+  Frame();
+  EXPECT_EQ(steps, 3);
+  owner->gameObject()->SetActive(false);
+  owner->gameObject()->SetActive(true);
+  Frame();
+  EXPECT_EQ(steps, 3) << "deactivating the object ends its routines";
+
+  bool fired = false;
+  owner->StartDelay(0.1F, [&] { fired = true; });
+  Destroy(owner->gameObject());
+  for (int i = 0; i < 20; ++i) Frame();
+  EXPECT_FALSE(fired) << "destroying the owner cancels its delayed calls";
+}
+
+TEST_F(SceneTest, ScaledWaitsPauseAtTimeScaleZero) {
+  auto* owner = GameObject::Create("o")->AddComponent<Owner>();
+  int scaledFired = 0;
+  int realFired = 0;
+  owner->StartDelay(0.25F, [&] { ++scaledFired; });
+  owner->StartDelay(0.25F, [&] { ++realFired; }, /*scaled=*/false);
+  Time::SetTimeScale(0);
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(scaledFired, 0);
+  EXPECT_EQ(realFired, 1);
+  EXPECT_FALSE(world.SecondsUntilNextWork().has_value()) << "nothing can wake a paused wait";
+  Time::SetTimeScale(1);
+  ASSERT_TRUE(world.SecondsUntilNextWork().has_value());
+  EXPECT_NEAR(*world.SecondsUntilNextWork(), 0.25, 1e-6);
+  for (int i = 0; i < 14; ++i) Frame();
+  EXPECT_EQ(scaledFired, 0);
+  Frame();
+  EXPECT_EQ(scaledFired, 1) << "0.25 s is 15 frames of 1/60 s";
+}
+
+TEST_F(SceneTest, InvokeByNameCanBeCancelled) {
+  auto* owner = GameObject::Create("o")->AddComponent<Owner>();
+  int calls = 0;
+  owner->Invoke("Hide", 0.1F, [&] { ++calls; });
+  owner->Invoke("Other", 0.1F, [&] { calls += 10; });
+  EXPECT_TRUE(owner->IsInvoking("Hide"));
+  owner->CancelInvoke("Hide");
+  EXPECT_FALSE(owner->IsInvoking("Hide"));
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(calls, 10);
+}
+
+TEST_F(SceneTest, SceneReloadKeepsPersistentObjects) {
+  int builds = 0;
+  SceneManager::Register("Game", [&](Scene&) {
+    ++builds;
+    GameObject::Create("level")->AddComponent<Recorder>("level");
+  });
+  SceneManager::LoadScene("Game");
+  GameObject* keeper = GameObject::Create("keeper");
+  DontDestroyOnLoad(keeper);
+  Ref<GameObject> keeperRef(keeper);
+  Ref<GameObject> levelRef(GameObject::Find("level"));
+  Frame();
+  SceneManager::LoadScene("Game");
+  EXPECT_EQ(builds, 2);
+  EXPECT_TRUE(keeperRef);
+  EXPECT_FALSE(levelRef);
+  EXPECT_NE(GameObject::Find("level"), nullptr);
+  EXPECT_EQ(GameObject::Find("keeper"), keeper);
+}
+
+TEST_F(SceneTest, LoadRequestedDuringAFrameWaitsForItsEnd) {
+  SceneManager::Register("Game", [](Scene&) { GameObject::Create("level"); });
+  SceneManager::LoadScene("Game");
+  class Reloader : public Component {
+   public:
+    void Update() override {
+      SceneManager::LoadScene("Game");
+      stillHere = GameObject::Find("level") != nullptr;
+    }
+    bool stillHere = false;
+  };
+  auto* r = GameObject::Find("level")->AddComponent<Reloader>();
+  Ref<Reloader> ref(r);
+  Frame();
+  EXPECT_FALSE(ref) << "the old scene is gone after the frame";
+  EXPECT_NE(GameObject::Find("level"), nullptr);
+}
+
+TEST_F(SceneTest, SiblingOrderIsKeptAndChangeable) {
+  GameObject* p = GameObject::Create("p");
+  GameObject* a = GameObject::Create("a", p);
+  GameObject* b = GameObject::Create("b", p);
+  GameObject* c = GameObject::Create("c", p);
+  EXPECT_EQ(c->GetSiblingIndex(), 2);
+  c->SetSiblingIndex(0);
+  EXPECT_EQ(p->GetChild(0), c);
+  EXPECT_EQ(p->GetChild(1), a);
+  a->SetAsLastSibling();
+  EXPECT_EQ(p->GetChild(2), a);
+  b->SetParent(nullptr);
+  EXPECT_EQ(p->childCount(), 2);
+  EXPECT_EQ(b->parent(), nullptr);
+}
+
+}  // namespace
+}  // namespace quarrow
