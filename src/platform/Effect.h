@@ -43,7 +43,9 @@ class ParticleEffect : public Graphic {
 
 namespace Effects {
 // Reads assets/Effects/<name>.json and registers a template of that name with the resource
-// store. Throws AssetError naming the file when it is missing or malformed.
+// store. The template's object stretches over its parent, or takes the file's optional
+// "size" (logical units) centred on it. Throws AssetError naming the file when it is
+// missing or malformed.
 void Register(const std::string& name);
 }  // namespace Effects
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Event.h"
@@ -24,6 +25,8 @@ struct SaveQuarrow {
   std::int32_t endIndex = 0;
   std::int64_t nextBrick = 0;
 };
+
+class GameStateJson;
 
 class GameState {
  public:
@@ -53,6 +56,7 @@ class GameState {
   virtual void SaveGameState();
   [[nodiscard]] virtual bool UndoGameState();
   virtual void ClearSave();
+  // Marks the game over and drops every snapshot.
   void Reset();
 
   // The stored text: compact JSON, keys in declaration order, this class's fields first.
@@ -63,6 +67,7 @@ class GameState {
   [[nodiscard]] virtual bool FromJson(const std::string& text, std::string& error);
 
  protected:
+  friend class GameStateJson;
   std::int64_t score = 0;
   std::int64_t topScoreSimple = 0;
   std::int64_t topScoreInfinite = 0;
@@ -91,13 +96,15 @@ class GameStateQuarrow : public GameState {
   void SaveGameState() override;
   [[nodiscard]] bool UndoGameState() override;
   void ClearSave() override;
-  // Applies a game state that came from the cloud.
+  // Applies a game state that came from the cloud (top scores and the spawn window stay
+  // local); a damaged text is kept under a backup key and changes nothing.
   void SetGameStateFormCloud(const std::string& text);
 
   [[nodiscard]] std::string ToJson() const override;
   [[nodiscard]] bool FromJson(const std::string& text, std::string& error) override;
 
  private:
+  friend class GameStateJson;
   std::vector<SaveQuarrow> saves;
   Vector2Int currentBrickCoordsCoords;
   std::int64_t currentBrick = 0;

@@ -37,6 +37,8 @@ class UserProgress {
   void SetCurrentGameId(const std::string& value);
   // The theme id stored in the current game's record; empty when none (or no record).
   [[nodiscard]] std::string CurrentThemeId();
+  // Writes the theme into the current game's record and stores both records; without a
+  // record for the current game it only logs a warning.
   void SetCurrentThemeId(const std::string& value);
 
   [[nodiscard]] bool IsItemPurchased(const std::string& item) const;
@@ -50,6 +52,7 @@ class UserProgress {
 
   // The record of game id as T (GameState or a subclass), read from the store when the
   // cache has none of a suitable class; null when there is none. The progress owns it.
+  // A stored text that cannot be read is kept under a backup key and gives a new record.
   template <class T>
   [[nodiscard]] T* GetGameState(const std::string& id);
   // Puts state into the cache under id, replacing any cached record; returns it.
@@ -58,6 +61,8 @@ class UserProgress {
   void SaveGameState(const std::string& id);
   // Stores this record under kUserProgressKey.
   void Save();
+  // Applies a progress text from the cloud; a damaged one is kept under a backup key and
+  // changes nothing.
   void SetUserProgressFormCloud(const std::string& text);
 
   [[nodiscard]] std::string ToJson() const;

@@ -64,8 +64,8 @@ TEST_F(RectTransformTest, ScreenPointRoundTripsThroughRotationAndScale) {
   t.localScale = {1.5F, 0.5F, 1};
   t.localEulerAngles = {0, 0, 30};
   const Vector2 local{12, -7};
-  const Vector2 world = t.TransformPoint(local);
-  ExpectNear(t.ScreenPointToLocalPoint(world), local);
+  const Vector2 worldPoint = t.TransformPoint(local);
+  ExpectNear(t.ScreenPointToLocalPoint(worldPoint), local);
   EXPECT_TRUE(t.ContainsScreenPoint(t.TransformPoint({0, 0})));
   EXPECT_FALSE(t.ContainsScreenPoint(t.TransformPoint({60, 0})));
 }

@@ -1,0 +1,48 @@
+// The game screen: the camera, the root canvas with its background and the title, and the
+// "Corvane" board.
+#include "app/GameScene.h"
+
+#include "app/CorvaneBoard.h"
+#include "app/GameScreen.h"
+#include "platform/Effect.h"
+#include "platform/GameObject.h"
+#include "platform/Resources.h"
+#include "platform/UI.h"
+#include "platform/World.h"
+#include "progress/LevelType.h"
+#include "progress/UserProgress.h"
+
+namespace quarrow {
+
+namespace {
+constexpr Color kBackground = Color::Hex(0x1B1E2B);
+constexpr const char* kBoardGameId = "Corvane";
+}  // namespace
+
+void RegisterGameScene() {
+  // Read once at start-up, where a missing or malformed asset stops the game before it runs.
+  Effects::Register("DestroyVFX");
+  Effects::Register("CoinVFX");
+  const GamePresetValues preset = LoadGamePreset(kBoardGameId);
+  const std::string aboutUrl = LoadAboutUrl();
+  SceneManager::Register(kGameSceneName, [preset, aboutUrl](Scene&) {
+    GameObject* cameraObject = GameObject::Create("Main Camera");
+    cameraObject->tag = "MainCamera";
+    cameraObject->AddComponent<Camera>()->backgroundColor = kBackground;
+
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<GraphicRaycaster>();
+
+    GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>();
+    UserProgress::Current().SetCurrentGameId(kBoardGameId);
+
+    // The screen around the board (counters, menu, sound and level buttons); the board
+    // goes into its play frame.
+    const GameScreen screen = BuildGameScreen(cameraObject, canvas, preset, aboutUrl);
+    GameObject* board = Instantiate(MakeCorvaneBoardTemplate(preset), screen.playFrame);
+    board->name = kBoardGameId;
+  });
+}
+
+}  // namespace quarrow

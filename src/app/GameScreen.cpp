@@ -1,0 +1,443 @@
+#include "app/GameScreen.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "board/BaseGameController.h"
+#include "platform/GameObject.h"
+#include "platform/JsonRecord.h"
+#include "platform/Resources.h"
+#include "platform/UI.h"
+#include "platform/World.h"
+#include "progress/GameState.h"
+#include "progress/LevelType.h"
+#include "progress/UserProgress.h"
+#include "shell/Counters.h"
+#include "shell/ScreenUtilities.h"
+#include "shell/Sound.h"
+#include "themes/ThemedViews.h"
+
+namespace quarrow {
+
+namespace {
+
+using Kind = SetThemeColor::ColorType;
+namespace N = GameScreenNames;
+
+// Layout in logical units of the 540 × 960 reference.
+constexpr float kMargin = 16;
+constexpr float kTopBarHeight = 60;
+constexpr float kIconButton = 60;
+constexpr float kCardRadius = 18;
+constexpr float kCardGap = 16;       // between a score card and the preview
+constexpr float kCardHeight = 80;
+constexpr float kMenuWidth = 420;
+constexpr float kMenuButtonWidth = 356;
+constexpr float kMenuButtonHeight = 60;
+constexpr float kMenuRowGap = 14;
+constexpr int kGameOverSortingOrder = 50;
+constexpr int kMenuSortingOrder = 100;
+
+constexpr float kCaptionAlpha = 0.62F;
+constexpr float kQuietButtonAlpha = 0.10F;
+constexpr float kUnselectedLevelAlpha = 0.14F;
+constexpr Color kCoinGold = Color::Hex(0xF5C542);
+constexpr Color kScrim{0, 0, 0, 0.62F};
+
+const char* LevelName(LevelType t) { return t == LevelType::Simple ? "Simple" : "Infinite"; }
+
+LevelType StoredLevelType() { return DifficultyManager::MappingStringToLevelType(DifficultyManager::GetLevelDifficulty()); }
+
+// ---------------------------------------------------------------- screen components
+
+// Keeps a 540 × 960 frame inside its parent: scaled down when the parent is smaller in
+// either direction, never up (the root canvas already scales the whole layout).
+class FitReferenceFrame : public Component {
+ public:
+  void Start() override { Fit(); }
+  void Update() override { Fit(); }
+
+ private:
+  void Fit() {
+    const GameObject* parent = gameObject()->parent();
+    if (parent == nullptr) return;
+    const Vector2 room = parent->transform().Size();
+    const float s = std::min({1.0F, room.x / Canvas::kReferenceResolution.x, room.y / Canvas::kReferenceResolution.y});
+    if (s > 0) transform().localScale = {s, s, 1};
+  }
+};
+
+// The caption of the top score card: which level type's best it shows.
+class TopScoreCaption : public Component {
+ public:
+  void Start() override {
+    if (Text* text = GetComponent<Text>()) {
+      text->text = DifficultyManager::CurrentLevelType() == LevelType::Simple ? "BEST · SIMPLE" : "BEST · INFINITE";
+    }
+  }
+};
+
+// Under the level buttons: a level choice takes effect when the game restarts, so say so,
+// and name a chosen level that is not the running one in the accent colour.
+class LevelChoiceHint : public Component {
+ public:
+  void OnEnable() override { Refresh(); }
+
+  void Refresh() {
+    Text* text = GetComponent<Text>();
+    SetThemeColor* tint = GetComponent<SetThemeColor>();
+    if (text == nullptr || tint == nullptr) return;
+    const LevelType chosen = StoredLevelType();
+    const bool pending = chosen != DifficultyManager::CurrentLevelType();
+    text->text = pending ? std::string(LevelName(chosen)) + " starts when you restart" : "Applies when you restart";
+    text->bold = pending;
+    tint->colorType = pending ? Kind::Button : Kind::Text;
+    tint->index = 1;
+    text->color.a = pending ? 1.0F : kCaptionAlpha;
+    tint->UpdateColor(ThemeController::Instance().CurrentTheme());
+  }
+};
+
+// Shows its content when the board's game ends, until the scene reloads.
+class GameOverNotice : public Component {
+ public:
+  Ref<GameObject> content;
+  Ref<Text> score;
+
+  void Start() override {
+    board_ = FindObjectOfType<BaseGameController>();
+    if (BaseGameController* b = board_.Get()) connection_ = b->GameOver.Add([this] { Show(); });
+  }
+  void OnDestroy() override {
+    if (BaseGameController* b = board_.Get()) b->GameOver.Remove(connection_);
+  }
+
+ private:
+  void Show() {
+    if (Text* t = score.Get()) {
+      UserProgress& progress = UserProgress::Current();
+      const GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId());
+      t->text = state != nullptr ? "Score " + std::to_string(state->Score()) : "";
+    }
+    if (GameObject* c = content.Get()) c->SetActive(true);
+  }
+
+  Ref<BaseGameController> board_;
+  ConnectionId connection_ = 0;
+};
+
+// ---------------------------------------------------------------- building blocks
+
+GameObject* Node(const char* name, GameObject* parent) { return GameObject::Create(name, parent); }
+
+// An object anchored at one point of its parent, with its pivot at that point.
+GameObject* Pinned(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 offset = {}) {
+  GameObject* obj = Node(name, parent);
+  RectTransform& t = obj->transform();
+  t.anchorMin = anchor;
+  t.anchorMax = anchor;
+  t.pivot = anchor;
+  t.sizeDelta = size;
+  t.anchoredPosition = offset;
+  return obj;
+}
+
+GameObject* Stretched(const char* name, GameObject* parent) {
+  GameObject* obj = Node(name, parent);
+  obj->transform().StretchToParent();
+  return obj;
+}
+
+SetThemeColor* Tint(GameObject* obj, Kind kind, int index = 0, std::optional<float> ownAlpha = std::nullopt) {
+  auto* tint = obj->AddComponent<SetThemeColor>();
+  tint->colorType = kind;
+  tint->index = index;
+  if (ownAlpha) {
+    tint->setAlpha = false;
+    if (auto* g = obj->GetComponent<Graphic>()) g->color.a = *ownAlpha;
+  }
+  return tint;
+}
+
+Image* Body(GameObject* obj, Kind kind, float radius, int index = 0, std::optional<float> ownAlpha = std::nullopt) {
+  auto* image = obj->AddComponent<Image>();
+  image->cornerRadius = radius;
+  Tint(obj, kind, index, ownAlpha);
+  return image;
+}
+
+Text* Label(GameObject* obj, const std::string& text, float size, bool bold, std::optional<float> ownAlpha = std::nullopt) {
+  auto* label = obj->AddComponent<Text>();
+  label->text = text;
+  label->fontSize = size;
+  label->bold = bold;
+  label->raycastTarget = false;
+  label->shrinkToFit = true;
+  Tint(obj, Kind::Text, 0, ownAlpha);
+  return label;
+}
+
+// A child label over the whole of its parent, inset by `inset` on the sides.
+Text* InnerLabel(GameObject* parent, const std::string& text, float size, bool bold) {
+  GameObject* obj = Stretched("Label", parent);
+  obj->transform().sizeDelta = {-24, 0};
+  return Label(obj, text, size, bold);
+}
+
+// A button of the menu's column: accent (primary) or quiet.
+Button* MenuButton(const char* name, GameObject* parent, float top, const std::string& caption, bool primary) {
+  GameObject* obj = Pinned(name, parent, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight}, {0, -top});
+  if (primary) {
+    Body(obj, Kind::Button, 16, 1);
+  } else {
+    Body(obj, Kind::Empty, 16, 0, kQuietButtonAlpha);
+  }
+  auto* button = obj->AddComponent<Button>();
+  InnerLabel(obj, caption, 26, primary);
+  return button;
+}
+
+// ---------------------------------------------------------------- the parts
+
+void BuildTopBar(GameObject* safeArea) {
+  GameObject* bar = Node("TopBar", safeArea);
+  RectTransform& t = bar->transform();
+  t.anchorMin = {0, 1};
+  t.anchorMax = {1, 1};
+  t.pivot = {0.5F, 1};
+  t.sizeDelta = {-2 * kMargin, kTopBarHeight};
+  t.anchoredPosition = {0, -kMargin};
+
+  // Coins: a pill at the left.
+  GameObject* pill = Pinned("CoinsPill", bar, {0, 0.5F}, {156, kIconButton});
+  Body(pill, Kind::Field, kIconButton / 2);
+  GameObject* coin = Pinned("CoinIcon", pill, {0, 0.5F}, {36, 36}, {12, 0});
+  auto* coinImage = coin->AddComponent<Image>();
+  coinImage->color = kCoinGold;
+  coinImage->cornerRadius = 18;
+  coinImage->raycastTarget = false;
+  GameObject* coins = Stretched(N::Coins, pill);
+  coins->transform().sizeDelta = {-70, 0};
+  coins->transform().anchoredPosition = {20, 0};
+  Text* coinsText = Label(coins, "0", 28, true);
+  coinsText->alignment = TextAlign::Left;
+  coins->AddComponent<CoinsCounter>();
+
+  // Menu toggle at the right, the sound button beside it.
+  GameObject* menu = Pinned(N::MenuToggle, bar, {1, 0.5F}, {kIconButton, kIconButton});
+  Body(menu, Kind::Field, 18);
+  menu->AddComponent<Toggle>();
+  menu->AddComponent<QuitToggle>();
+  for (int i = -1; i <= 1; ++i) {
+    GameObject* line = Pinned("Line", menu, {0.5F, 0.5F}, {28, 4}, {0, 9.0F * static_cast<float>(i)});
+    auto* image = Body(line, Kind::Text, 2);
+    image->raycastTarget = false;
+  }
+
+  GameObject* sound = Pinned(N::SoundButton, bar, {1, 0.5F}, {kIconButton, kIconButton}, {-(kIconButton + 12), 0});
+  Body(sound, Kind::Field, 18);
+  auto* soundButton = sound->AddComponent<Button>();
+  auto* sfx = sound->AddComponent<SfxButton>();
+  GameObject* icon = Pinned("Icon", sound, {0.5F, 0.5F}, {36, 36});
+  auto* iconImage = icon->AddComponent<Image>();
+  iconImage->raycastTarget = false;
+  iconImage->sprite = sfx->sfxOn.sprite;
+  Tint(icon, Kind::Text);
+  sfx->icon = iconImage;
+  const Ref<SfxButton> sfxRef(sfx);
+  soundButton->onClick.Add([sfxRef] {
+    if (SfxButton* s = sfxRef.Get()) s->ChangeState();
+  });
+}
+
+// The score cards sit level with the next-brick preview, one at each side, reaching out to
+// the board's edges.
+void BuildScoreCards(GameObject* frame, const GamePresetValues& board) {
+  const GamePresetValues::Layout& l = board.layout;
+  const float boardWidth = l.cellSize * static_cast<float>(board.bricksCount.x);
+  const float boardTop = l.boardBottom + l.cellSize * static_cast<float>(board.bricksCount.y);
+  const float previewSide = l.cellSize * l.previewScale;
+  const float centreY = boardTop + l.previewGap + previewSide / 2;
+  const float cardWidth = (boardWidth + 2 * l.fieldPadding - previewSide) / 2 - kCardGap;
+  const float leftX = l.boardCenterX - boardWidth / 2 - l.fieldPadding + cardWidth / 2;
+  const float rightX = l.boardCenterX + boardWidth / 2 + l.fieldPadding - cardWidth / 2;
+
+  struct Card {
+    const char* name;
+    const char* valueName;
+    float x;
+    bool top;
+  };
+  for (const Card& c : {Card{"ScoreCard", N::Score, leftX, false}, Card{"BestCard", N::TopScore, rightX, true}}) {
+    GameObject* card = Pinned(c.name, frame, {0, 0}, {cardWidth, kCardHeight});
+    card->transform().pivot = {0.5F, 0.5F};
+    card->transform().anchoredPosition = {c.x, centreY};
+    Body(card, Kind::Field, kCardRadius)->raycastTarget = false;
+
+    GameObject* caption = Pinned("Caption", card, {0.5F, 1}, {cardWidth - 20, 22}, {0, -10});
+    Label(caption, c.top ? "BEST" : "SCORE", 16, true, kCaptionAlpha);
+    if (c.top) caption->AddComponent<TopScoreCaption>();
+
+    GameObject* value = Pinned(c.valueName, card, {0.5F, 0}, {cardWidth - 20, 44}, {0, 8});
+    Label(value, "0", 38, true);
+    if (c.top) {
+      value->AddComponent<TopScoreCounter>();
+    } else {
+      value->AddComponent<ScoreCounter>();
+    }
+  }
+}
+
+void BuildHint(GameObject* safeArea) {
+  GameObject* hint = Pinned("ControlsHint", safeArea, {0.5F, 0}, {500, 26}, {0, 14});
+  Label(hint, "Drag or tap a column, release to drop", 17, false, kCaptionAlpha);
+}
+
+GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::string& aboutUrl) {
+  GameObject* layer = Stretched("MenuLayer", canvas);
+  auto* layerCanvas = layer->AddComponent<Canvas>();
+  layerCanvas->overrideSorting = true;
+  layerCanvas->sortingOrder = kMenuSortingOrder;
+  layer->AddComponent<GraphicRaycaster>();
+
+  GameObject* content = Stretched(N::Menu, layer);
+  content->AddComponent<Pause>();
+  content->SetActive(false);
+
+  GameObject* scrim = Stretched("Scrim", content);
+  scrim->AddComponent<Image>()->color = kScrim;
+  auto* scrimButton = scrim->AddComponent<Button>();
+
+  // Rows from the top of the card, in logical units.
+  float y = 28;
+  const auto next = [&y](float height, float gap = kMenuRowGap) {
+    const float top = y;
+    y += height + gap;
+    return top;
+  };
+  GameObject* card = Pinned("MenuCard", content, {0.5F, 0.5F}, {kMenuWidth, 0});
+  Body(card, Kind::Field, 28);
+
+  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Paused", 40, true);
+  Button* resume = MenuButton(N::ResumeButton, card, next(kMenuButtonHeight, 26), "Resume", true);
+
+  Label(Pinned("LevelCaption", card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 10)}), "LEVEL", 16, true,
+        kCaptionAlpha);
+  GameObject* levels =
+      Pinned(N::DifficultyToggle, card, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight}, {0, -next(kMenuButtonHeight, 8)});
+  auto* difficulty = levels->AddComponent<DifficultyController>();
+  GameObject* hintObject = Pinned(N::LevelHint, card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 26)});
+  Label(hintObject, "", 17, false, kCaptionAlpha);
+  auto* hint = hintObject->AddComponent<LevelChoiceHint>();
+
+  // The running level's button is drawn selected; the colours stay for the life of the scene.
+  const LevelType running = StoredLevelType();
+  const Ref<DifficultyController> controllerRef(difficulty);
+  const Ref<LevelChoiceHint> hintRef(hint);
+  for (const LevelType level : {LevelType::Simple, LevelType::Infinite}) {
+    const bool simple = level == LevelType::Simple;
+    const bool selected = level == running;
+    GameObject* obj = Node(simple ? N::SimpleButton : N::InfiniteButton, levels);
+    RectTransform& t = obj->transform();
+    t.anchorMin = {simple ? 0.0F : 0.5F, 0};
+    t.anchorMax = {simple ? 0.5F : 1.0F, 1};
+    t.sizeDelta = {-8, 0};
+    t.anchoredPosition = {simple ? -4.0F : 4.0F, 0};
+    SetThemeColor* tint = selected ? Body(obj, Kind::Button, 16, 1)->GetComponent<SetThemeColor>()
+                                   : Body(obj, Kind::Empty, 16, 0, kUnselectedLevelAlpha)->GetComponent<SetThemeColor>();
+    (simple ? difficulty->simple : difficulty->infinite) = tint;
+    auto* button = obj->AddComponent<Button>();
+    InnerLabel(obj, LevelName(level), 26, selected);
+    button->onClick.Add([controllerRef, hintRef, simple] {
+      if (DifficultyController* c = controllerRef.Get()) {
+        if (simple) {
+          c->SetLevelSimple();
+        } else {
+          c->SetLevelInfinite();
+        }
+      }
+      if (LevelChoiceHint* h = hintRef.Get()) h->Refresh();
+    });
+  }
+
+  MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false)->gameObject()->AddComponent<RestartButton>();
+  MenuButton(N::AboutButton, card, next(kMenuButtonHeight), "About", false)->gameObject()->AddComponent<OpenUrlButton>()->url =
+      aboutUrl;
+  MenuButton(N::QuitButton, card, next(kMenuButtonHeight, 28), "Quit", false)->gameObject()->AddComponent<QuitButton>();
+  card->transform().sizeDelta.y = y;
+
+  auto* panel = layer->AddComponent<Panel>();
+  panel->showToggle = menuToggle->GetComponent<Toggle>();
+  panel->content = content;
+  panel->hideButtons = {resume, scrimButton};
+  return content;
+}
+
+void BuildGameOverNotice(GameObject* canvas) {
+  GameObject* layer = Stretched("GameOverLayer", canvas);
+  auto* layerCanvas = layer->AddComponent<Canvas>();
+  layerCanvas->overrideSorting = true;
+  layerCanvas->sortingOrder = kGameOverSortingOrder;
+  layer->AddComponent<GraphicRaycaster>();
+  auto* notice = layer->AddComponent<GameOverNotice>();
+
+  GameObject* content = Stretched("GameOver", layer);
+  content->SetActive(false);
+  // Covers the board so that it takes no more input; the menu stays reachable above it.
+  GameObject* scrim = Stretched("GameOverScrim", content);
+  scrim->AddComponent<Image>()->color = kScrim.WithAlpha(0.45F);
+
+  GameObject* card = Pinned("GameOverCard", content, {0.5F, 0.5F}, {kMenuWidth, 230});
+  Body(card, Kind::Field, 28);
+  GameObject* title = Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -26});
+  Label(title, "Game over", 40, true);
+  title->AddComponent<AlphaFlashing>();
+  GameObject* score = Pinned("FinalScore", card, {0.5F, 1}, {kMenuButtonWidth, 28}, {0, -80});
+  notice->score = Label(score, "", 22, false, kCaptionAlpha);
+  MenuButton("PlayAgainButton", card, 136, "Play again", true)->gameObject()->AddComponent<RestartButton>();
+  notice->content = content;
+}
+
+}  // namespace
+
+std::string LoadAboutUrl() {
+  const std::string text = Resources::LoadText(kAboutAsset);
+  std::string error;
+  const std::optional<Json> root = ParseJsonObject(text, error);
+  if (!root) throw AssetError(std::string(kAboutAsset) + ": " + error);
+  const auto it = root->find("url");
+  if (it == root->end()) throw AssetError(std::string(kAboutAsset) + ": url: missing");
+  if (!it->is_string() || it->get<std::string>().empty()) {
+    throw AssetError(std::string(kAboutAsset) + ": url: expected a non-empty string");
+  }
+  return it->get<std::string>();
+}
+
+GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePresetValues& board,
+                           const std::string& aboutUrl) {
+  if (FindObjectOfType<DifficultyManager>() == nullptr) Node("DifficultyManager", nullptr)->AddComponent<DifficultyManager>();
+  if (camera != nullptr) camera->AddComponent<SetCameraColor>();
+
+  GameObject* background = Stretched("Background", canvas);
+  background->SetSiblingIndex(0);
+  auto* backgroundImage = background->AddComponent<Image>();
+  backgroundImage->raycastTarget = false;
+  background->AddComponent<SetThemeBackground>();
+
+  GameScreen screen;
+  screen.safeArea = Stretched("SafeArea", canvas);
+  screen.safeArea->AddComponent<SafeArea>();
+
+  screen.playFrame = Pinned(N::PlayFrame, screen.safeArea, {0.5F, 0.5F}, Canvas::kReferenceResolution);
+  screen.playFrame->AddComponent<FitReferenceFrame>();
+
+  BuildTopBar(screen.safeArea);
+  BuildScoreCards(screen.playFrame, board);
+  BuildHint(screen.safeArea);
+  BuildGameOverNotice(canvas);
+  screen.menu = BuildMenu(canvas, screen.safeArea->FindChild(N::MenuToggle), aboutUrl);
+  return screen;
+}
+
+}  // namespace quarrow

@@ -1,0 +1,54 @@
+#pragma once
+// The game screen around the board: the themed background, the safe area, the score, top
+// score and coin counters, the sound button, and the menu (pause, level type, restart,
+// about, quit) opened by its toggle or the back key.
+#include <string>
+
+#include "app/CorvaneBoard.h"
+
+namespace quarrow {
+
+class GameObject;
+
+// Names of the controls, stable so that scripts and tests can find and click them.
+namespace GameScreenNames {
+inline constexpr const char* MenuToggle = "MenuToggle";
+inline constexpr const char* SoundButton = "SoundButton";
+inline constexpr const char* Menu = "Menu";  // the menu's content; active while it is shown
+inline constexpr const char* ResumeButton = "ResumeButton";
+inline constexpr const char* DifficultyToggle = "DifficultyToggle";
+inline constexpr const char* SimpleButton = "SimpleButton";
+inline constexpr const char* InfiniteButton = "InfiniteButton";
+inline constexpr const char* LevelHint = "LevelHint";
+inline constexpr const char* RestartButton = "RestartButton";
+inline constexpr const char* AboutButton = "AboutButton";
+inline constexpr const char* QuitButton = "QuitButton";
+inline constexpr const char* Score = "Score";
+inline constexpr const char* TopScore = "TopScore";
+inline constexpr const char* Coins = "Coins";
+inline constexpr const char* PlayFrame = "PlayFrame";
+}  // namespace GameScreenNames
+
+// The about link's authored asset: {"url": "…"}.
+inline constexpr const char* kAboutAsset = "Games/About.json";
+
+// The link of kAboutAsset. Throws AssetError naming the file and field when it is missing
+// or malformed.
+[[nodiscard]] std::string LoadAboutUrl();
+
+struct GameScreen {
+  GameObject* safeArea = nullptr;
+  // A 540 × 960 frame centred in the safe area (scaled down only when the safe area is
+  // smaller): the board goes in here, laid out in the same logical units as the preset.
+  GameObject* playFrame = nullptr;
+  GameObject* menu = nullptr;  // the menu's content; Pause sits on it
+};
+
+// Builds the screen into the scene's root canvas: the background as its first child, the
+// rest after what the canvas already holds. The score cards flank the board's next-brick
+// preview, so they are placed from the board's preset. The camera gets the theme's clear
+// colour. Needs the level-type holder of the scene (creates one when there is none).
+GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePresetValues& board,
+                           const std::string& aboutUrl);
+
+}  // namespace quarrow

@@ -1,0 +1,64 @@
+#pragma once
+// Headless scripts: one command per line, `#` starts a comment, blank lines are ignored.
+//   frames N | wait SECONDS | key left|right|down|escape | tap X Y | drag X1 Y1 X2 Y2 STEPS
+//   click NAME | screenshot FILE | dump
+// Positions are pixels of the default 540 × 960 window, origin top-left.
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Input.h"
+#include "platform/Math.h"
+
+namespace quarrow {
+
+enum class ScriptOp { Frames, Key, Tap, Drag, Click, Screenshot, Dump };
+
+struct ScriptStep {
+  ScriptOp op = ScriptOp::Frames;
+  int line = 0;          // 1-based line in the script
+  long count = 0;        // Frames: frames to run (a wait is converted); Drag: steps
+  KeyCode key = KeyCode::Escape;
+  Vector2 from;          // Tap, Drag: window pixels, origin top-left
+  Vector2 to;            // Drag
+  std::string argument;  // Click: object name; Screenshot: file
+};
+
+struct Script {
+  std::string path;
+  std::vector<ScriptStep> steps;
+};
+
+struct ScriptError {
+  int line = 0;
+  std::string reason;
+};
+
+inline constexpr Vector2 kScriptWindowSize{540, 960};
+inline constexpr long kMaxScriptFrames = 10'000'000;
+inline constexpr long kMaxDragSteps = 10'000;
+
+// Parses and validates the whole text; on the first bad line returns nullopt and fills error.
+[[nodiscard]] std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, ScriptError& error);
+// Reads and parses a script file. On failure returns nullopt and fills error with one line
+// ("cannot read script FILE" or "FILE:LINE: reason").
+[[nodiscard]] std::optional<Script> LoadScript(const std::string& path, std::string& error);
+
+// A script point in screen pixels (origin bottom-left) of a screen of the given size.
+[[nodiscard]] Vector2 ScriptPointToScreen(Vector2 point, Vector2 screenSize);
+
+// What a script drives besides the World's input: fixed frames and pictures of them.
+class ScriptHost {
+ public:
+  virtual ~ScriptHost() = default;
+  virtual void Frame() = 0;  // one 1/60 s frame of World::Current()
+  [[nodiscard]] virtual bool Screenshot(const std::string& path, std::string& error) = 0;
+};
+
+// Runs the steps against World::Current(); `dump` prints the store on out. Returns 0, or 1
+// after one line "quarrow: FILE:LINE: reason" on err.
+int RunScript(const Script& script, ScriptHost& host, Vector2 screenSize, std::ostream& out, std::ostream& err);
+
+}  // namespace quarrow

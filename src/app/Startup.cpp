@@ -1,0 +1,65 @@
+#include "app/Startup.h"
+
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "app/CommandLine.h"
+#include "app/GameScene.h"
+#include "platform/Application.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+
+namespace quarrow {
+
+GameSession::~GameSession() {
+  world.reset();
+  PlayerPrefs::Use(nullptr);
+  store.reset();
+  Debug::SetLogFile("");
+}
+
+void SetScreenSize(int width, int height) {
+  Screen::Set(width, height);
+  Screen::SetSafeArea({0, 0, static_cast<float>(width), static_cast<float>(height)});
+}
+
+std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, int screenHeight,
+                                       std::ostream& err) {
+  std::string error;
+  if (!PrepareDataDir(options.dataDir, error)) {
+    err << "quarrow: " << error << '\n';
+    return nullptr;
+  }
+  auto session = std::make_unique<GameSession>();
+  session->store = KeyValueStore::Open(StoreFilePath(options.dataDir), error);
+  if (!session->store) {
+    err << "quarrow: " << error << '\n';
+    return nullptr;
+  }
+  PlayerPrefs::Use(session->store.get());
+  Debug::SetLogFile((std::filesystem::path(options.dataDir) / "quarrow.log").string());
+  Resources::SetRoot(options.assetsDir);
+  Random::InitState(options.seed ? *options.seed
+                                 : static_cast<std::uint64_t>(
+                                       std::chrono::system_clock::now().time_since_epoch().count()));
+  SetScreenSize(screenWidth, screenHeight);
+  try {
+    session->world = std::make_unique<World>();
+    RegisterGameScene();
+    SceneManager::LoadScene(kGameSceneName);
+  } catch (const AssetError& e) {
+    err << "quarrow: " << e.what() << '\n';
+    return nullptr;
+  }
+  return session;
+}
+
+Vector2 WindowPointToScreen(Vector2 point, Vector2 windowSize, Vector2 screenSize) {
+  if (windowSize.x <= 0 || windowSize.y <= 0) return {};
+  return {point.x * screenSize.x / windowSize.x, screenSize.y - point.y * screenSize.y / windowSize.y};
+}
+
+}  // namespace quarrow

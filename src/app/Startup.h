@@ -1,0 +1,42 @@
+#pragma once
+// Start-up shared by the two front ends, and what else they have in common.
+#include <iosfwd>
+#include <memory>
+
+#include "app/Options.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Math.h"
+#include "platform/World.h"
+
+namespace quarrow {
+
+// What a running game holds. Destroying it tears the World down first, then uninstalls
+// and closes the store and the log file.
+struct GameSession {
+  GameSession() = default;
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  std::unique_ptr<KeyValueStore> store;
+  std::unique_ptr<World> world;
+};
+
+// Opens <dataDir>/prefs.sqlite3 and installs it as PlayerPrefs, logs to
+// <dataDir>/quarrow.log, sets the asset root, seeds Random (--seed, else the clock), sets
+// the screen, builds the World and loads the game scene. On failure writes one line
+// "quarrow: …" on err and returns null; the caller exits with status 1.
+[[nodiscard]] std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, int screenHeight,
+                                                     std::ostream& err);
+
+// Screen::Set and a safe area covering the whole screen.
+void SetScreenSize(int width, int height);
+
+// A point of a window (origin top-left, y down, in window units) in screen pixels (origin
+// bottom-left, y up) of a screen of screenSize pixels showing that window.
+[[nodiscard]] Vector2 WindowPointToScreen(Vector2 point, Vector2 windowSize, Vector2 screenSize);
+
+// RunHeadless with explicit streams: out gets only what `dump` prints.
+int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace quarrow

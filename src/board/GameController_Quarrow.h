@@ -1,0 +1,118 @@
+#pragma once
+// The falling-brick board: the brick the player steers, the preview of the next one, the
+// drop timing, the numbers that may fall, the merge cascade after every landing, and the
+// mapping between the live board and its state record.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/BaseGameController.h"
+#include "progress/GameState.h"
+
+namespace quarrow {
+
+enum class SoundId : std::int32_t;
+
+class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
+ public:
+  // Decimal texts of 2^0 … 2^60; a number's row is its exponent. Rows 55 … 60 hold rounded
+  // texts that no number matches, so the supported numbers are 2^1 … 2^54.
+  static const std::array<std::string, 61> steps;
+  static constexpr int kHighestRow = 54;
+  // The row of a number's decimal text in steps, or −1 when no row holds it.
+  [[nodiscard]] static int StepRow(std::int64_t number);
+  // The number of a row of steps (rows 0 … 60).
+  [[nodiscard]] static std::int64_t StepValue(int row);
+  // The nearest integer to log2(number) − 1: 2 → 0, 4 → 1, 2^k → k − 1.
+  [[nodiscard]] static int GetColorIndex(std::int64_t number);
+
+  // A brick sliding into its group's target, with the cells it has still to pass.
+  struct BrickPath {
+    Ref<NumberedBrick> brick;
+    std::vector<Vector2Int> path;  // the last entry is the target cell
+  };
+
+  float fallSpeed = 1;                  // rows per second of a dropped brick
+  Ref<GameObject> fieldBackGround;      // the board's background
+  Ref<GameObject> nextBrickPoint;       // parent of the preview; lies above the board
+  Ref<GameObject> columnsParent;        // parent of the column strips, in column order
+  Template columnTemplate;              // a Brick; one copy per column
+  bool spawnColumns = false;
+
+  [[nodiscard]] bool IsAnimating() const { return isAnimating; }
+  void SetIsAnimating(bool value) { isAnimating = value; }
+  // The current brick, spawned at currentBrickCoords when there is none.
+  NumberedBrick* CurrentBrick();
+  void SetCurrentBrick(NumberedBrick* brick) { currentBrick = brick; }
+
+  void StartGame() override;
+  void SaveGame() override;
+  // Restores the board from the record; false (nothing changed) when there is none to restore.
+  virtual bool LoadGame();
+
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ protected:
+  // Input handlers.
+  void OnLeft();
+  void OnRight();
+  void OnDown();
+  void OnTapMove(int value);
+
+  void SpawnColumns();
+  void SpawnNextBrick();
+  NumberedBrick* SpawnBrick(Vector2Int coords, std::int64_t number, bool hasBack);
+  [[nodiscard]] std::int64_t GetRandomNumber() const;
+  [[nodiscard]] std::int64_t GetSimpleRandomNumber() const;
+  [[nodiscard]] std::int64_t GetInfiniteRandomNumber() const;
+  void SetStartAndEndIndex();
+  void MoveDown();
+  void Move(int value);
+  void MoveHorizontally(int value);
+  [[nodiscard]] Vector2Int SpawnCell() const { return {bricksCount.x / 2, bricksCount.y - 1}; }
+
+  // The merge cascade around the changed cells; onComplete runs once, after the first
+  // pass that merges nothing.
+  void Merge(std::vector<Vector2Int> toMerge, std::function<void()> onComplete);
+  // Slides one group's bricks into its target, longest remaining path first.
+  void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> brickPaths, std::function<void()> onComplete);
+  // Lets every brick fall onto the brick or floor below it; reports the cells that
+  // received a brick, in scan order.
+  void Normalize(std::function<void(std::vector<Vector2Int>)> onComplete);
+
+  Ref<NumberedBrick> currentBrick;
+  Ref<NumberedBrick> nextBrick;
+  std::int64_t highestBrickNumber = 0;
+  int highestIndex = 0;
+  Vector2Int currentBrickCoords;
+  float timeSinceMoveDown = 0;
+  bool isFalling = false;
+  bool isAnimating = false;
+  int startIndex = 1;
+  int endIndex = 3;
+
+ private:
+  struct MergePass;
+  void OnGroupSlideEnd(const std::shared_ptr<MergePass>& pass, Vector2Int target, Ref<NumberedBrick> brick,
+                       int size);
+  void AfterMergingAnimation(const std::shared_ptr<MergePass>& pass, NumberedBrick* brick);
+  void UpdateHighestBrick(std::int64_t value);
+  void Purge();
+  void OnLanded();
+  void OnLandingCascadeComplete();
+  void PlaySound(SoundId id) const;
+  [[nodiscard]] const std::string& GameId() const;
+  [[nodiscard]] bool IsValidWindow(int start, int end) const;
+
+  ConnectionId leftConnection_ = 0;
+  ConnectionId rightConnection_ = 0;
+  ConnectionId downConnection_ = 0;
+  ConnectionId moveConnection_ = 0;
+};
+
+}  // namespace quarrow

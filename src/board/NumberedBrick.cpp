@@ -1,0 +1,220 @@
+#include "board/NumberedBrick.h"
+
+#include <memory>
+#include <utility>
+
+#include "board/GameController_Quarrow.h"
+#include "platform/Animator.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+#include "themes/ThemePreset.h"
+
+namespace quarrow {
+
+namespace {
+
+constexpr Color kLabelColor{0.9F, 0.9F, 0.9F, 1.0F};
+constexpr std::int64_t kLargestPlainLabel = 8192;
+constexpr int kFirstSuffixRow = 14;
+constexpr int kLastSupportedRow = 54;
+constexpr float kHelperSeconds = 0.1F;
+// Sums of frame times that should reach a delay exactly may miss it by a rounding error.
+constexpr float kWaitTolerance = 1e-6F;
+
+// One step function for every timed interpolation of this file: the first step reads the
+// frame's scaled time at once, each later step adds the next frame's; while the sum is
+// below duration, progress(sum / duration) runs and the routine waits a frame; then
+// finish() runs once and the routine ends.
+std::function<bool()> Timed(float duration, std::function<void()> begin, std::function<void(float)> progress,
+                            std::function<void()> finish) {
+  struct State {
+    bool started = false;
+    float t = 0;
+  };
+  auto state = std::make_shared<State>();
+  return [=] {
+    if (!state->started) {
+      state->started = true;
+      if (begin) begin();
+      state->t = Time::deltaTime();
+    } else {
+      state->t += Time::deltaTime();
+    }
+    if (state->t < duration) {
+      if (progress) progress(Mathf::Clamp01(state->t / duration));
+      return true;
+    }
+    if (finish) finish();
+    return false;
+  };
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- numbered brick
+
+void NumberedBrick::Awake() {
+  Brick::Awake();
+  animator_ = GetComponent<Animator>();
+}
+
+void NumberedBrick::Start() {
+  ThemeController& themes = ThemeController::Instance();
+  UpdateColors(themes.CurrentTheme());
+  themeConnection_ = themes.SubscribeThemeChanged([this](const ThemePreset& theme) { UpdateColors(theme); });
+}
+
+void NumberedBrick::OnDestroy() {
+  ThemeController::Unsubscribe(themeConnection_);
+  isDestroyed = true;
+}
+
+void NumberedBrick::SetNumber(std::int64_t value) {
+  number = value;
+  if (Text* text = label.Get()) text->text = LabelText(value);
+}
+
+void NumberedBrick::SetColorIndex(int value) {
+  colorIndex = value;
+  UpdateColors(ThemeController::Instance().CurrentTheme());
+}
+
+std::string NumberedBrick::LabelText(std::int64_t value) {
+  if (value <= kLargestPlainLabel) return std::to_string(value);
+  const int row = GameController_Quarrow::StepRow(value);
+  if (row < kFirstSuffixRow || row > kLastSupportedRow) return "";
+  static constexpr const char* kSuffixes[] = {"", "K", "M", "B", "T", "Q"};
+  const std::string& digits = GameController_Quarrow::steps[static_cast<std::size_t>(row)];
+  const std::size_t groups = (digits.size() - 1) / 3;  // 2^54 has 17 digits: at most 5 groups
+  return digits.substr(0, digits.size() - 3 * groups) + kSuffixes[groups];
+}
+
+void NumberedBrick::UpdateColors(const ThemePreset& theme) {
+  const bool spriteMode = theme.label.labelType == LabelType::Sprite;
+  if (Text* text = label.Get()) {
+    text->gameObject()->SetActive(!spriteMode);
+    text->color = kLabelColor;
+  }
+  if (Image* picture = labelImage.Get()) {
+    picture->gameObject()->SetActive(spriteMode);
+    if (spriteMode && theme.label.collection) {
+      picture->sprite = PaletteAt(theme.label.collection->sprites, colorIndex);
+      picture->color = PaletteAt(theme.labelColors, colorIndex);
+    }
+  }
+  if (Image* body = sprite.Get()) body->color = PaletteAt(theme.spriteColors, colorIndex);
+}
+
+void NumberedBrick::DoLocalMove(Vector2 position, std::function<void()> onComplete) {
+  auto start = std::make_shared<Vector2>();
+  RectTransform* rect = &transform();
+  StartRoutine(Timed(
+      moveDuration, [rect, start] { *start = rect->anchoredPosition; },
+      [rect, start, position](float u) { rect->anchoredPosition = *start + (position - *start) * u; },
+      [rect, position, done = std::move(onComplete)] {
+        rect->anchoredPosition = position;
+        if (done) done();
+      }));
+}
+
+void NumberedBrick::DoLocalPath(std::vector<Vector2> path, std::function<void()> onComplete) {
+  if (path.empty()) {
+    if (onComplete) onComplete();
+    return;
+  }
+  const Vector2 first = path.front();
+  path.erase(path.begin());
+  DoLocalMove(first, [this, rest = std::move(path), done = std::move(onComplete)]() mutable {
+    DoLocalPath(std::move(rest), std::move(done));
+  });
+}
+
+void NumberedBrick::PlayTimed(const char* trigger, std::function<void()> onComplete) {
+  if (Animator* a = animator_.Get()) a->SetTrigger(trigger);
+  if (onComplete) MoveHelper::DelayedCall(*this, kBrickAnimationSeconds, std::move(onComplete));
+}
+
+void NumberedBrick::DoLandingAnimation(std::function<void()> onComplete) { PlayTimed("Land", std::move(onComplete)); }
+
+void NumberedBrick::DoMergingAnimation(std::function<void()> onComplete) { PlayTimed("Merge", std::move(onComplete)); }
+
+void NumberedBrick::DoDestroyAnimation(std::function<void()> onComplete) {
+  if (Animator* a = animator_.Get()) a->SetTrigger("Destroy");
+  MoveHelper::DelayedCall(*this, kBrickAnimationSeconds, [this, done = std::move(onComplete)] {
+    if (done) done();
+    Destroy();
+  });
+}
+
+void NumberedBrick::DoBlinkingAnimation() {
+  if (Animator* a = animator_.Get()) a->SetTrigger("Blink");
+}
+
+void NumberedBrick::DoStopBlinking() {
+  if (Animator* a = animator_.Get()) a->SetTrigger("Default");
+}
+
+void NumberedBrick::DisableNumber() {
+  if (Text* text = label.Get()) text->gameObject()->SetActive(false);
+}
+
+// ---------------------------------------------------------------- move helper
+
+namespace MoveHelper {
+
+RoutineId DelayedCall(Component& owner, float delay, std::function<void()> onComplete) {
+  return owner.StartDelay(delay, [done = std::move(onComplete)] {
+    if (done) done();
+  });
+}
+
+std::function<bool()> DoDelayedCall(float delay, std::function<void()> onComplete) {
+  struct State {
+    bool started = false;
+    float waited = 0;
+  };
+  auto state = std::make_shared<State>();
+  return [state, delay, done = std::move(onComplete)] {
+    // The frame in which the wait starts does not count towards it.
+    if (!state->started) {
+      state->started = true;
+      if (delay > 0) return true;
+    } else {
+      state->waited += Time::deltaTime();
+      if (state->waited + kWaitTolerance < delay) return true;
+    }
+    if (done) done();
+    return false;
+  };
+}
+
+std::function<bool()> DoLerp(Vector2 start, Vector2 target, std::function<void(Vector2)> onUpdate) {
+  return Timed(
+      kHelperSeconds, nullptr,
+      [start, target, onUpdate](float u) {
+        if (onUpdate) onUpdate(start + (target - start) * u);
+      },
+      [target, onUpdate] {
+        if (onUpdate) onUpdate(target);
+      });
+}
+
+std::function<bool()> DoLocalScale(RectTransform& transform, Vector3 scale) {
+  Ref<GameObject> owner(&transform.gameObject());
+  auto from = std::make_shared<Vector3>();
+  return Timed(
+      kHelperSeconds,
+      [owner, from] {
+        if (GameObject* o = owner.Get()) *from = o->transform().localScale;
+      },
+      [owner, from, scale](float u) {
+        if (GameObject* o = owner.Get()) o->transform().localScale = *from + (scale - *from) * u;
+      },
+      [owner, scale] {
+        if (GameObject* o = owner.Get()) o->transform().localScale = scale;
+      });
+}
+
+}  // namespace MoveHelper
+
+}  // namespace quarrow

@@ -1,0 +1,186 @@
+#include "platform/UI.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Application.h"
+#include "platform/World.h"
+
+namespace quarrow {
+
+namespace {
+
+// How much a pressed button's colour keeps of its brightness.
+constexpr float kPressedShade = 0.85F;
+
+Canvas* ParentCanvas(const GameObject& obj) {
+  const GameObject* p = obj.parent();
+  return p != nullptr ? p->GetComponentInParent<Canvas>() : nullptr;
+}
+
+struct ScreenQuad {
+  Vector2 corners[4];
+  float width = 0;   // bottom edge length in pixels
+  float height = 0;  // left edge length in pixels
+  float scale = 1;   // pixels per logical unit (the smaller axis)
+  float scaleY = 1;  // pixels per logical unit vertically
+};
+
+ScreenQuad QuadOf(const RectTransform& t) {
+  ScreenQuad q;
+  Vector3 world[4];
+  t.GetWorldCorners(world);
+  for (int i = 0; i < 4; ++i) q.corners[i] = world[i].xy();
+  const Vector2 right = q.corners[3] - q.corners[0];
+  const Vector2 up = q.corners[1] - q.corners[0];
+  q.width = std::hypot(right.x, right.y);
+  q.height = std::hypot(up.x, up.y);
+  const Affine2D m = t.LocalToWorld();
+  q.scale = std::min(m.ScaleX(), m.ScaleY());
+  q.scaleY = m.ScaleY();
+  return q;
+}
+
+// Below this many pixels a side counts as collapsed.
+constexpr float kMinSide = 1e-3F;
+
+}  // namespace
+
+// ---------------------------------------------------------------- canvas
+
+bool Canvas::isRootCanvas() const { return ParentCanvas(*gameObject()) == nullptr; }
+
+float Canvas::ScaleFactor() {
+  const float w = static_cast<float>(Screen::width());
+  const float h = static_cast<float>(Screen::height());
+  const float s = std::min(w / kReferenceResolution.x, h / kReferenceResolution.y);
+  // A window with no area (minimised) keeps a usable scale instead of dividing by zero.
+  return s > 0 ? s : 1.0F;
+}
+
+void Canvas::FitToScreen() {
+  if (!isRootCanvas()) return;
+  const float s = ScaleFactor();
+  RectTransform& t = transform();
+  t.anchorMin = {0, 0};
+  t.anchorMax = {0, 0};
+  t.pivot = {0, 0};
+  t.anchoredPosition = {0, 0};
+  t.localEulerAngles = {};
+  t.sizeDelta = {static_cast<float>(std::max(Screen::width(), 0)) / s,
+                 static_cast<float>(std::max(Screen::height(), 0)) / s};
+  t.localScale = {s, s, 1};
+}
+
+int Canvas::EffectiveSortingOrder() const {
+  if (overrideSorting) return sortingOrder;
+  const Canvas* parent = ParentCanvas(*gameObject());
+  return parent != nullptr ? parent->EffectiveSortingOrder() : sortingOrder;
+}
+
+void Canvas::Awake() {
+  if (isRootCanvas()) FitToScreen();
+}
+
+// ---------------------------------------------------------------- graphics
+
+Canvas* Graphic::canvas() const { return gameObject()->GetComponentInParent<Canvas>(); }
+
+void Image::Draw(RenderBackend& backend) const {
+  if (color.a <= 0) return;
+  ScreenQuad q = QuadOf(transform());
+  if (q.width < kMinSide || q.height < kMinSide) return;
+  const float radius = std::clamp(cornerRadius * q.scale, 0.0F, std::min(q.width, q.height) / 2);
+  if (sprite.empty()) {
+    backend.FillQuad(q.corners, color, radius);
+  } else {
+    backend.DrawSprite(q.corners, sprite, color, radius);
+  }
+}
+
+void Text::Draw(RenderBackend& backend) const {
+  if (color.a <= 0 || text.empty()) return;
+  ScreenQuad q = QuadOf(transform());
+  if (q.width < kMinSide || q.height < kMinSide) return;
+  TextStyle style;
+  style.pixelSize = fontSize * q.scaleY;
+  if (style.pixelSize <= 0) return;
+  style.bold = bold;
+  style.align = alignment;
+  style.valign = verticalAlignment;
+  style.shrinkToFit = shrinkToFit;
+  backend.DrawText(q.corners, text, style, color);
+}
+
+// ---------------------------------------------------------------- button
+
+void Button::Awake() {
+  if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+}
+
+void Button::OnPointerDown(const PointerEventData& /*e*/) {
+  if (!interactable || pressed_) return;
+  Graphic* g = targetGraphic.Get();
+  if (g == nullptr) return;
+  pressed_ = true;
+  restColor_ = g->color;
+  g->color = {restColor_.r * kPressedShade, restColor_.g * kPressedShade, restColor_.b * kPressedShade,
+              restColor_.a};
+}
+
+void Button::OnPointerUp(const PointerEventData& /*e*/) { Release(); }
+
+void Button::OnDisable() { Release(); }
+
+void Button::Release() {
+  if (!pressed_) return;
+  pressed_ = false;
+  if (Graphic* g = targetGraphic.Get()) g->color = restColor_;
+}
+
+void Button::OnPointerClick(const PointerEventData& /*e*/) { Press(); }
+
+void Button::Press() {
+  if (!interactable || !isActiveAndEnabled()) return;
+  onClick.Invoke();
+}
+
+// ---------------------------------------------------------------- toggle
+
+void Toggle::SetIsOn(bool value) {
+  if (value == isOn_) return;
+  isOn_ = value;
+  Refresh();
+  onValueChanged.Invoke(value);
+}
+
+void Toggle::SetIsOnWithoutNotify(bool value) {
+  isOn_ = value;
+  Refresh();
+}
+
+void Toggle::OnPointerClick(const PointerEventData& /*e*/) {
+  if (!interactable || !isActiveAndEnabled()) return;
+  SetIsOn(!isOn_);
+}
+
+void Toggle::Awake() { Refresh(); }
+
+void Toggle::Refresh() {
+  if (GameObject* g = graphic.Get()) g->SetActive(isOn_);
+}
+
+// ---------------------------------------------------------------- camera
+
+Camera* Camera::main() {
+  if (!World::Exists()) return nullptr;
+  Camera* first = nullptr;
+  for (Camera* c : FindObjectsOfType<Camera>()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (c->gameObject()->tag == "MainCamera") return c;
+    if (first == nullptr) first = c;
+  }
+  return first;
+}
+
+}  // namespace quarrow

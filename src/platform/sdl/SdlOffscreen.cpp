@@ -1,0 +1,51 @@
+#include "platform/sdl/SdlOffscreen.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+
+namespace quarrow {
+
+std::unique_ptr<SdlOffscreen> SdlOffscreen::Create(int width, int height, const std::string& assetsDir,
+                                                   std::string& error) {
+  std::unique_ptr<SdlOffscreen> off(new SdlOffscreen());
+  off->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+  if (off->surface_ != nullptr) off->renderer_ = SDL_CreateSoftwareRenderer(off->surface_);
+  if (off->renderer_ == nullptr) {
+    error = std::string("cannot create an offscreen renderer: ") + SDL_GetError();
+    return nullptr;
+  }
+  off->backend_ = std::make_unique<SdlRenderBackend>(off->renderer_, assetsDir);
+  return off;
+}
+
+SdlOffscreen::~SdlOffscreen() {
+  backend_.reset();  // its textures belong to the renderer
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (surface_ != nullptr) SDL_FreeSurface(surface_);
+}
+
+SDL_Surface* SdlOffscreen::Pixels() {
+  SDL_RenderFlush(renderer_);
+  return surface_;
+}
+
+unsigned SdlOffscreen::PixelAt(int x, int y) {
+  SDL_Surface* s = Pixels();
+  if (x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
+  SDL_LockSurface(s);
+  const std::uint32_t p = static_cast<const std::uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+  SDL_UnlockSurface(s);
+  return p & 0xFFFFFFU;
+}
+
+bool SdlOffscreen::SavePng(const std::string& path, std::string& error) {
+  if (IMG_SavePNG(Pixels(), path.c_str()) != 0) {
+    error = "cannot write " + path + ": " + IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quarrow

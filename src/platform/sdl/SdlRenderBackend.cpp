@@ -1,0 +1,392 @@
+#include "platform/sdl/SdlRenderBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "platform/Log.h"
+
+namespace quarrow {
+
+void SdlTextureDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+void SdlSurfaceDeleter::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+void SdlRenderBackend::FontDeleter::operator()(_TTF_Font* font) const { TTF_CloseFont(font); }
+
+namespace {
+
+// Larger corners are drawn from a mask of this radius, scaled.
+constexpr int kMaxMaskRadius = 256;
+constexpr int kMaxFontPixels = 512;
+// Shorter quad sides are invisible; drawing them would divide by almost zero.
+constexpr float kMinSide = 0.01F;
+
+Uint8 ToByte(float channel) {
+  return static_cast<Uint8>(std::lround(Mathf::Clamp01(channel) * 255.0F));
+}
+
+SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+float Length(Vector2 v) { return std::hypot(v.x, v.y); }
+
+// The point at fractions (s, t) of the quad along its bottom and left edges.
+Vector2 QuadPoint(const Vector2 c[4], float s, float t) {
+  const Vector2 bottom = c[0] + (c[3] - c[0]) * s;
+  const Vector2 top = c[1] + (c[2] - c[1]) * s;
+  return bottom + (top - bottom) * t;
+}
+
+// A quad whose sides run along the pixel axes, as whole output pixels (y down).
+struct PixelBox {
+  int x0, y0, x1, y1;  // left, top, right, bottom edges
+  bool mirrorX, mirrorY;
+  [[nodiscard]] SDL_Rect Rect() const { return {x0, y0, x1 - x0, y1 - y0}; }
+};
+
+// Axis-aligned quads take the renderer's rectangle paths: exact texel mapping on every
+// renderer (the software one's triangles stretch textures by a texel) and far cheaper.
+std::optional<PixelBox> AxisAligned(const Vector2 c[4], float flipY) {
+  constexpr float kTolerance = 0.01F;
+  const bool upright = std::abs(c[0].x - c[1].x) < kTolerance && std::abs(c[3].x - c[2].x) < kTolerance &&
+                       std::abs(c[0].y - c[3].y) < kTolerance && std::abs(c[1].y - c[2].y) < kTolerance;
+  if (!upright) return std::nullopt;
+  PixelBox box{};
+  box.x0 = static_cast<int>(std::lround(std::min(c[0].x, c[3].x)));
+  box.x1 = static_cast<int>(std::lround(std::max(c[0].x, c[3].x)));
+  box.y0 = static_cast<int>(std::lround(flipY - std::max(c[0].y, c[1].y)));
+  box.y1 = static_cast<int>(std::lround(flipY - std::min(c[0].y, c[1].y)));
+  box.mirrorX = c[3].x < c[0].x;
+  box.mirrorY = c[1].y < c[0].y;
+  return box;
+}
+
+// Coverage of the pixel centred at (px, py) by a W × H rectangle with corners of radius r.
+float RoundedCoverage(float px, float py, float w, float h, float r) {
+  const float cx = std::clamp(px, r, w - r);
+  const float cy = std::clamp(py, r, h - r);
+  return Mathf::Clamp01(r - std::hypot(px - cx, py - cy) + 0.5F);
+}
+
+// Multiplies the alpha of an ARGB8888 surface by the rounded-rectangle coverage.
+void ApplyRoundedMask(SDL_Surface* s, float radius) {
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      const float cover = RoundedCoverage(static_cast<float>(x) + 0.5F, static_cast<float>(y) + 0.5F,
+                                          static_cast<float>(s->w), static_cast<float>(s->h), radius);
+      const auto alpha = static_cast<std::uint32_t>(std::lround(static_cast<float>(row[x] >> 24) * cover));
+      row[x] = (row[x] & 0x00FFFFFFU) | (alpha << 24);
+    }
+  }
+  SDL_UnlockSurface(s);
+}
+
+SdlTexturePtr MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface, bool linear) {
+  SdlTexturePtr texture(SDL_CreateTextureFromSurface(renderer, surface));
+  if (texture) {
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.get(), linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  }
+  return texture;
+}
+
+}  // namespace
+
+SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::string assetsDir)
+    : renderer_(renderer), assetsDir_(std::move(assetsDir)) {
+  ttfReady_ = TTF_Init() == 0;
+  if (!ttfReady_) Debug::LogError(std::string("cannot start the font renderer: ") + TTF_GetError());
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderBackend::~SdlRenderBackend() {
+  ClearCaches();
+  if (ttfReady_) TTF_Quit();
+}
+
+void SdlRenderBackend::ClearCaches() {
+  texts_.Clear();
+  sprites_.Clear();
+  masks_.Clear();
+  fonts_.Clear();
+}
+
+std::size_t SdlRenderBackend::CachedTextureCount() const { return texts_.size() + sprites_.size() + masks_.size(); }
+
+int SdlRenderBackend::OutputHeight() const {
+  int w = 0;
+  int h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return h;
+}
+
+void SdlRenderBackend::Clear(Color color) {
+  const SDL_Color c = ToSdl(color);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderClear(renderer_);
+}
+
+SDL_Texture* SdlRenderBackend::RoundedMask(int radius) {
+  if (SdlTexturePtr* found = masks_.Find(radius)) return found->get();
+  const int side = 2 * radius;
+  SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) return nullptr;
+  SDL_FillRect(surface.get(), nullptr, 0xFFFFFFFFU);
+  ApplyRoundedMask(surface.get(), static_cast<float>(radius));
+  return masks_.Insert(radius, MakeTexture(renderer_, surface.get(), true)).get();
+}
+
+void SdlRenderBackend::FillRects(const SDL_Rect* rects, int count, Color color) {
+  const SDL_Color c = ToSdl(color);
+  // An opaque fill needs no blending, which the software renderer does per pixel.
+  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  for (int i = 0; i < count; ++i) {
+    if (rects[i].w > 0 && rects[i].h > 0) SDL_RenderFillRect(renderer_, &rects[i]);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cornerRadius) {
+  const float w = Length(corners[3] - corners[0]);
+  const float h = Length(corners[1] - corners[0]);
+  if (w < kMinSide || h < kMinSide || color.a <= 0) return;
+  const auto flip = static_cast<float>(OutputHeight());
+  const SDL_Color c = ToSdl(color);
+  const float r = std::min(cornerRadius, std::min(w, h) / 2);
+  const bool rounded = r >= 0.5F;
+
+  if (const std::optional<PixelBox> box = AxisAligned(corners, flip)) {
+    if (!rounded) {
+      const SDL_Rect rect = box->Rect();
+      FillRects(&rect, 1, color);
+      return;
+    }
+    // Whole-pixel patches that neither overlap nor leave gaps. The straight sides are
+    // opaque, so only the corners come from a mask (of their own size, copied unscaled)
+    // and the rest is three plain fills.
+    const int cw = std::clamp(static_cast<int>(std::lround(r)), 1, std::max(1, (box->x1 - box->x0) / 2));
+    const int ch = std::clamp(static_cast<int>(std::lround(r)), 1, std::max(1, (box->y1 - box->y0) / 2));
+    const std::array<int, 4> xs{box->x0, box->x0 + cw, box->x1 - cw, box->x1};
+    const std::array<int, 4> ys{box->y0, box->y0 + ch, box->y1 - ch, box->y1};
+    const int side = std::min(cw, kMaxMaskRadius);
+    if (SDL_Texture* mask = RoundedMask(side)) {
+      SDL_SetTextureColorMod(mask, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(mask, c.a);
+      for (std::size_t j : {0U, 2U}) {
+        for (std::size_t i : {0U, 2U}) {
+          const SDL_Rect src{i == 0 ? 0 : side, j == 0 ? 0 : side, side, side};
+          const SDL_Rect dst{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+          SDL_RenderCopy(renderer_, mask, &src, &dst);
+        }
+      }
+    }
+    const std::array<SDL_Rect, 3> bands{SDL_Rect{xs[1], ys[0], xs[2] - xs[1], ys[1] - ys[0]},
+                                        SDL_Rect{xs[0], ys[1], xs[3] - xs[0], ys[2] - ys[1]},
+                                        SDL_Rect{xs[1], ys[2], xs[2] - xs[1], ys[3] - ys[2]}};
+    FillRects(bands.data(), 3, color);
+    return;
+  }
+
+  SDL_Texture* mask = rounded ? RoundedMask(std::clamp(static_cast<int>(std::lround(r)), 1, kMaxMaskRadius)) : nullptr;
+  if (mask == nullptr) {
+    auto vertex = [&](float s, float t) {
+      const Vector2 p = QuadPoint(corners, s, t);
+      return SDL_Vertex{{p.x, flip - p.y}, c, {0, 0}};
+    };
+    const std::array<SDL_Vertex, 4> v{vertex(0, 0), vertex(0, 1), vertex(1, 1), vertex(1, 0)};
+    const std::array<int, 6> idx{0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, nullptr, v.data(), 4, idx.data(), 6);
+    return;
+  }
+  // Nine patches of one mask: the corners take its quadrants, the sides and the middle its
+  // opaque centre lines.
+  auto vertex = [&](float s, float t, float u, float v) {
+    const Vector2 p = QuadPoint(corners, s, t);
+    return SDL_Vertex{{p.x, flip - p.y}, c, {u, v}};
+  };
+  SDL_SetTextureColorMod(mask, 255, 255, 255);
+  SDL_SetTextureAlphaMod(mask, 255);
+  const std::array<float, 4> s{0, r / w, 1 - r / w, 1};
+  const std::array<float, 4> t{0, r / h, 1 - r / h, 1};
+  const std::array<float, 4> uv{0, 0.5F, 0.5F, 1};
+  std::array<SDL_Vertex, 16> v{};
+  for (std::size_t j = 0; j < 4; ++j) {
+    for (std::size_t i = 0; i < 4; ++i) v[j * 4 + i] = vertex(s[i], t[j], uv[i], uv[j]);
+  }
+  std::array<int, 54> idx{};
+  std::size_t n = 0;
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      const int a = j * 4 + i;
+      for (int k : {a, a + 1, a + 5, a, a + 5, a + 4}) idx[n++] = k;
+    }
+  }
+  SDL_RenderGeometry(renderer_, mask, v.data(), 16, idx.data(), 54);
+}
+
+void SdlRenderBackend::DrawTextureInQuad(SDL_Texture* texture, const Vector2 corners[4], float u0, float v0, float u1,
+                                         float v1, Color color) {
+  const float w = Length(corners[3] - corners[0]);
+  const float h = Length(corners[1] - corners[0]);
+  const auto flip = static_cast<float>(OutputHeight());
+  const SDL_Color c = ToSdl(color);
+  const Vector2 sub[4] = {QuadPoint(corners, u0 / w, v0 / h), QuadPoint(corners, u0 / w, v1 / h),
+                          QuadPoint(corners, u1 / w, v1 / h), QuadPoint(corners, u1 / w, v0 / h)};
+  if (const std::optional<PixelBox> box = AxisAligned(sub, flip)) {
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    const SDL_Rect dst = box->Rect();
+    const int mirror = (box->mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (box->mirrorY ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyEx(renderer_, texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(mirror));
+    return;
+  }
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  auto vertex = [&](Vector2 p, float tu, float tv) { return SDL_Vertex{{p.x, flip - p.y}, c, {tu, tv}}; };
+  // Texture rows run top-down; the quad's v runs bottom-up.
+  const std::array<SDL_Vertex, 4> v{vertex(sub[0], 0, 1), vertex(sub[1], 0, 0), vertex(sub[2], 1, 0),
+                                    vertex(sub[3], 1, 1)};
+  const std::array<int, 6> idx{0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, texture, v.data(), 4, idx.data(), 6);
+}
+
+const SdlRenderBackend::SpriteEntry* SdlRenderBackend::Sprite(const std::string& name) {
+  if (SpriteEntry* found = sprites_.Find(name)) return found;
+  if (missingSprites_.contains(name)) return nullptr;
+  const std::string path = assetsDir_ + "/Sprites/" + name + ".png";
+  SdlSurfacePtr loaded(name.empty() ? nullptr : IMG_Load(path.c_str()));
+  SdlSurfacePtr pixels(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+  SdlTexturePtr texture = pixels ? MakeTexture(renderer_, pixels.get(), true) : nullptr;
+  if (!texture) {
+    missingSprites_.insert(name);
+    Debug::LogWarning("missing sprite \"" + name + "\" (" + path + "): " + IMG_GetError());
+    return nullptr;
+  }
+  SpriteEntry entry;
+  entry.width = pixels->w;
+  entry.height = pixels->h;
+  entry.pixels = std::move(pixels);
+  entry.texture = std::move(texture);
+  return &sprites_.Insert(name, std::move(entry));
+}
+
+const SdlRenderBackend::SpriteEntry* SdlRenderBackend::RoundedSprite(const std::string& name,
+                                                                     const SpriteEntry& base, int texelRadius) {
+  const std::string key = name + '\x1f' + std::to_string(texelRadius);
+  if (SpriteEntry* found = sprites_.Find(key)) return found;
+  SdlSurfacePtr pixels(SDL_DuplicateSurface(base.pixels.get()));
+  if (!pixels) return nullptr;
+  ApplyRoundedMask(pixels.get(), static_cast<float>(texelRadius));
+  SpriteEntry entry;
+  entry.width = pixels->w;
+  entry.height = pixels->h;
+  entry.texture = MakeTexture(renderer_, pixels.get(), true);
+  if (!entry.texture) return nullptr;
+  return &sprites_.Insert(key, std::move(entry));  // the rounded copy keeps no pixels
+}
+
+void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& sprite, Color tint,
+                                  float cornerRadius) {
+  const float w = Length(corners[3] - corners[0]);
+  const float h = Length(corners[1] - corners[0]);
+  if (w < kMinSide || h < kMinSide || tint.a <= 0) return;
+  const SpriteEntry* entry = Sprite(sprite);
+  if (entry == nullptr) {
+    FillQuad(corners, Color{0.6F, 0.6F, 0.6F, tint.a}, cornerRadius);
+    return;
+  }
+  const float r = std::min(cornerRadius, std::min(w, h) / 2);
+  if (r >= 0.5F) {
+    const int texelRadius = std::max(1, static_cast<int>(std::lround(r * static_cast<float>(entry->width) / w)));
+    if (const SpriteEntry* rounded = RoundedSprite(sprite, *entry, texelRadius)) entry = rounded;
+  }
+  DrawTextureInQuad(entry->texture.get(), corners, 0, 0, w, h, tint);
+}
+
+_TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {
+  const int key = pixelSize * 2 + (bold ? 1 : 0);
+  if (FontPtr* found = fonts_.Find(key)) return found->get();
+  if (!ttfReady_) return nullptr;
+  const char* path = bold ? kBoldFontPath : kRegularFontPath;
+  FontPtr font(TTF_OpenFont(path, pixelSize));
+  if (!font) {
+    if (!fontWarned_[bold ? 1 : 0]) {
+      fontWarned_[bold ? 1 : 0] = true;
+      Debug::LogError(std::string("cannot open font ") + path + ": " + TTF_GetError());
+    }
+    return nullptr;
+  }
+  return fonts_.Insert(key, std::move(font)).get();
+}
+
+const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_view text, int pixelSize, bool bold,
+                                                                  TextAlign align) {
+  const bool multiline = text.find('\n') != std::string_view::npos;
+  std::string key(text);
+  key += '\x1f';
+  key += std::to_string(pixelSize);
+  key += bold ? 'b' : 'r';
+  if (multiline) key += static_cast<char>('0' + static_cast<int>(align));
+  if (TextEntry* found = texts_.Find(key)) return found;
+  TTF_Font* font = Font(pixelSize, bold);
+  if (font == nullptr) return nullptr;
+  const std::string textz(text);
+  const SDL_Color white{255, 255, 255, 255};
+  SdlSurfacePtr surface;
+  if (multiline) {
+    TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                  : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                              : TTF_WRAPPED_ALIGN_CENTER);
+    surface.reset(TTF_RenderUTF8_Blended_Wrapped(font, textz.c_str(), white, 0));
+  } else {
+    surface.reset(TTF_RenderUTF8_Blended(font, textz.c_str(), white));
+  }
+  if (!surface) return nullptr;
+  TextEntry entry;
+  entry.width = surface->w;
+  entry.height = surface->h;
+  entry.texture = MakeTexture(renderer_, surface.get(), false);
+  if (!entry.texture) return nullptr;
+  return &texts_.Insert(key, std::move(entry));
+}
+
+void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style,
+                                Color color) {
+  const float w = Length(corners[3] - corners[0]);
+  const float h = Length(corners[1] - corners[0]);
+  if (text.empty() || w < kMinSide || h < kMinSide || color.a <= 0 || !(style.pixelSize >= 1)) return;
+  int size = std::min(kMaxFontPixels, static_cast<int>(std::lround(style.pixelSize)));
+  const TextEntry* entry = RenderedText(text, size, style.bold, style.align);
+  if (entry == nullptr) return;
+  if (style.shrinkToFit && static_cast<float>(entry->width) > w) {
+    // Glyph widths do not scale exactly with the size: step down until it fits.
+    size = std::max(1, static_cast<int>(static_cast<float>(size) * w / static_cast<float>(entry->width)));
+    entry = RenderedText(text, size, style.bold, style.align);
+    while (entry != nullptr && static_cast<float>(entry->width) > w && size > 1) {
+      entry = RenderedText(text, --size, style.bold, style.align);
+    }
+    if (entry == nullptr) return;
+  }
+  const auto tw = static_cast<float>(entry->width);
+  const auto th = static_cast<float>(entry->height);
+  float u0 = 0;
+  if (style.align == TextAlign::Center) u0 = (w - tw) / 2;
+  if (style.align == TextAlign::Right) u0 = w - tw;
+  float v0 = (h - th) / 2;
+  if (style.valign == TextVAlign::Top) v0 = h - th;
+  if (style.valign == TextVAlign::Bottom) v0 = 0;
+  // Whole pixels keep glyphs sharp under nearest sampling.
+  u0 = std::round(u0);
+  v0 = std::round(v0);
+  DrawTextureInQuad(entry->texture.get(), corners, u0, v0, u0 + tw, v0 + th, color);
+}
+
+}  // namespace quarrow

@@ -1,0 +1,96 @@
+#pragma once
+// RenderBackend over an SDL_Renderer (a window's or a software renderer on a surface).
+// Screen coordinates (origin bottom-left, y up) are flipped to the renderer's output.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "platform/Render.h"
+#include "platform/sdl/LruCache.h"
+
+struct SDL_Rect;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct _TTF_Font;
+
+namespace quarrow {
+
+struct SdlTextureDeleter {
+  void operator()(SDL_Texture* texture) const;
+};
+struct SdlSurfaceDeleter {
+  void operator()(SDL_Surface* surface) const;
+};
+using SdlTexturePtr = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
+using SdlSurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
+
+class SdlRenderBackend final : public RenderBackend {
+ public:
+  static constexpr const char* kRegularFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  static constexpr const char* kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  // Entries each texture cache keeps at most.
+  static constexpr std::size_t kTextCacheSize = 384;
+  static constexpr std::size_t kSpriteCacheSize = 128;
+  static constexpr std::size_t kMaskCacheSize = 64;
+  static constexpr std::size_t kFontCacheSize = 24;
+
+  // renderer is borrowed and must outlive the backend. Sprites load from
+  // <assetsDir>/Sprites/<name>.png.
+  SdlRenderBackend(SDL_Renderer* renderer, std::string assetsDir);
+  ~SdlRenderBackend() override;
+  SdlRenderBackend(const SdlRenderBackend&) = delete;
+  SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
+
+  void Clear(Color color) override;
+  void FillQuad(const Vector2 corners[4], Color color, float cornerRadius) override;
+  void DrawSprite(const Vector2 corners[4], const std::string& sprite, Color tint, float cornerRadius) override;
+  void DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) override;
+
+  // Drops every cached texture and font (after the renderer lost its textures).
+  void ClearCaches();
+  [[nodiscard]] std::size_t CachedTextureCount() const;
+
+ private:
+  struct TextEntry {
+    SdlTexturePtr texture;
+    int width = 0;
+    int height = 0;
+  };
+  struct SpriteEntry {
+    SdlSurfacePtr pixels;  // the decoded picture, kept to derive rounded copies
+    SdlTexturePtr texture;
+    int width = 0;
+    int height = 0;
+  };
+  struct FontDeleter {
+    void operator()(_TTF_Font* font) const;
+  };
+  using FontPtr = std::unique_ptr<_TTF_Font, FontDeleter>;
+
+  [[nodiscard]] int OutputHeight() const;
+  SDL_Texture* RoundedMask(int radius);
+  void FillRects(const SDL_Rect* rects, int count, Color color);
+  const SpriteEntry* Sprite(const std::string& name);
+  const SpriteEntry* RoundedSprite(const std::string& name, const SpriteEntry& base, int texelRadius);
+  _TTF_Font* Font(int pixelSize, bool bold);
+  const TextEntry* RenderedText(std::string_view text, int pixelSize, bool bold, TextAlign align);
+  // Draws texture (whole) over the sub-rectangle [u0,u1]×[v0,v1] of the quad, given in
+  // pixels from its bottom-left corner along its bottom and left edges.
+  void DrawTextureInQuad(SDL_Texture* texture, const Vector2 corners[4], float u0, float v0, float u1,
+                         float v1, Color color);
+
+  SDL_Renderer* renderer_;
+  std::string assetsDir_;
+  bool ttfReady_ = false;
+  LruCache<std::string, TextEntry> texts_{kTextCacheSize};
+  LruCache<std::string, SpriteEntry> sprites_{kSpriteCacheSize};
+  LruCache<int, SdlTexturePtr> masks_{kMaskCacheSize};
+  LruCache<int, FontPtr> fonts_{kFontCacheSize};
+  std::unordered_set<std::string> missingSprites_;
+  bool fontWarned_[2] = {false, false};
+};
+
+}  // namespace quarrow

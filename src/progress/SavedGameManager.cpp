@@ -1,0 +1,10 @@
+#include "progress/SavedGameManager.h"
+
+namespace quarrow {
+
+SavedGameManager& SavedGameManager::Instance() {
+  static SavedGameManager instance;
+  return instance;
+}
+
+}  // namespace quarrow

@@ -1,0 +1,242 @@
+#include "progress/UserProgress.h"
+
+#include <algorithm>
+
+#include "platform/JsonRecord.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "progress/DamagedText.h"
+#include "progress/SavedGameManager.h"
+
+namespace quarrow {
+
+namespace {
+
+std::unique_ptr<UserProgress>& Slot() {
+  static std::unique_ptr<UserProgress> instance;
+  return instance;
+}
+
+void AddError(std::string& error, const std::string& what) {
+  if (!error.empty()) error += "; ";
+  error += what;
+}
+
+}  // namespace
+
+UserProgress& UserProgress::Current() {
+  auto& slot = Slot();
+  if (!slot) {
+    auto made = std::make_unique<UserProgress>();
+    const std::string text = PlayerPrefs::GetString(kUserProgressKey, "{}");
+    Debug::Log("UserProgress : " + text);
+    std::string error;
+    if (!made->FromJson(text, error)) {
+      (void)KeepDamagedText(kUserProgressKey, text, error, "starting from a new progress record");
+    }
+    slot = std::move(made);
+  }
+  return *slot;
+}
+
+void UserProgress::ResetCurrent() {
+  Slot().reset();
+}
+
+void UserProgress::SetCoins(std::int32_t value) {
+  coins = value;
+  Save();
+  ProgressUpdate.Invoke();
+}
+
+void UserProgress::SetCurrentGameId(const std::string& value) {
+  currentGameId = value;
+  Save();
+  ProgressUpdate.Invoke();
+}
+
+std::string UserProgress::CurrentThemeId() {
+  const GameState* record = GetGameState<GameState>(currentGameId);
+  return record != nullptr ? record->ThemeId() : std::string();
+}
+
+void UserProgress::SetCurrentThemeId(const std::string& value) {
+  GameState* record = GetGameState<GameState>(currentGameId);
+  if (record == nullptr) {
+    Debug::LogWarning("UserProgress: game \"" + currentGameId +
+                      "\" has no game state record; theme \"" + value + "\" is not kept");
+    return;
+  }
+  record->SetThemeId(value);
+  // Stored under the current game's own key: the run's game-state key may name another
+  // game after a switch, and the choice would then be lost.
+  SaveGameState(currentGameId);
+  Save();
+  ProgressUpdate.Invoke();
+}
+
+bool UserProgress::IsItemPurchased(const std::string& item) const {
+  return std::find(purchasedItems.begin(), purchasedItems.end(), item) != purchasedItems.end();
+}
+
+int UserProgress::GetItemsPurchasedCount(const std::string& item) const {
+  return static_cast<int>(std::count(purchasedItems.begin(), purchasedItems.end(), item));
+}
+
+void UserProgress::OnItemPurchased(const std::string& item) {
+  purchasedItems.push_back(item);
+  Save();
+  ProgressUpdate.Invoke();
+}
+
+void UserProgress::RemoveItemPurchase(const std::string& item) {
+  if (auto it = std::find(purchasedItems.begin(), purchasedItems.end(), item);
+      it != purchasedItems.end()) {
+    purchasedItems.erase(it);
+  }
+}
+
+std::int32_t UserProgress::GetItemPurchaseProgress(const std::string& item) const {
+  for (const PurchaseProgress& p : purchaseInProgress) {
+    if (p.item == item) return p.value;
+  }
+  return 0;
+}
+
+void UserProgress::SetItemPurchaseProgress(const std::string& item, std::int32_t value) {
+  std::erase_if(purchaseInProgress, [&](const PurchaseProgress& p) { return p.item == item; });
+  purchaseInProgress.emplace_back(item, value);
+  Save();
+  ProgressUpdate.Invoke();
+}
+
+GameState* UserProgress::SetGameState(const std::string& id, std::unique_ptr<GameState> state) {
+  if (!state) {
+    gameStates.erase(id);
+    return nullptr;
+  }
+  auto& slot = gameStates[id];
+  slot = std::move(state);
+  return slot.get();
+}
+
+void UserProgress::SaveGameState(const std::string& id) {
+  if (auto it = gameStates.find(id); it != gameStates.end() && it->second) {
+    PlayerPrefs::SetString(id, it->second->ToJson());
+  }
+  SavedGameManager::Instance().SaveGameState();
+}
+
+void UserProgress::Save() {
+  PlayerPrefs::SetString(kUserProgressKey, ToJson());
+}
+
+void UserProgress::SetUserProgressFormCloud(const std::string& text) {
+  UserProgress parsed;
+  std::string error;
+  if (!parsed.FromJson(text, error)) {
+    (void)KeepDamagedText(kUserProgressKey, text, error, "the cloud progress is not applied");
+    return;
+  }
+  PlayerPrefs::SetString(kUserProgressKey, text);
+  SetCurrentGameId(parsed.currentGameId);
+  SetCoins(parsed.coins);
+  purchasedItems = std::move(parsed.purchasedItems);
+  purchaseInProgress = std::move(parsed.purchaseInProgress);
+  Save();
+  // The two setters above announced the record with the lists still local.
+  ProgressUpdate.Invoke();
+}
+
+std::string UserProgress::ToJson() const {
+  Json j = Json::object();
+  j["currentGameId"] = currentGameId;
+  j["coins"] = coins;
+  Json items = Json::array();
+  for (const std::string& item : purchasedItems) items.push_back(item);
+  j["purchasedItems"] = std::move(items);
+  Json progress = Json::array();
+  for (const PurchaseProgress& p : purchaseInProgress) {
+    Json o = Json::object();
+    o["item"] = p.item;
+    o["value"] = p.value;
+    progress.push_back(std::move(o));
+  }
+  j["purchaseInProgress"] = std::move(progress);
+  return ToCompactText(j);
+}
+
+bool UserProgress::FromJson(const std::string& text, std::string& error) {
+  const std::optional<Json> j = ParseJsonObject(text, error);
+  if (!j) return false;
+  std::string readError;
+  std::string gameId = currentGameId;
+  std::int32_t coinCount = coins;
+  std::vector<std::string> items = purchasedItems;
+  std::vector<PurchaseProgress> progress = purchaseInProgress;
+  ReadField(*j, "currentGameId", gameId, readError);
+  ReadField(*j, "coins", coinCount, readError);
+  if (const auto it = j->find("purchasedItems"); it != j->end()) {
+    if (!it->is_array()) {
+      AddError(readError, "field \"purchasedItems\" is not an array");
+    } else {
+      items.clear();
+      for (std::size_t i = 0; i < it->size(); ++i) {
+        if (!(*it)[i].is_string()) {
+          AddError(readError,
+                   "field \"purchasedItems[" + std::to_string(i) + "]\" is not a string");
+          break;
+        }
+        items.push_back((*it)[i].get<std::string>());
+      }
+    }
+  }
+  if (const auto it = j->find("purchaseInProgress"); it != j->end()) {
+    if (!it->is_array()) {
+      AddError(readError, "field \"purchaseInProgress\" is not an array");
+    } else {
+      progress.clear();
+      for (std::size_t i = 0; i < it->size(); ++i) {
+        const std::string path = "purchaseInProgress[" + std::to_string(i) + "]";
+        const Json& entry = (*it)[i];
+        if (!entry.is_object()) {
+          AddError(readError, "field \"" + path + "\" is not an object");
+          break;
+        }
+        PurchaseProgress p("", 0);
+        std::string entryError;
+        ReadField(entry, "item", p.item, entryError);
+        ReadField(entry, "value", p.value, entryError);
+        if (!entryError.empty()) {
+          AddError(readError, path + ": " + entryError);
+          break;
+        }
+        progress.push_back(std::move(p));
+      }
+    }
+  }
+  if (!readError.empty()) {
+    error = readError;
+    return false;
+  }
+  currentGameId = std::move(gameId);
+  coins = coinCount;
+  purchasedItems = std::move(items);
+  purchaseInProgress = std::move(progress);
+  return true;
+}
+
+std::unique_ptr<GameState> UserProgress::LoadGameState(const std::string& id, bool asQuarrow) {
+  if (!PlayerPrefs::HasKey(id)) return nullptr;
+  const std::string text = PlayerPrefs::GetString(id);
+  std::unique_ptr<GameState> state =
+      asQuarrow ? std::unique_ptr<GameState>(std::make_unique<GameStateQuarrow>())
+                : std::make_unique<GameState>();
+  std::string error;
+  if (!state->FromJson(text, error)) {
+    (void)KeepDamagedText(id, text, error, "starting from a new game state record");
+  }
+  return state;
+}
+
+}  // namespace quarrow

@@ -1,0 +1,56 @@
+#include "shell/Sound.h"
+
+#include "platform/KeyValueStore.h"
+#include "platform/Random.h"
+#include "platform/UI.h"
+#include "progress/SavedGameManager.h"
+
+namespace quarrow {
+
+void PlaySfx::Play() {
+  AudioSource* s = source.Get();
+  if (s == nullptr) return;
+  s->pitch = Random::Range(minPitch, maxPitch);
+  s->Play();
+}
+
+void PlaySfx::OnEnable() {
+  if (playOnAwake) Play();
+}
+
+PlaySfx* SoundCollection::GetSfx(SoundId id) const {
+  for (const SoundItem& item : collection) {
+    if (item.soundId == id) return item.source.Get();
+  }
+  return nullptr;
+}
+
+bool SfxButton::IsOn() {
+  return PlayerPrefs::GetString(kSfxKey, "0") == "0";
+}
+
+void SfxButton::SetIsOn(bool value) {
+  PlayerPrefs::SetString(kSfxKey, value ? "0" : "1");
+}
+
+void SfxButton::ChangeState() {
+  SetIsOn(!IsOn());
+  UpdateState();
+  SavedGameManager::Instance().SaveSFX();
+}
+
+void SfxButton::UpdateState() {
+  const State& state = IsOn() ? sfxOn : sfxOff;
+  state.snapshot.TransitionTo(0);
+  if (Image* image = icon.Get()) image->sprite = state.sprite;
+}
+
+void SfxButton::Awake() {
+  if (!PlayerPrefs::HasKey(kSfxKey)) PlayerPrefs::SetString(kSfxKey, "0");
+}
+
+void SfxButton::Start() {
+  UpdateState();
+}
+
+}  // namespace quarrow

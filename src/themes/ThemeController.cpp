@@ -1,0 +1,109 @@
+#include "themes/ThemeController.h"
+
+#include <cassert>
+#include <memory>
+#include <utility>
+
+#include "progress/UserProgress.h"
+
+namespace quarrow {
+
+namespace {
+
+std::unique_ptr<ThemeController>& Slot() {
+  static std::unique_ptr<ThemeController> instance;
+  return instance;
+}
+
+std::uint64_t nextSerial = 0;
+
+// The game id whose collection belongs to the player's progress: an id never stored means
+// the default game, so that an empty id and the default compare equal.
+std::string EffectiveGameId() {
+  const std::string& id = UserProgress::Current().CurrentGameId();
+  return id.empty() ? std::string(kDefaultGameId) : id;
+}
+
+}  // namespace
+
+ThemeController::ThemeController() : serial_(++nextSerial) {}
+
+ThemeController& ThemeController::Instance() {
+  auto& slot = Slot();
+  if (!slot) {
+    // Built aside first: a collection that fails to load leaves no half-made instance.
+    std::unique_ptr<ThemeController> made(new ThemeController());
+    made->LoadThemeCollection();
+    ThemeController* self = made.get();
+    made->progressConnection = UserProgress::Current().ProgressUpdate.Add([self] { self->OnProgressUpdate(); });
+    slot = std::move(made);
+  }
+  return *slot;
+}
+
+void ThemeController::ResetInstance() {
+  auto& slot = Slot();
+  if (!slot) return;
+  UserProgress::Current().ProgressUpdate.Remove(slot->progressConnection);
+  slot.reset();
+}
+
+ThemeSubscription ThemeController::SubscribeThemeChanged(Event<const ThemePreset&>::Handler handler) {
+  return {serial_, ThemeChanged.Add(std::move(handler)), false};
+}
+
+ThemeSubscription ThemeController::SubscribeThemePurchased(Event<const ThemePreset&>::Handler handler) {
+  return {serial_, ThemePurchased.Add(std::move(handler)), true};
+}
+
+void ThemeController::Unsubscribe(ThemeSubscription& subscription) {
+  auto& slot = Slot();
+  if (slot && subscription.instance == slot->serial_) {
+    (subscription.purchased ? slot->ThemePurchased : slot->ThemeChanged).Remove(subscription.id);
+  }
+  subscription = {};
+}
+
+void ThemeController::SetCurrentTheme(ThemePtr theme) {
+  assert(theme != nullptr && "SetCurrentTheme: a theme is required");
+  currentTheme = std::move(theme);
+  // Held here: a handler may replace the current theme while this one is being announced.
+  const ThemePtr announced = currentTheme;
+  ThemeChanged.Invoke(*announced);
+}
+
+bool ThemeController::IsThemePurchased(const ThemePreset& theme) const {
+  return UserProgress::Current().IsItemPurchased(theme.name);
+}
+
+void ThemeController::OnThemePurchased(const ThemePtr& theme) {
+  assert(theme != nullptr && "OnThemePurchased: a theme is required");
+  const ThemePtr bought = theme;
+  UserProgress::Current().OnItemPurchased(bought->name);
+  ThemePurchased.Invoke(*bought);
+}
+
+void ThemeController::SaveCurrentTheme() { UserProgress::Current().SetCurrentThemeId(currentTheme->name); }
+
+void ThemeController::LoadThemeCollection() {
+  const std::string gameId = EffectiveGameId();
+  ThemesCollection collection = ThemesCollection::Load("Themes/ThemesCollection" + gameId);
+  currentGameId = gameId;
+  themes = std::move(collection.themes);
+
+  const std::string stored = UserProgress::Current().CurrentThemeId();
+  ThemePtr pick = themes.front();
+  for (const ThemePtr& t : themes) {
+    if (t->name == stored) {
+      pick = t;
+      break;
+    }
+  }
+  SetCurrentTheme(std::move(pick));
+}
+
+void ThemeController::OnProgressUpdate() {
+  if (currentGameId != EffectiveGameId()) LoadThemeCollection();
+}
+
+}  // namespace quarrow

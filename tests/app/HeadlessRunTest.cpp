@@ -1,0 +1,140 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/Options.h"
+#include "app/Startup.h"
+#include "platform/KeyValueStore.h"
+
+namespace quarrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HeadlessRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quarrow-headless-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    options.dataDir = (dir_ / "data").string();
+    options.assetsDir = QUARROW_SOURCE_ASSETS_DIR;
+    options.headless = true;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  int Run() {
+    out.str("");
+    err.str("");
+    return RunHeadlessWith(options, out, err);
+  }
+  std::string WriteScript(const std::string& text) {
+    const fs::path path = dir_ / "script.txt";
+    std::ofstream(path) << text;
+    return path.string();
+  }
+  [[nodiscard]] fs::path StorePath() const { return fs::path(options.dataDir) / "prefs.sqlite3"; }
+
+  // Checks that path is a PNG of the given size showing more than one colour.
+  void ExpectPicture(const fs::path& path, int width, int height) {
+    std::ifstream in(path, std::ios::binary);
+    char signature[8] = {};
+    in.read(signature, 8);
+    ASSERT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << path;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_EQ(rgb->w, width);
+    EXPECT_EQ(rgb->h, height);
+    std::set<Uint32> colours;
+    for (int y = 0; y < rgb->h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch);
+      for (int x = 0; x < rgb->w; ++x) colours.insert(row[x] & 0xFFFFFF);
+    }
+    SDL_FreeSurface(rgb);
+    EXPECT_GT(colours.size(), 1U) << "the frame is one flat colour";
+  }
+
+  Options options;
+  fs::path dir_;
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+TEST_F(HeadlessRunTest, FramesThenScreenshotWritesAPictureOfTheLastFrame) {
+  options.frames = 2;
+  options.screenshotPath = (dir_ / "a.png").string();
+  ASSERT_EQ(Run(), 0) << err.str();
+  ExpectPicture(options.screenshotPath, 540, 960);
+  EXPECT_TRUE(fs::exists(StorePath()));
+  EXPECT_TRUE(fs::exists(fs::path(options.dataDir) / "quarrow.log"));
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(HeadlessRunTest, ScriptScreenshotsDumpsAndHonoursTheScreenSize) {
+  {
+    std::string error;
+    fs::create_directories(options.dataDir);
+    auto store = KeyValueStore::Open(StorePath().string(), error);
+    ASSERT_NE(store, nullptr) << error;
+    ASSERT_TRUE(store->SetString("Greeting", "hello"));
+  }
+  options.width = 270;
+  options.height = 480;
+  const fs::path mid = dir_ / "mid frame.png";
+  options.scriptPath = WriteScript("frames 2\nscreenshot " + mid.string() + "\ntap 270 480\ndump\n");
+  options.screenshotPath = (dir_ / "end.png").string();
+  ASSERT_EQ(Run(), 0) << err.str();
+  ExpectPicture(mid, 270, 480);
+  ExpectPicture(options.screenshotPath, 270, 480);
+  const std::string dump = out.str();
+  EXPECT_NE(dump.find("\"Greeting\":\"hello\""), std::string::npos) << dump;
+  EXPECT_EQ(dump.back(), '\n');
+}
+
+TEST_F(HeadlessRunTest, BadScriptsChangeNothingAndExitWithStatusTwo) {
+  options.scriptPath = WriteScript("frames 1\n# fine so far\njump 3\n");
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(err.str(), "quarrow: " + options.scriptPath + ":3: unknown command \"jump\"\n");
+  EXPECT_FALSE(fs::exists(StorePath()));
+
+  options.scriptPath = (dir_ / "missing.txt").string();
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(err.str(), "quarrow: cannot read script " + options.scriptPath + "\n");
+
+  options.scriptPath = dir_.string();  // a folder
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(err.str(), "quarrow: cannot read script " + options.scriptPath + "\n");
+  EXPECT_FALSE(fs::exists(StorePath()));
+}
+
+TEST_F(HeadlessRunTest, RunTimeFailuresExitWithStatusOne) {
+  options.scriptPath = WriteScript("frames 1\nclick Nobody Here\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(err.str(), "quarrow: " + options.scriptPath + ":2: no active object named Nobody Here\n");
+
+  options.scriptPath.clear();
+  options.screenshotPath = (dir_ / "no such folder" / "a.png").string();
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(err.str().rfind("quarrow: cannot write " + options.screenshotPath, 0), 0U) << err.str();
+}
+
+TEST_F(HeadlessRunTest, AnUnopenableStoreIsOneLineAndStatusOne) {
+  fs::create_directories(StorePath());  // a folder where the database file should be
+  EXPECT_EQ(Run(), 1);
+  const std::string text = err.str();
+  EXPECT_EQ(text.rfind("quarrow: ", 0), 0U) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
+}  // namespace
+}  // namespace quarrow

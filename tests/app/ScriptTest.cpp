@@ -1,0 +1,307 @@
+#include "app/Script.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Startup.h"
+#include "common/WorldFixture.h"
+#include "platform/Input.h"
+#include "platform/UI.h"
+
+namespace quarrow {
+namespace {
+
+// ---------------------------------------------------------------- parsing
+
+TEST(ScriptParseTest, GoodLines) {
+  struct Case {
+    const char* line;
+    ScriptOp op;
+    long count;
+    Vector2 from;
+    Vector2 to;
+    std::string argument;
+    KeyCode key = KeyCode::Escape;
+  };
+  const Case cases[] = {
+      {"frames 3", ScriptOp::Frames, 3, {}, {}, ""},
+      {"wait 0.5", ScriptOp::Frames, 30, {}, {}, ""},
+      {"wait 0.01", ScriptOp::Frames, 1, {}, {}, ""},  // 0.6 frames: the nearest is one
+      {"wait 0", ScriptOp::Frames, 0, {}, {}, ""},
+      {"key left", ScriptOp::Key, 0, {}, {}, "", KeyCode::LeftArrow},
+      {"key right", ScriptOp::Key, 0, {}, {}, "", KeyCode::RightArrow},
+      {"key down", ScriptOp::Key, 0, {}, {}, "", KeyCode::DownArrow},
+      {"key escape", ScriptOp::Key, 0, {}, {}, "", KeyCode::Escape},
+      {"tap 10 20.5", ScriptOp::Tap, 0, {10, 20.5F}, {}, ""},
+      {"tap 540 960", ScriptOp::Tap, 0, {540, 960}, {}, ""},
+      {"drag 0 0 540 960 4", ScriptOp::Drag, 4, {0, 0}, {540, 960}, ""},
+      {"click Main Camera", ScriptOp::Click, 0, {}, {}, "Main Camera"},
+      {"screenshot out dir/a b.png", ScriptOp::Screenshot, 0, {}, {}, "out dir/a b.png"},
+      {"dump", ScriptOp::Dump, 0, {}, {}, ""},
+      {"   tap 1 2   # the corner", ScriptOp::Tap, 0, {1, 2}, {}, ""},
+      {"\ttap\t1\t2\r", ScriptOp::Tap, 0, {1, 2}, {}, ""},
+      {"click Title # comment", ScriptOp::Click, 0, {}, {}, "Title"},
+  };
+  for (const Case& c : cases) {
+    ScriptError error;
+    const auto steps = ParseScript(c.line, error);
+    ASSERT_TRUE(steps) << c.line << ": " << error.reason;
+    ASSERT_EQ(steps->size(), 1U) << c.line;
+    const ScriptStep& s = steps->front();
+    EXPECT_EQ(s.op, c.op) << c.line;
+    EXPECT_EQ(s.line, 1) << c.line;
+    EXPECT_EQ(s.count, c.count) << c.line;
+    EXPECT_EQ(s.from, c.from) << c.line;
+    EXPECT_EQ(s.to, c.to) << c.line;
+    EXPECT_EQ(s.argument, c.argument) << c.line;
+    if (c.op == ScriptOp::Key) {
+      EXPECT_EQ(s.key, c.key) << c.line;
+    }
+  }
+}
+
+TEST(ScriptParseTest, BadLinesNameTheProblem) {
+  struct Case {
+    const char* line;
+    const char* reason;  // a part of the reason
+  };
+  const Case cases[] = {
+      {"jump 3", "unknown command \"jump\""},
+      {"Frames 3", "unknown command \"Frames\""},
+      {"frames", "frames needs"},
+      {"frames 0", "frames needs"},
+      {"frames -1", "frames needs"},
+      {"frames 2.5", "frames needs"},
+      {"frames 3 4", "frames needs"},
+      {"frames 99999999999", "frames needs"},
+      {"wait -1", "wait needs"},
+      {"wait soon", "wait needs"},
+      {"wait nan", "wait needs"},
+      {"wait inf", "wait needs"},
+      {"wait 1e9", "wait needs"},
+      {"key up", "key needs"},
+      {"key", "key needs"},
+      {"key left right", "key needs"},
+      {"tap 1", "tap needs"},
+      {"tap 1 2 3", "tap needs"},
+      {"tap 541 0", "tap needs"},
+      {"tap 0 -1", "tap needs"},
+      {"tap a b", "tap needs"},
+      {"drag 0 0 1 1", "drag needs"},
+      {"drag 0 0 1 999 3", "drag needs"},
+      {"drag 0 0 1 1 0", "drag needs a whole number of steps"},
+      {"drag 0 0 1 1 1.5", "drag needs a whole number of steps"},
+      {"click", "click needs"},
+      {"click   # nobody", "click needs"},
+      {"screenshot", "screenshot needs"},
+      {"dump now", "dump takes no arguments"},
+  };
+  for (const Case& c : cases) {
+    ScriptError error;
+    const std::string text = std::string("frames 1\n") + c.line + "\nframes 1\n";
+    EXPECT_FALSE(ParseScript(text, error)) << c.line;
+    EXPECT_EQ(error.line, 2) << c.line;
+    EXPECT_NE(error.reason.find(c.reason), std::string::npos) << c.line << " gave: " << error.reason;
+  }
+}
+
+TEST(ScriptParseTest, CommentsAndBlankLinesKeepLineNumbers) {
+  const char* text =
+      "# a scripted session\n"
+      "frames 2\n"
+      "\n"
+      "tap 1 1 # first\n"
+      "   \t\n"
+      "dump";
+  ScriptError error;
+  const auto steps = ParseScript(text, error);
+  ASSERT_TRUE(steps) << error.reason;
+  ASSERT_EQ(steps->size(), 3U);
+  EXPECT_EQ((*steps)[0].line, 2);
+  EXPECT_EQ((*steps)[1].line, 4);
+  EXPECT_EQ((*steps)[2].line, 6);
+
+  EXPECT_FALSE(ParseScript("# fine\n\nframes 1\r\nframes x\r\ndump\n", error));
+  EXPECT_EQ(error.line, 4);
+}
+
+// ---------------------------------------------------------------- coordinates
+
+TEST(PointerConversionTest, WindowPointsBecomeScreenPixelsFromTheBottomLeft) {
+  struct Case {
+    Vector2 point;
+    Vector2 window;
+    Vector2 screen;
+    Vector2 expected;
+  };
+  const Case cases[] = {
+      {{0, 0}, {540, 960}, {540, 960}, {0, 960}},               // top-left corner
+      {{540, 960}, {540, 960}, {540, 960}, {540, 0}},           // bottom-right corner
+      {{100, 100}, {540, 960}, {1080, 1920}, {200, 1720}},      // HiDPI: two pixels a point
+      {{300, 200}, {600, 400}, {600, 400}, {300, 200}},         // a landscape window
+      {{0.5F, 0.25F}, {1, 1}, {1080, 1920}, {540, 1440}},       // a touch, normalised
+  };
+  for (const Case& c : cases) {
+    const Vector2 got = WindowPointToScreen(c.point, c.window, c.screen);
+    EXPECT_FLOAT_EQ(got.x, c.expected.x);
+    EXPECT_FLOAT_EQ(got.y, c.expected.y);
+  }
+  // Script points are points of the default window, whatever the screen's size.
+  for (const Vector2 screen : {Vector2{540, 960}, Vector2{270, 480}, Vector2{1000, 1000}}) {
+    const Vector2 p{135, 240};
+    EXPECT_EQ(ScriptPointToScreen(p, screen), WindowPointToScreen(p, kScriptWindowSize, screen));
+  }
+  EXPECT_EQ(ScriptPointToScreen({135, 240}, {270, 480}), (Vector2{67.5F, 360}));
+}
+
+// ---------------------------------------------------------------- running
+
+class PointerLog : public Component,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerClickHandler,
+                   public IDragHandler {
+ public:
+  struct Entry {
+    char kind;  // d(own), u(p), c(lick), m(ove while dragging)
+    Vector2 at;
+  };
+  std::vector<Entry> entries;
+  void OnPointerDown(const PointerEventData& e) override { entries.push_back({'d', e.position}); }
+  void OnPointerUp(const PointerEventData& e) override { entries.push_back({'u', e.position}); }
+  void OnPointerClick(const PointerEventData& e) override { entries.push_back({'c', e.position}); }
+  void OnDrag(const PointerEventData& e) override { entries.push_back({'m', e.position}); }
+};
+
+class KeyLog : public Component {
+ public:
+  std::string frames;  // per frame: D pressed, H held, U released, . nothing
+  void Update() override {
+    frames += Input::GetKeyDown(KeyCode::LeftArrow) ? 'D'
+              : Input::GetKeyUp(KeyCode::LeftArrow) ? 'U'
+              : Input::GetKey(KeyCode::LeftArrow)   ? 'H'
+                                                    : '.';
+  }
+};
+
+class FakeHost : public ScriptHost {
+ public:
+  explicit FakeHost(World& w) : world_(w) {}
+  void Frame() override {
+    ++frames;
+    world_.Tick(1.0F / 60);
+  }
+  bool Screenshot(const std::string& path, std::string& error) override {
+    shots.push_back(path);
+    if (failShots) error = "cannot write " + path;
+    return !failShots;
+  }
+  int frames = 0;
+  bool failShots = false;
+  std::vector<std::string> shots;
+
+ private:
+  World& world_;
+};
+
+class ScriptRunTest : public test::WorldFixture {
+ protected:
+  void SetUp() override {
+    GameObject* canvas = CreateCanvas();
+    GameObject* surface = GameObject::Create("Surface", canvas);
+    surface->transform().StretchToParent();
+    surface->AddComponent<Image>();
+    log = surface->AddComponent<PointerLog>();
+    keys = surface->AddComponent<KeyLog>();
+    Frame();
+    keys->frames.clear();
+  }
+
+  int Run(const std::string& text, Vector2 screen = {540, 960}) {
+    ScriptError error;
+    auto steps = ParseScript(text, error);
+    EXPECT_TRUE(steps) << error.reason;
+    if (!steps) return -1;
+    const Script script{"s.txt", std::move(*steps)};
+    host.frames = 0;
+    return RunScript(script, host, screen, out, err);
+  }
+
+  PointerLog* log = nullptr;
+  KeyLog* keys = nullptr;
+  FakeHost host{world};
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+TEST_F(ScriptRunTest, TapsAndDragsArriveInScreenPixelsOfAnyScreenSize) {
+  for (const Vector2 scale : {Vector2{1, 1}, Vector2{2, 2}, Vector2{0.5F, 0.5F}}) {
+    const Vector2 screen = Vector2::Scale({540, 960}, scale);
+    Screen::Set(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    log->entries.clear();
+    ASSERT_EQ(Run("tap 54 96\ndrag 100 100 300 100 4", screen), 0) << err.str();
+    EXPECT_EQ(host.frames, 2 + 6);
+    const std::string kinds = [&] {
+      std::string k;
+      for (const auto& e : log->entries) k += e.kind;
+      return k;
+    }();
+    ASSERT_EQ(kinds, "ducdmmmmu") << "scale " << scale.x;
+    EXPECT_EQ(log->entries[0].at, Vector2::Scale({54, 864}, scale));
+    EXPECT_EQ(log->entries[3].at, Vector2::Scale({100, 860}, scale));
+    EXPECT_EQ(log->entries[4].at, Vector2::Scale({150, 860}, scale));
+    EXPECT_EQ(log->entries[7].at, Vector2::Scale({300, 860}, scale));
+    EXPECT_EQ(log->entries[8].at, Vector2::Scale({300, 860}, scale));
+  }
+}
+
+TEST_F(ScriptRunTest, KeyIsPressedInOneFrameAndReleasedInTheNext) {
+  ASSERT_EQ(Run("key left\nframes 1"), 0);
+  EXPECT_EQ(keys->frames, "DU.");
+}
+
+TEST_F(ScriptRunTest, FramesAndWaitsRunWholeFixedFrames) {
+  ASSERT_EQ(Run("frames 3\nwait 0.5\nwait 0.01\nwait 0"), 0);
+  EXPECT_EQ(host.frames, 34);
+}
+
+TEST_F(ScriptRunTest, ClickTapsTheCentreOfTheFirstActiveObjectWithThatName) {
+  GameObject* canvas = GameObject::Find("Canvas");
+  GameObject* hidden = GameObject::Create("Target", canvas);
+  hidden->SetActive(false);
+  GameObject* target = GameObject::Create("Target", canvas);
+  target->transform().Anchor({0, 0}, {100, 50}, {100, 200});  // centre at (100, 200)
+  target->AddComponent<Image>();
+  int clicks = 0;
+  target->AddComponent<Button>()->onClick.Add([&] { ++clicks; });
+  Frame();
+  ASSERT_EQ(Run("click Target"), 0) << err.str();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(host.frames, 2);
+
+  EXPECT_EQ(Run("frames 1\nclick Gone\nframes 5"), 1);
+  EXPECT_EQ(err.str(), "quarrow: s.txt:2: no active object named Gone\n");
+  EXPECT_EQ(host.frames, 1);  // nothing after the failing line ran
+}
+
+TEST_F(ScriptRunTest, DumpPrintsTheWholeStoreOnOneLine) {
+  PlayerPrefs::SetString("A", "x");
+  PlayerPrefs::SetInt("B", 2);
+  ASSERT_EQ(Run("dump\nframes 1\ndump"), 0);
+  EXPECT_EQ(out.str(), "{\"A\":\"x\",\"B\":2}\n{\"A\":\"x\",\"B\":2}\n");
+}
+
+TEST_F(ScriptRunTest, AFailedScreenshotStopsTheScript) {
+  ASSERT_EQ(Run("screenshot a.png\nframes 1"), 0);
+  EXPECT_EQ(host.shots, std::vector<std::string>{"a.png"});
+  host.failShots = true;
+  EXPECT_EQ(Run("frames 1\nscreenshot b.png\nframes 1"), 1);
+  EXPECT_EQ(err.str(), "quarrow: s.txt:2: cannot write b.png\n");
+  EXPECT_EQ(host.frames, 1);
+}
+
+}  // namespace
+}  // namespace quarrow

@@ -1,0 +1,285 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/Log.h"
+#include "platform/sdl/SdlOffscreen.h"
+
+namespace quarrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kW = 200;
+constexpr int kH = 100;
+constexpr unsigned kBlack = 0x000000;
+constexpr unsigned kWhite = 0xFFFFFF;
+
+struct Quad {
+  Vector2 c[4];
+};
+
+// An axis-aligned quad in screen space (origin bottom-left): bottom-left, top-left,
+// top-right, bottom-right.
+Quad Box(float x, float y, float w, float h) { return {{{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}}}; }
+
+// Rows of the surface count from the top, screen y from the bottom.
+int Row(float screenY) { return kH - 1 - static_cast<int>(screenY); }
+
+class SdlRenderBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quarrow-render-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    assets_ = pattern;
+    fs::create_directories(assets_ / "Sprites");
+    std::string error;
+    off_ = SdlOffscreen::Create(kW, kH, assets_.string(), error);
+    ASSERT_NE(off_, nullptr) << error;
+    off_->backend().Clear(Color{0, 0, 0, 1});
+  }
+  void TearDown() override {
+    off_.reset();
+    fs::remove_all(assets_);
+  }
+
+  SdlRenderBackend& backend() { return off_->backend(); }
+  unsigned Pixel(int x, int row) { return off_->PixelAt(x, row); }
+  // Pixels of the surface that are not black, inside [x0, x1) × rows [r0, r1).
+  int Lit(int x0, int x1, int r0, int r1) {
+    int n = 0;
+    for (int r = r0; r < r1; ++r) {
+      for (int x = x0; x < x1; ++x) n += Pixel(x, r) != kBlack ? 1 : 0;
+    }
+    return n;
+  }
+  int LitTotal() { return Lit(0, kW, 0, kH); }
+  // Mean column of the lit pixels.
+  double LitCentreX() {
+    double sum = 0;
+    int n = 0;
+    for (int r = 0; r < kH; ++r) {
+      for (int x = 0; x < kW; ++x) {
+        if (Pixel(x, r) != kBlack) {
+          sum += x;
+          ++n;
+        }
+      }
+    }
+    return n > 0 ? sum / n : -1;
+  }
+  void WriteSprite(const std::string& name, Uint32 argb) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, argb);
+    ASSERT_EQ(IMG_SavePNG(s, (assets_ / "Sprites" / (name + ".png")).c_str()), 0);
+    SDL_FreeSurface(s);
+  }
+
+  fs::path assets_;
+  std::unique_ptr<SdlOffscreen> off_;
+};
+
+TEST_F(SdlRenderBackendTest, SharpQuadFillsExactlyItsPixelsWithScreenYUp) {
+  const Quad q = Box(10, 0, 30, 20);  // touches the bottom of the screen
+  backend().FillQuad(q.c, Color{1, 1, 1, 1}, 0);
+  EXPECT_EQ(Pixel(10, kH - 1), kWhite);   // bottom-left pixel, bottom row of the surface
+  EXPECT_EQ(Pixel(39, kH - 20), kWhite);  // top-right pixel
+  EXPECT_EQ(Pixel(10, kH - 21), kBlack);  // just above
+  EXPECT_EQ(Pixel(40, kH - 1), kBlack);   // just right
+  EXPECT_EQ(Pixel(9, kH - 1), kBlack);
+  EXPECT_EQ(LitTotal(), 30 * 20);
+}
+
+TEST_F(SdlRenderBackendTest, RoundedQuadCoversItsCentreAndEdgesButNotItsCorners) {
+  const Quad q = Box(20, 10, 160, 80);
+  backend().FillQuad(q.c, Color{1, 1, 1, 1}, 20);
+  EXPECT_EQ(Pixel(100, Row(50)), kWhite);               // centre
+  EXPECT_EQ(Pixel(21, Row(50)), kWhite);                // middle of the left edge
+  EXPECT_EQ(Pixel(100, Row(88.5F)), kWhite);            // middle of the top edge
+  EXPECT_EQ(Pixel(20, Row(10)), kBlack);                // bottom-left corner pixel
+  EXPECT_EQ(Pixel(179, Row(89)), kBlack);               // top-right corner pixel
+  EXPECT_EQ(Pixel(23, Row(86)), kBlack);                // inside the box, outside the arc
+  EXPECT_EQ(Pixel(20 + 6, Row(10 + 6)), kWhite);        // inside the arc (6,6 from the corner)
+  EXPECT_EQ(Lit(0, kW, 0, Row(90) + 1), 0);             // nothing above the box
+  // The arc is anti-aliased: some pixels on it are neither background nor full colour.
+  int partial = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const unsigned p = Pixel(20 + x, Row(10 + static_cast<float>(y)));
+      partial += p != kBlack && p != kWhite ? 1 : 0;
+    }
+  }
+  EXPECT_GT(partial, 5);
+}
+
+TEST_F(SdlRenderBackendTest, RadiusLargerThanHalfTheSideGivesAPill) {
+  const Quad q = Box(20, 40, 160, 20);
+  backend().FillQuad(q.c, Color{1, 1, 1, 1}, 500);
+  EXPECT_EQ(Pixel(100, Row(50)), kWhite);
+  EXPECT_EQ(Pixel(21, Row(50)), kWhite);  // the round end reaches the side at mid-height
+  EXPECT_EQ(Pixel(21, Row(41)), kBlack);
+  EXPECT_EQ(Pixel(178, Row(58)), kBlack);
+}
+
+TEST_F(SdlRenderBackendTest, RotatedQuadIsDrawnInItsOrientation) {
+  // A diamond: the square of side 40√2 turned by 45° about (100, 50).
+  const float r = 40;
+  const Quad q{{{100, 50 - r}, {100 - r, 50}, {100, 50 + r}, {100 + r, 50}}};
+  struct Case {
+    float cornerRadius;
+    bool tipLit;  // the pixel just inside the top corner
+  };
+  for (const Case c : {Case{0, true}, Case{15, false}}) {
+    backend().Clear(Color{0, 0, 0, 1});
+    backend().FillQuad(q.c, Color{1, 1, 1, 1}, c.cornerRadius);
+    EXPECT_EQ(Pixel(100, Row(50)), kWhite) << c.cornerRadius;
+    EXPECT_EQ(Pixel(100, Row(50 + r - 3)) == kWhite, c.tipLit) << c.cornerRadius;
+    EXPECT_EQ(Pixel(100, Row(50 + r - 20)), kWhite) << c.cornerRadius;
+    EXPECT_EQ(Pixel(100 - 35, Row(50 + 35)), kBlack) << c.cornerRadius;  // corner of the bounding box
+    EXPECT_EQ(Pixel(100 + 35, Row(50 - 35)), kBlack) << c.cornerRadius;
+  }
+}
+
+TEST_F(SdlRenderBackendTest, TranslucentColourBlendsOverWhatIsThere) {
+  const Quad q = Box(0, 0, 50, 50);
+  backend().FillQuad(q.c, Color{0, 0, 1, 1}, 0);
+  backend().FillQuad(q.c, Color{1, 0, 0, 0.5F}, 0);
+  const unsigned p = Pixel(25, Row(25));
+  EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 128, 2);
+  EXPECT_NEAR(static_cast<int>(p & 0xFF), 127, 2);
+  backend().FillQuad(Box(60, 0, 20, 20).c, Color{1, 1, 1, 0}, 0);  // invisible
+  EXPECT_EQ(Pixel(70, Row(10)), kBlack);
+}
+
+TEST_F(SdlRenderBackendTest, DegenerateQuadsDrawNothing) {
+  const Quad flat = Box(10, 10, 0, 50);
+  backend().FillQuad(flat.c, Color{1, 1, 1, 1}, 5);
+  backend().DrawText(flat.c, "text", TextStyle{}, Color{1, 1, 1, 1});
+  EXPECT_EQ(LitTotal(), 0);
+}
+
+TEST_F(SdlRenderBackendTest, TextDrawsInsideItsQuadInTheTextColour) {
+  const Quad q = Box(10, 20, 180, 60);
+  TextStyle style;
+  style.pixelSize = 24;
+  backend().DrawText(q.c, "Quarrow 2048", style, Color{1, 0, 0, 1});
+  const int inside = Lit(10, 190, Row(80) + 1, Row(20) + 1);
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(inside, LitTotal());
+  EXPECT_NEAR(LitCentreX(), 100, 12);
+  for (int r = 0; r < kH; ++r) {
+    for (int x = 0; x < kW; ++x) {
+      const unsigned p = Pixel(x, r);
+      ASSERT_EQ(p & 0x00FFFF, 0U) << "only red may be drawn, got " << std::hex << p;
+    }
+  }
+}
+
+TEST_F(SdlRenderBackendTest, AlignmentMovesTheTextWithinItsQuad) {
+  const Quad q = Box(0, 0, kW, kH);
+  struct Case {
+    TextAlign align;
+    TextVAlign valign;
+    int minX, maxX, minRow, maxRow;  // where the ink's bounding box must lie
+  };
+  const Case cases[] = {
+      {TextAlign::Left, TextVAlign::Top, 0, 80, 0, 40},
+      {TextAlign::Right, TextVAlign::Bottom, 120, kW, 60, kH},
+      {TextAlign::Center, TextVAlign::Middle, 60, 140, 30, 70},
+  };
+  for (const Case& c : cases) {
+    backend().Clear(Color{0, 0, 0, 1});
+    TextStyle style;
+    style.pixelSize = 20;
+    style.align = c.align;
+    style.valign = c.valign;
+    backend().DrawText(q.c, "Abc", style, Color{1, 1, 1, 1});
+    const int total = LitTotal();
+    ASSERT_GT(total, 20);
+    EXPECT_EQ(Lit(c.minX, c.maxX, c.minRow, c.maxRow), total)
+        << "align " << static_cast<int>(c.align) << " valign " << static_cast<int>(c.valign);
+  }
+}
+
+TEST_F(SdlRenderBackendTest, ShrinkToFitKeepsLongTextInsideTheQuadWidth) {
+  const Quad q = Box(50, 30, 100, 40);
+  const std::string text = "a rather long line of text";
+  TextStyle style;
+  style.pixelSize = 30;
+  backend().DrawText(q.c, text, style, Color{1, 1, 1, 1});
+  EXPECT_GT(Lit(0, 50, 0, kH) + Lit(150, kW, 0, kH), 0);  // overflows without shrinking
+
+  backend().Clear(Color{0, 0, 0, 1});
+  style.shrinkToFit = true;
+  backend().DrawText(q.c, text, style, Color{1, 1, 1, 1});
+  EXPECT_GT(LitTotal(), 50);
+  EXPECT_EQ(Lit(50, 150, 0, kH), LitTotal());
+}
+
+TEST_F(SdlRenderBackendTest, SpriteIsStretchedAndTinted) {
+  WriteSprite("Green", 0xFF00FF00);
+  const Quad q = Box(0, 0, 100, 100);
+  backend().DrawSprite(q.c, "Green", Color{1, 1, 1, 1}, 0);
+  EXPECT_EQ(Pixel(0, kH - 1), 0x00FF00U);
+  EXPECT_EQ(Pixel(99, 0), 0x00FF00U);
+  EXPECT_EQ(Pixel(100, 50), kBlack);
+  backend().DrawSprite(Box(100, 0, 100, 100).c, "Green", Color{1, 1, 1, 0.5F}, 0);
+  EXPECT_NEAR(static_cast<int>((Pixel(150, 50) >> 8) & 0xFF), 128, 2);
+}
+
+TEST_F(SdlRenderBackendTest, MirroredQuadMirrorsTheSprite) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(s, nullptr);
+  static_cast<Uint32*>(s->pixels)[0] = 0xFFFF0000;  // red on the left
+  static_cast<Uint32*>(s->pixels)[1] = 0xFF00FF00;
+  ASSERT_EQ(IMG_SavePNG(s, (assets_ / "Sprites" / "Halves.png").c_str()), 0);
+  SDL_FreeSurface(s);
+  const Quad upright = Box(0, 0, 100, 100);
+  const Quad mirrored{{upright.c[3], upright.c[2], upright.c[1], upright.c[0]}};  // scale x by −1
+  backend().DrawSprite(upright.c, "Halves", Color{1, 1, 1, 1}, 0);
+  EXPECT_EQ(Pixel(5, 50), 0xFF0000U);
+  backend().DrawSprite(mirrored.c, "Halves", Color{1, 1, 1, 1}, 0);
+  EXPECT_EQ(Pixel(5, 50), 0x00FF00U);
+  EXPECT_EQ(Pixel(95, 50), 0xFF0000U);
+}
+
+TEST_F(SdlRenderBackendTest, RoundedSpriteLeavesItsCornersClear) {
+  WriteSprite("Green", 0xFF00FF00);
+  backend().DrawSprite(Box(0, 0, 100, 100).c, "Green", Color{1, 1, 1, 1}, 30);
+  EXPECT_EQ(Pixel(50, 50), 0x00FF00U);
+  EXPECT_EQ(Pixel(0, 0), kBlack);
+  EXPECT_EQ(Pixel(99, 99), kBlack);
+  EXPECT_EQ(Pixel(0, 50), 0x00FF00U);
+}
+
+TEST_F(SdlRenderBackendTest, MissingSpriteDrawsAPlaceholderAndWarnsOncePerName) {
+  const LogCapture log;
+  const Quad q = Box(0, 0, 50, 50);
+  for (int i = 0; i < 3; ++i) backend().DrawSprite(q.c, "Nowhere", Color{1, 1, 1, 1}, 0);
+  backend().DrawSprite(Box(60, 0, 50, 50).c, "Elsewhere", Color{1, 1, 1, 1}, 0);
+  EXPECT_NE(Pixel(25, Row(25)), kBlack);
+  EXPECT_NE(Pixel(85, Row(25)), kBlack);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+  EXPECT_TRUE(log.Contains("Nowhere"));
+  EXPECT_TRUE(log.Contains("Elsewhere"));
+}
+
+TEST_F(SdlRenderBackendTest, TextureCachesStayBounded) {
+  const Quad q = Box(0, 0, kW, kH);
+  TextStyle style;
+  style.pixelSize = 12;
+  for (int i = 0; i < 1000; ++i) backend().DrawText(q.c, std::to_string(i), style, Color{1, 1, 1, 1});
+  for (int r = 1; r < 200; ++r) backend().FillQuad(q.c, Color{1, 1, 1, 1}, static_cast<float>(r) / 4);
+  EXPECT_LE(backend().CachedTextureCount(), SdlRenderBackend::kTextCacheSize + SdlRenderBackend::kMaskCacheSize);
+  EXPECT_GE(backend().CachedTextureCount(), SdlRenderBackend::kTextCacheSize);
+}
+
+}  // namespace
+}  // namespace quarrow

@@ -1,0 +1,327 @@
+// The player's progress: loading, the stored text, items, purchase progress, the
+// game-state cache, cloud apply and damaged stored texts.
+#include "progress/UserProgress.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/KeyValueStore.h"
+#include "progress/ProgressFixture.h"
+
+namespace quarrow {
+namespace {
+
+constexpr const char* kQuarrowText =
+    R"({"score":12,"topScoreSimple":0,"topScoreInfinite":40,"field":[2,0],"nextBricks":[],"fieldSaves":[],)"
+    R"("isGameOver":false,"themeId":"Forest","saves":[],"currentBrickCoordsCoords":{"x":1,"y":3},)"
+    R"("currentBrick":4,"highestBrick":8,"startIndex":0,"endIndex":3,"nextBrick":2})";
+
+class UserProgressTest : public test::ProgressFixture {
+ protected:
+  // Counts ProgressUpdate raises of the current progress.
+  int& CountUpdates() {
+    UserProgress::Current().ProgressUpdate.Add([this] { ++updates_; });
+    return updates_;
+  }
+
+ private:
+  int updates_ = 0;
+};
+
+TEST_F(UserProgressTest, EmptyStoreGivesANewRecordAndTheFirstStartStoresTheGameId) {
+  UserProgress& p = UserProgress::Current();
+  EXPECT_TRUE(log.Contains("UserProgress : {}"));
+  EXPECT_EQ(p.Coins(), 0);
+  EXPECT_EQ(p.CurrentGameId(), "");
+  EXPECT_EQ(Stored(kUserProgressKey), "<absent>") << "loading alone writes nothing";
+
+  p.Save();
+  EXPECT_EQ(Stored(kUserProgressKey),
+            R"({"currentGameId":"","coins":0,"purchasedItems":[],"purchaseInProgress":[]})");
+  p.SetCurrentGameId("Corvane");
+  EXPECT_EQ(Stored(kUserProgressKey),
+            R"({"currentGameId":"Corvane","coins":0,"purchasedItems":[],"purchaseInProgress":[]})");
+}
+
+TEST_F(UserProgressTest, LoadsOnceAndReadsBackTheStoredTextUnchanged) {
+  const std::string text =
+      R"({"currentGameId":"Tarrow","coins":250,"purchasedItems":["Tarrow","Night","CorvaneBomb","CorvaneBomb"],)"
+      R"("purchaseInProgress":[{"item":"Night","value":1},{"item":"Sea","value":0}]})";
+  PlayerPrefs::SetString(kUserProgressKey, text);
+  UserProgress& p = UserProgress::Current();
+  EXPECT_TRUE(log.Contains("UserProgress : " + text));
+  EXPECT_EQ(p.ToJson(), text);
+
+  PlayerPrefs::SetString(kUserProgressKey, "{}");
+  EXPECT_EQ(&UserProgress::Current(), &p);
+  EXPECT_EQ(UserProgress::Current().Coins(), 250) << "the store is read once per run";
+}
+
+TEST_F(UserProgressTest, EverySavedChangeIsStoredBeforeItIsAnnounced) {
+  struct Case {
+    const char* name;
+    std::function<void(UserProgress&)> change;
+  };
+  const Case cases[] = {
+      {"coins", [](UserProgress& p) { p.SetCoins(75); }},
+      {"game id", [](UserProgress& p) { p.SetCurrentGameId("Tarrow"); }},
+      {"item", [](UserProgress& p) { p.OnItemPurchased("Night"); }},
+      {"purchase progress", [](UserProgress& p) { p.SetItemPurchaseProgress("Night", 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserProgress::ResetCurrent();
+    PlayerPrefs::DeleteKey(kUserProgressKey);
+    UserProgress& p = UserProgress::Current();
+    std::vector<std::string> storedAtEvent;
+    p.ProgressUpdate.Add([&] { storedAtEvent.push_back(Stored(kUserProgressKey)); });
+    c.change(p);
+    ASSERT_EQ(storedAtEvent.size(), 1U);
+    EXPECT_EQ(storedAtEvent[0], p.ToJson());
+    EXPECT_NE(storedAtEvent[0],
+              R"({"currentGameId":"","coins":0,"purchasedItems":[],"purchaseInProgress":[]})");
+  }
+}
+
+TEST_F(UserProgressTest, ItemUnitsAreCountedAndRemovedOneAtATime) {
+  UserProgress& p = UserProgress::Current();
+  int& updates = CountUpdates();
+  for (int i = 0; i < 3; ++i) p.OnItemPurchased("CorvaneBomb");
+  p.OnItemPurchased("TarrowBomb");
+  EXPECT_EQ(updates, 4);
+  EXPECT_EQ(p.GetItemsPurchasedCount("CorvaneBomb"), 3);
+  EXPECT_EQ(p.GetItemsPurchasedCount("corvanebomb"), 0) << "names compare case-sensitively";
+  EXPECT_FALSE(p.IsItemPurchased("corvanebomb"));
+  const std::string storedWithThree = Stored(kUserProgressKey);
+
+  p.RemoveItemPurchase("CorvaneBomb");
+  EXPECT_EQ(p.GetItemsPurchasedCount("CorvaneBomb"), 2);
+  EXPECT_EQ(updates, 4) << "removal neither announces";
+  EXPECT_EQ(Stored(kUserProgressKey), storedWithThree) << "nor saves";
+
+  p.RemoveItemPurchase("Night");
+  EXPECT_EQ(p.PurchasedItems().size(), 3U);
+
+  p.RemoveItemPurchase("CorvaneBomb");
+  EXPECT_TRUE(p.IsItemPurchased("CorvaneBomb"));
+  p.RemoveItemPurchase("CorvaneBomb");
+  EXPECT_FALSE(p.IsItemPurchased("CorvaneBomb"));
+  EXPECT_EQ(p.PurchasedItems(), std::vector<std::string>{"TarrowBomb"});
+}
+
+TEST_F(UserProgressTest, PurchaseProgressKeepsOneEntryPerItemAtTheEnd) {
+  UserProgress& p = UserProgress::Current();
+  EXPECT_EQ(p.GetItemPurchaseProgress("Night"), 0);
+  p.SetItemPurchaseProgress("Night", 2);
+  p.SetItemPurchaseProgress("Sea", 1);
+  p.SetItemPurchaseProgress("Night", 2);
+  p.SetItemPurchaseProgress("Sea", 0);
+  ASSERT_EQ(p.PurchaseInProgress().size(), 2U);
+  EXPECT_EQ(p.PurchaseInProgress()[0].item, "Night");
+  EXPECT_EQ(p.PurchaseInProgress()[1].item, "Sea");
+  EXPECT_EQ(p.GetItemPurchaseProgress("Sea"), 0);
+  EXPECT_EQ(Stored(kUserProgressKey),
+            R"({"currentGameId":"","coins":0,"purchasedItems":[],)"
+            R"("purchaseInProgress":[{"item":"Night","value":2},{"item":"Sea","value":0}]})");
+}
+
+TEST_F(UserProgressTest, GameStateCacheReplacesARecordOfTooPlainAClassFromTheStore) {
+  UserProgress& p = UserProgress::Current();
+  EXPECT_EQ(p.GetGameState<GameState>(""), nullptr);
+  EXPECT_EQ(p.GetGameState<GameStateQuarrow>("Corvane"), nullptr) << "nothing stored";
+
+  PlayerPrefs::SetString("Corvane", kQuarrowText);
+  GameState* plain = p.GetGameState<GameState>("Corvane");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(dynamic_cast<GameStateQuarrow*>(plain), nullptr);
+  EXPECT_EQ(plain->Score(), 12);
+  plain->SetIsGameOver(true);
+
+  GameStateQuarrow* board = p.GetGameState<GameStateQuarrow>("Corvane");
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->ToJson(), kQuarrowText) << "parsed from the store, not from the plain record";
+  EXPECT_EQ(p.GetGameState<GameStateQuarrow>("Corvane"), board);
+  EXPECT_EQ(p.GetGameState<GameState>("Corvane"), board) << "a subclass serves a plain request";
+}
+
+TEST_F(UserProgressTest, SaveGameStateStoresTheRuntimeClassText) {
+  UserProgress& p = UserProgress::Current();
+  p.SaveGameState("Corvane");
+  EXPECT_EQ(Stored("Corvane"), "<absent>");
+
+  GameState* s = p.SetGameState("Corvane", std::make_unique<GameStateQuarrow>());
+  static_cast<GameStateQuarrow*>(s)->SetNextBrick(4);
+  p.SaveGameState("Corvane");
+  EXPECT_EQ(Stored("Corvane"), s->ToJson());
+  EXPECT_NE(Stored("Corvane").find(R"("nextBrick":4})"), std::string::npos);
+}
+
+TEST_F(UserProgressTest, ThemeChoiceLivesInTheCurrentGamesRecord) {
+  UserProgress& p = UserProgress::Current();
+  p.SetCurrentGameId("Corvane");
+  EXPECT_EQ(p.CurrentThemeId(), "");
+  p.SetCurrentThemeId("Night");
+  EXPECT_TRUE(WarnedAbout("Corvane")) << "no record to keep the choice in";
+
+  PlayerPrefs::SetString("Corvane", kQuarrowText);
+  EXPECT_EQ(p.CurrentThemeId(), "Forest");
+  int& updates = CountUpdates();
+  p.SetCurrentThemeId("Night");
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(p.CurrentThemeId(), "Night");
+  EXPECT_NE(Stored("Corvane").find(R"("themeId":"Night")"), std::string::npos) << Stored("Corvane");
+
+  // After a switch the run's game-state key still names the first game; the choice must
+  // still reach the new game's own stored record.
+  EXPECT_EQ(StorageKeys::PPK_GAME_STATE(), "Corvane");
+  PlayerPrefs::SetString("Tarrow", "{}");
+  p.SetCurrentGameId("Tarrow");
+  p.SetCurrentThemeId("Sea");
+  EXPECT_NE(Stored("Tarrow").find(R"("themeId":"Sea")"), std::string::npos) << Stored("Tarrow");
+  EXPECT_NE(Stored("Corvane").find(R"("themeId":"Night")"), std::string::npos);
+}
+
+TEST_F(UserProgressTest, GameStateKeyIsTheFirstKnownGameIdOfTheRun) {
+  UserProgress& p = UserProgress::Current();
+  EXPECT_EQ(StorageKeys::PPK_GAME_STATE(), "") << "no game shown yet";
+  p.SetCurrentGameId("Corvane");
+  EXPECT_EQ(StorageKeys::PPK_GAME_STATE(), "Corvane");
+  p.SetCurrentGameId("Tarrow");
+  EXPECT_EQ(StorageKeys::PPK_GAME_STATE(), "Corvane");
+}
+
+TEST_F(UserProgressTest, CloudProgressReplacesEverythingButTheCache) {
+  UserProgress& p = UserProgress::Current();
+  p.SetCoins(3);
+  p.OnItemPurchased("Night");
+  GameState* cached = p.SetGameState("Corvane", std::make_unique<GameStateQuarrow>());
+  std::vector<std::string> idsAtEvents;
+  p.ProgressUpdate.Add(
+      [&] { idsAtEvents.push_back(p.CurrentGameId() + "/" + std::to_string(p.Coins())); });
+  const std::string cloud =
+      R"({"currentGameId":"Tarrow","coins":90,"purchasedItems":["Tarrow","Sea"],)"
+      R"("purchaseInProgress":[{"item":"Dusk","value":1}]})";
+
+  p.SetUserProgressFormCloud(cloud);
+
+  EXPECT_EQ(Stored(kUserProgressKey), cloud);
+  EXPECT_EQ(p.ToJson(), cloud);
+  ASSERT_GE(idsAtEvents.size(), 2U);
+  EXPECT_EQ(idsAtEvents[0], "Tarrow/3") << "the game id is set first";
+  EXPECT_EQ(idsAtEvents[1], "Tarrow/90");
+  EXPECT_EQ(p.GetGameState<GameState>("Corvane"), cached);
+}
+
+// ---------------------------------------------------------------- damaged texts
+
+const char* const kDamagedProgressTexts[] = {
+    "coins=5",
+    R"({"currentGameId":"Tarrow","coins":25)",
+    R"(["Tarrow"])",
+    R"({"coins":"5"})",
+    R"({"coins":4294967296})",
+    R"({"currentGameId":7})",
+    R"({"purchasedItems":"Night"})",
+    R"({"purchasedItems":["Night",3]})",
+    R"({"purchaseInProgress":[{"item":3,"value":1}]})",
+    R"({"purchaseInProgress":[["Night",1]]})",
+};
+
+TEST_F(UserProgressTest, DamagedStoredProgressIsKeptAsideAndReadAsNew) {
+  for (const char* text : kDamagedProgressTexts) {
+    SCOPED_TRACE(text);
+    UserProgress::ResetCurrent();
+    PlayerPrefs::DeleteKey(std::string(kUserProgressKey) + ".damaged");
+    PlayerPrefs::SetString(kUserProgressKey, text);
+    log.Clear();
+
+    UserProgress& p = UserProgress::Current();
+    EXPECT_EQ(p.ToJson(), UserProgress().ToJson());
+    EXPECT_EQ(Stored(std::string(kUserProgressKey) + ".damaged"), text);
+    EXPECT_TRUE(WarnedAbout(kUserProgressKey));
+
+    p.SetCoins(1);
+    EXPECT_EQ(Stored(std::string(kUserProgressKey) + ".damaged"), text)
+        << "a later save keeps the copy";
+  }
+}
+
+TEST_F(UserProgressTest, BackupsNeverOverwriteAnEarlierOne) {
+  const std::string key = kUserProgressKey;
+  const char* sequence[] = {"first {", "second {", "first {"};
+  for (const char* text : sequence) {
+    UserProgress::ResetCurrent();
+    PlayerPrefs::SetString(key, text);
+    (void)UserProgress::Current();
+  }
+  EXPECT_EQ(Stored(key + ".damaged"), "first {");
+  EXPECT_EQ(Stored(key + ".damaged.2"), "second {");
+  EXPECT_EQ(Stored(key + ".damaged.3"), "<absent>") << "a text already kept is not kept twice";
+}
+
+TEST_F(UserProgressTest, IntegerEntryUnderTheProgressKeyIsKeptAside) {
+  PlayerPrefs::SetInt(kUserProgressKey, 17);
+  EXPECT_EQ(UserProgress::Current().Coins(), 0);
+  EXPECT_EQ(Stored(std::string(kUserProgressKey) + ".damaged"), "17");
+}
+
+TEST_F(UserProgressTest, DamagedCloudProgressIsNotApplied) {
+  UserProgress& p = UserProgress::Current();
+  p.SetCoins(40);
+  const std::string before = Stored(kUserProgressKey);
+  int& updates = CountUpdates();
+  p.SetUserProgressFormCloud(R"({"coins":"all"})");
+  EXPECT_EQ(p.Coins(), 40);
+  EXPECT_EQ(Stored(kUserProgressKey), before);
+  EXPECT_EQ(updates, 0);
+  EXPECT_EQ(Stored(std::string(kUserProgressKey) + ".damaged"), R"({"coins":"all"})");
+  EXPECT_TRUE(WarnedAbout(kUserProgressKey));
+}
+
+TEST_F(UserProgressTest, DamagedStoredGameStateIsKeptAsideAndReadAsNew) {
+  const char* texts[] = {
+      "score 3",
+      R"({"score":3,"field":[2,)",
+      R"({"score":true})",
+      R"({"field":[2,"x"]})",
+      R"({"fieldSaves":[{"nextBricks":{}}]})",
+      R"({"themeId":["Night"]})",
+  };
+  for (const bool asBoard : {false, true}) {
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(asBoard ? "board record: " : "plain record: ") + text);
+      UserProgress::ResetCurrent();
+      PlayerPrefs::DeleteKey("Corvane.damaged");
+      PlayerPrefs::SetString("Corvane", text);
+      log.Clear();
+
+      UserProgress& p = UserProgress::Current();
+      GameState* s = asBoard ? p.GetGameState<GameStateQuarrow>("Corvane")
+                             : p.GetGameState<GameState>("Corvane");
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->ToJson(), asBoard ? GameStateQuarrow().ToJson() : GameState().ToJson());
+      EXPECT_EQ(Stored("Corvane.damaged"), text);
+      EXPECT_TRUE(WarnedAbout("Corvane"));
+    }
+  }
+}
+
+TEST_F(UserProgressTest, BoardRequestChecksTheExtrasAPlainReadIgnored) {
+  const std::string text = R"({"score":5,"currentBrick":"two"})";
+  PlayerPrefs::SetString("Corvane", text);
+  UserProgress& p = UserProgress::Current();
+  ASSERT_NE(p.GetGameState<GameState>("Corvane"), nullptr);
+  EXPECT_EQ(p.GetGameState<GameState>("Corvane")->Score(), 5);
+  EXPECT_FALSE(WarnedAbout("Corvane"));
+
+  GameStateQuarrow* board = p.GetGameState<GameStateQuarrow>("Corvane");
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->Score(), 0);
+  EXPECT_EQ(Stored("Corvane.damaged"), text);
+}
+
+}  // namespace
+}  // namespace quarrow
