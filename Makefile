@@ -61,7 +61,7 @@ bench: deps build
 	for b in "$${benches[@]}"; do echo "== $$b"; "$$b" || exit 1; done
 
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUARROW_FUZZ=ON -DQUARROW_BUILD_TESTS=OFF -DQUARROW_BUILD_BENCH=OFF $(CMAKE_COMMON)
 	cmake --build $(FUZZ_DIR) --target quarrow_fuzzers -j$(JOBS)
 	@shopt -s nullglob; fuzzers=($(FUZZ_DIR)/fuzz_*); \

@@ -84,6 +84,8 @@ function(quarrow_add_test_folders root)
     endif()
     target_link_libraries(${target} PRIVATE GTest::gmock GTest::gtest_main)
     quarrow_set_warnings(${target})
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
+    # NO_PRETTY_VALUES: a parameter that gtest cannot print would put its bytes (pointers
+    # included) into the test's name, which then changes from build to build.
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
   endforeach()
 endfunction()

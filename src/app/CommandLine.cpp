@@ -168,7 +168,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args,
         version = true;
       } else {
         options.headless = true;
-        firstGameOption = firstGameOption.empty() ? name : firstGameOption;
+        if (firstGameOption.empty()) {
+          firstGameOption = name;
+        }
       }
       continue;
     }

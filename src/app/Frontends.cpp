@@ -287,12 +287,17 @@ struct WindowResources {
   }
 };
 
-bool HasDisplayVariable() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The video drivers of the display named in the environment, or "" when none is. Without
+// this, SDL falls back to other drivers when the named display is unreachable.
+std::string DisplayDrivers() {
+  const bool x11 = IsSet("DISPLAY");
+  if (IsSet("WAYLAND_DISPLAY")) return x11 ? "x11,wayland" : "wayland";
+  return x11 ? "x11" : "";
 }
 
 }  // namespace
@@ -340,10 +345,13 @@ int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err
 int RunHeadless(const Options& options) { return RunHeadlessWith(options, std::cout, std::cerr); }
 
 int RunWindow(const Options& options) {
-  if (!HasDisplayVariable()) {
+  const std::string drivers = DisplayDrivers();
+  if (drivers.empty()) {
     ReportNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
     return 1;
   }
+  // Default priority: an SDL_VIDEODRIVER in the environment still wins.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
   // Touches arrive as finger events only, so one touch is not also a mouse click.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

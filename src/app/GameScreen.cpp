@@ -30,7 +30,7 @@ constexpr float kMargin = 16;
 constexpr float kTopBarHeight = 60;
 constexpr float kIconButton = 60;
 constexpr float kCardRadius = 18;
-constexpr float kCardGap = 16;       // between a score card and the preview
+constexpr float kCardGap = 16;  // between a score card and the preview
 constexpr float kCardHeight = 80;
 constexpr float kMenuWidth = 420;
 constexpr float kMenuButtonWidth = 356;
@@ -40,14 +40,14 @@ constexpr int kGameOverSortingOrder = 50;
 constexpr int kMenuSortingOrder = 100;
 
 constexpr float kCaptionAlpha = 0.62F;
-constexpr float kQuietButtonAlpha = 0.10F;
-constexpr float kUnselectedLevelAlpha = 0.14F;
 constexpr Color kCoinGold = Color::Hex(0xF5C542);
 constexpr Color kScrim{0, 0, 0, 0.62F};
 
 const char* LevelName(LevelType t) { return t == LevelType::Simple ? "Simple" : "Infinite"; }
 
-LevelType StoredLevelType() { return DifficultyManager::MappingStringToLevelType(DifficultyManager::GetLevelDifficulty()); }
+LevelType StoredLevelType() {
+  return DifficultyManager::MappingStringToLevelType(DifficultyManager::GetLevelDifficulty());
+}
 
 // ---------------------------------------------------------------- screen components
 
@@ -61,10 +61,13 @@ class FitReferenceFrame : public Component {
  private:
   void Fit() {
     const GameObject* parent = gameObject()->parent();
-    if (parent == nullptr) return;
+    if (parent == nullptr)
+      return;
     const Vector2 room = parent->transform().Size();
-    const float s = std::min({1.0F, room.x / Canvas::kReferenceResolution.x, room.y / Canvas::kReferenceResolution.y});
-    if (s > 0) transform().localScale = {s, s, 1};
+    const float s = std::min(
+        {1.0F, room.x / Canvas::kReferenceResolution.x, room.y / Canvas::kReferenceResolution.y});
+    if (s > 0)
+      transform().localScale = {s, s, 1};
   }
 };
 
@@ -73,7 +76,8 @@ class TopScoreCaption : public Component {
  public:
   void Start() override {
     if (Text* text = GetComponent<Text>()) {
-      text->text = DifficultyManager::CurrentLevelType() == LevelType::Simple ? "BEST · SIMPLE" : "BEST · INFINITE";
+      text->text = DifficultyManager::CurrentLevelType() == LevelType::Simple ? "BEST · SIMPLE"
+                                                                              : "BEST · INFINITE";
     }
   }
 };
@@ -87,10 +91,12 @@ class LevelChoiceHint : public Component {
   void Refresh() {
     Text* text = GetComponent<Text>();
     SetThemeColor* tint = GetComponent<SetThemeColor>();
-    if (text == nullptr || tint == nullptr) return;
+    if (text == nullptr || tint == nullptr)
+      return;
     const LevelType chosen = StoredLevelType();
     const bool pending = chosen != DifficultyManager::CurrentLevelType();
-    text->text = pending ? std::string(LevelName(chosen)) + " starts when you restart" : "Applies when you restart";
+    text->text = pending ? std::string(LevelName(chosen)) + " starts when you restart"
+                         : "Applies when you restart";
     text->bold = pending;
     tint->colorType = pending ? Kind::Button : Kind::Text;
     tint->index = 1;
@@ -107,10 +113,12 @@ class GameOverNotice : public Component {
 
   void Start() override {
     board_ = FindObjectOfType<BaseGameController>();
-    if (BaseGameController* b = board_.Get()) connection_ = b->GameOver.Add([this] { Show(); });
+    if (BaseGameController* b = board_.Get())
+      connection_ = b->GameOver.Add([this] { Show(); });
   }
   void OnDestroy() override {
-    if (BaseGameController* b = board_.Get()) b->GameOver.Remove(connection_);
+    if (BaseGameController* b = board_.Get())
+      b->GameOver.Remove(connection_);
   }
 
  private:
@@ -120,7 +128,8 @@ class GameOverNotice : public Component {
       const GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId());
       t->text = state != nullptr ? "Score " + std::to_string(state->Score()) : "";
     }
-    if (GameObject* c = content.Get()) c->SetActive(true);
+    if (GameObject* c = content.Get())
+      c->SetActive(true);
   }
 
   Ref<BaseGameController> board_;
@@ -132,7 +141,8 @@ class GameOverNotice : public Component {
 GameObject* Node(const char* name, GameObject* parent) { return GameObject::Create(name, parent); }
 
 // An object anchored at one point of its parent, with its pivot at that point.
-GameObject* Pinned(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 offset = {}) {
+GameObject* Pinned(const char* name, GameObject* parent, Vector2 anchor, Vector2 size,
+                   Vector2 offset = {}) {
   GameObject* obj = Node(name, parent);
   RectTransform& t = obj->transform();
   t.anchorMin = anchor;
@@ -149,25 +159,30 @@ GameObject* Stretched(const char* name, GameObject* parent) {
   return obj;
 }
 
-SetThemeColor* Tint(GameObject* obj, Kind kind, int index = 0, std::optional<float> ownAlpha = std::nullopt) {
+// Themes the graphic on obj. With ownAlpha the graphic keeps that alpha under every theme.
+SetThemeColor* Tint(GameObject* obj, Kind kind, int index = 0,
+                    std::optional<float> ownAlpha = std::nullopt) {
   auto* tint = obj->AddComponent<SetThemeColor>();
   tint->colorType = kind;
   tint->index = index;
   if (ownAlpha) {
     tint->setAlpha = false;
-    if (auto* g = obj->GetComponent<Graphic>()) g->color.a = *ownAlpha;
+    if (auto* g = obj->GetComponent<Graphic>())
+      g->color.a = *ownAlpha;
   }
   return tint;
 }
 
-Image* Body(GameObject* obj, Kind kind, float radius, int index = 0, std::optional<float> ownAlpha = std::nullopt) {
+Image* Body(GameObject* obj, Kind kind, float radius, int index = 0,
+            std::optional<float> ownAlpha = std::nullopt) {
   auto* image = obj->AddComponent<Image>();
   image->cornerRadius = radius;
   Tint(obj, kind, index, ownAlpha);
   return image;
 }
 
-Text* Label(GameObject* obj, const std::string& text, float size, bool bold, std::optional<float> ownAlpha = std::nullopt) {
+Text* Label(GameObject* obj, const std::string& text, float size, bool bold,
+            std::optional<float> ownAlpha = std::nullopt) {
   auto* label = obj->AddComponent<Text>();
   label->text = text;
   label->fontSize = size;
@@ -178,7 +193,7 @@ Text* Label(GameObject* obj, const std::string& text, float size, bool bold, std
   return label;
 }
 
-// A child label over the whole of its parent, inset by `inset` on the sides.
+// A child label over the whole of its parent, 12 units in from either side.
 Text* InnerLabel(GameObject* parent, const std::string& text, float size, bool bold) {
   GameObject* obj = Stretched("Label", parent);
   obj->transform().sizeDelta = {-24, 0};
@@ -186,12 +201,14 @@ Text* InnerLabel(GameObject* parent, const std::string& text, float size, bool b
 }
 
 // A button of the menu's column: accent (primary) or quiet.
-Button* MenuButton(const char* name, GameObject* parent, float top, const std::string& caption, bool primary) {
-  GameObject* obj = Pinned(name, parent, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight}, {0, -top});
+Button* MenuButton(const char* name, GameObject* parent, float top, const std::string& caption,
+                   bool primary) {
+  GameObject* obj =
+      Pinned(name, parent, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight}, {0, -top});
   if (primary) {
     Body(obj, Kind::Button, 16, 1);
   } else {
-    Body(obj, Kind::Empty, 16, 0, kQuietButtonAlpha);
+    Body(obj, Kind::Empty, 16);
   }
   auto* button = obj->AddComponent<Button>();
   InnerLabel(obj, caption, 26, primary);
@@ -200,14 +217,13 @@ Button* MenuButton(const char* name, GameObject* parent, float top, const std::s
 
 // ---------------------------------------------------------------- the parts
 
-void BuildTopBar(GameObject* safeArea) {
-  GameObject* bar = Node("TopBar", safeArea);
-  RectTransform& t = bar->transform();
-  t.anchorMin = {0, 1};
-  t.anchorMax = {1, 1};
-  t.pivot = {0.5F, 1};
-  t.sizeDelta = {-2 * kMargin, kTopBarHeight};
-  t.anchoredPosition = {0, -kMargin};
+// Across the top of the frame, as wide as the board's background.
+void BuildTopBar(GameObject* frame, const GamePresetValues& board) {
+  const GamePresetValues::Layout& l = board.layout;
+  const float width = l.cellSize * static_cast<float>(board.bricksCount.x) + 2 * l.fieldPadding;
+  GameObject* bar =
+      Pinned("TopBar", frame, {0, 1}, {width, kTopBarHeight}, {l.boardCenterX, -kMargin});
+  bar->transform().pivot = {0.5F, 1};
 
   // Coins: a pill at the left.
   GameObject* pill = Pinned("CoinsPill", bar, {0, 0.5F}, {156, kIconButton});
@@ -230,12 +246,14 @@ void BuildTopBar(GameObject* safeArea) {
   menu->AddComponent<Toggle>();
   menu->AddComponent<QuitToggle>();
   for (int i = -1; i <= 1; ++i) {
-    GameObject* line = Pinned("Line", menu, {0.5F, 0.5F}, {28, 4}, {0, 9.0F * static_cast<float>(i)});
+    GameObject* line =
+        Pinned("Line", menu, {0.5F, 0.5F}, {28, 4}, {0, 9.0F * static_cast<float>(i)});
     auto* image = Body(line, Kind::Text, 2);
     image->raycastTarget = false;
   }
 
-  GameObject* sound = Pinned(N::SoundButton, bar, {1, 0.5F}, {kIconButton, kIconButton}, {-(kIconButton + 12), 0});
+  GameObject* sound =
+      Pinned(N::SoundButton, bar, {1, 0.5F}, {kIconButton, kIconButton}, {-(kIconButton + 12), 0});
   Body(sound, Kind::Field, 18);
   auto* soundButton = sound->AddComponent<Button>();
   auto* sfx = sound->AddComponent<SfxButton>();
@@ -247,7 +265,8 @@ void BuildTopBar(GameObject* safeArea) {
   sfx->icon = iconImage;
   const Ref<SfxButton> sfxRef(sfx);
   soundButton->onClick.Add([sfxRef] {
-    if (SfxButton* s = sfxRef.Get()) s->ChangeState();
+    if (SfxButton* s = sfxRef.Get())
+      s->ChangeState();
   });
 }
 
@@ -263,13 +282,19 @@ void BuildScoreCards(GameObject* frame, const GamePresetValues& board) {
   const float leftX = l.boardCenterX - boardWidth / 2 - l.fieldPadding + cardWidth / 2;
   const float rightX = l.boardCenterX + boardWidth / 2 + l.fieldPadding - cardWidth / 2;
 
+  GameObject* next = Pinned("NextCaption", frame, {0, 0}, {previewSide + 2 * kCardGap, 18});
+  next->transform().pivot = {0.5F, 0};
+  next->transform().anchoredPosition = {l.boardCenterX, centreY + previewSide / 2 + 4};
+  Label(next, "NEXT", 14, true, kCaptionAlpha);
+
   struct Card {
     const char* name;
     const char* valueName;
     float x;
     bool top;
   };
-  for (const Card& c : {Card{"ScoreCard", N::Score, leftX, false}, Card{"BestCard", N::TopScore, rightX, true}}) {
+  for (const Card& c :
+       {Card{"ScoreCard", N::Score, leftX, false}, Card{"BestCard", N::TopScore, rightX, true}}) {
     GameObject* card = Pinned(c.name, frame, {0, 0}, {cardWidth, kCardHeight});
     card->transform().pivot = {0.5F, 0.5F};
     card->transform().anchoredPosition = {c.x, centreY};
@@ -277,7 +302,8 @@ void BuildScoreCards(GameObject* frame, const GamePresetValues& board) {
 
     GameObject* caption = Pinned("Caption", card, {0.5F, 1}, {cardWidth - 20, 22}, {0, -10});
     Label(caption, c.top ? "BEST" : "SCORE", 16, true, kCaptionAlpha);
-    if (c.top) caption->AddComponent<TopScoreCaption>();
+    if (c.top)
+      caption->AddComponent<TopScoreCaption>();
 
     GameObject* value = Pinned(c.valueName, card, {0.5F, 0}, {cardWidth - 20, 44}, {0, 8});
     Label(value, "0", 38, true);
@@ -289,8 +315,8 @@ void BuildScoreCards(GameObject* frame, const GamePresetValues& board) {
   }
 }
 
-void BuildHint(GameObject* safeArea) {
-  GameObject* hint = Pinned("ControlsHint", safeArea, {0.5F, 0}, {500, 26}, {0, 14});
+void BuildHint(GameObject* frame) {
+  GameObject* hint = Pinned("ControlsHint", frame, {0.5F, 0}, {500, 26}, {0, 14});
   Label(hint, "Drag or tap a column, release to drop", 17, false, kCaptionAlpha);
 }
 
@@ -319,15 +345,18 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   GameObject* card = Pinned("MenuCard", content, {0.5F, 0.5F}, {kMenuWidth, 0});
   Body(card, Kind::Field, 28);
 
-  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Paused", 40, true);
+  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Paused", 40,
+        true);
   Button* resume = MenuButton(N::ResumeButton, card, next(kMenuButtonHeight, 26), "Resume", true);
 
-  Label(Pinned("LevelCaption", card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 10)}), "LEVEL", 16, true,
-        kCaptionAlpha);
+  Label(Pinned("LevelCaption", card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 10)}),
+        "LEVEL", 16, true, kCaptionAlpha);
   GameObject* levels =
-      Pinned(N::DifficultyToggle, card, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight}, {0, -next(kMenuButtonHeight, 8)});
+      Pinned(N::DifficultyToggle, card, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight},
+             {0, -next(kMenuButtonHeight, 8)});
   auto* difficulty = levels->AddComponent<DifficultyController>();
-  GameObject* hintObject = Pinned(N::LevelHint, card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 26)});
+  GameObject* hintObject =
+      Pinned(N::LevelHint, card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 26)});
   Label(hintObject, "", 17, false, kCaptionAlpha);
   auto* hint = hintObject->AddComponent<LevelChoiceHint>();
 
@@ -344,8 +373,9 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
     t.anchorMax = {simple ? 0.5F : 1.0F, 1};
     t.sizeDelta = {-8, 0};
     t.anchoredPosition = {simple ? -4.0F : 4.0F, 0};
-    SetThemeColor* tint = selected ? Body(obj, Kind::Button, 16, 1)->GetComponent<SetThemeColor>()
-                                   : Body(obj, Kind::Empty, 16, 0, kUnselectedLevelAlpha)->GetComponent<SetThemeColor>();
+    // DifficultyController recolours both when it starts; this is the same look before that.
+    SetThemeColor* tint = Body(obj, selected ? Kind::Button : Kind::Empty, 16, selected ? 1 : 0)
+                              ->GetComponent<SetThemeColor>();
     (simple ? difficulty->simple : difficulty->infinite) = tint;
     auto* button = obj->AddComponent<Button>();
     InnerLabel(obj, LevelName(level), 26, selected);
@@ -357,14 +387,21 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
           c->SetLevelInfinite();
         }
       }
-      if (LevelChoiceHint* h = hintRef.Get()) h->Refresh();
+      if (LevelChoiceHint* h = hintRef.Get())
+        h->Refresh();
     });
   }
 
-  MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false)->gameObject()->AddComponent<RestartButton>();
-  MenuButton(N::AboutButton, card, next(kMenuButtonHeight), "About", false)->gameObject()->AddComponent<OpenUrlButton>()->url =
-      aboutUrl;
-  MenuButton(N::QuitButton, card, next(kMenuButtonHeight, 28), "Quit", false)->gameObject()->AddComponent<QuitButton>();
+  MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false)
+      ->gameObject()
+      ->AddComponent<RestartButton>();
+  MenuButton(N::AboutButton, card, next(kMenuButtonHeight), "About", false)
+      ->gameObject()
+      ->AddComponent<OpenUrlButton>()
+      ->url = aboutUrl;
+  MenuButton(N::QuitButton, card, next(kMenuButtonHeight, 28), "Quit", false)
+      ->gameObject()
+      ->AddComponent<QuitButton>();
   card->transform().sizeDelta.y = y;
 
   auto* panel = layer->AddComponent<Panel>();
@@ -395,7 +432,9 @@ void BuildGameOverNotice(GameObject* canvas) {
   title->AddComponent<AlphaFlashing>();
   GameObject* score = Pinned("FinalScore", card, {0.5F, 1}, {kMenuButtonWidth, 28}, {0, -80});
   notice->score = Label(score, "", 22, false, kCaptionAlpha);
-  MenuButton("PlayAgainButton", card, 136, "Play again", true)->gameObject()->AddComponent<RestartButton>();
+  MenuButton("PlayAgainButton", card, 136, "Play again", true)
+      ->gameObject()
+      ->AddComponent<RestartButton>();
   notice->content = content;
 }
 
@@ -405,9 +444,11 @@ std::string LoadAboutUrl() {
   const std::string text = Resources::LoadText(kAboutAsset);
   std::string error;
   const std::optional<Json> root = ParseJsonObject(text, error);
-  if (!root) throw AssetError(std::string(kAboutAsset) + ": " + error);
+  if (!root)
+    throw AssetError(std::string(kAboutAsset) + ": " + error);
   const auto it = root->find("url");
-  if (it == root->end()) throw AssetError(std::string(kAboutAsset) + ": url: missing");
+  if (it == root->end())
+    throw AssetError(std::string(kAboutAsset) + ": url: missing");
   if (!it->is_string() || it->get<std::string>().empty()) {
     throw AssetError(std::string(kAboutAsset) + ": url: expected a non-empty string");
   }
@@ -416,8 +457,10 @@ std::string LoadAboutUrl() {
 
 GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePresetValues& board,
                            const std::string& aboutUrl) {
-  if (FindObjectOfType<DifficultyManager>() == nullptr) Node("DifficultyManager", nullptr)->AddComponent<DifficultyManager>();
-  if (camera != nullptr) camera->AddComponent<SetCameraColor>();
+  if (FindObjectOfType<DifficultyManager>() == nullptr)
+    Node("DifficultyManager", nullptr)->AddComponent<DifficultyManager>();
+  if (camera != nullptr)
+    camera->AddComponent<SetCameraColor>();
 
   GameObject* background = Stretched("Background", canvas);
   background->SetSiblingIndex(0);
@@ -429,14 +472,16 @@ GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePre
   screen.safeArea = Stretched("SafeArea", canvas);
   screen.safeArea->AddComponent<SafeArea>();
 
-  screen.playFrame = Pinned(N::PlayFrame, screen.safeArea, {0.5F, 0.5F}, Canvas::kReferenceResolution);
+  screen.playFrame =
+      Pinned(N::PlayFrame, screen.safeArea, {0.5F, 0.5F}, Canvas::kReferenceResolution);
   screen.playFrame->AddComponent<FitReferenceFrame>();
 
-  BuildTopBar(screen.safeArea);
+  // One composition: it keeps together in windows of any shape.
+  BuildTopBar(screen.playFrame, board);
   BuildScoreCards(screen.playFrame, board);
-  BuildHint(screen.safeArea);
+  BuildHint(screen.playFrame);
   BuildGameOverNotice(canvas);
-  screen.menu = BuildMenu(canvas, screen.safeArea->FindChild(N::MenuToggle), aboutUrl);
+  screen.menu = BuildMenu(canvas, screen.playFrame->FindChild(N::MenuToggle), aboutUrl);
   return screen;
 }
 

@@ -39,7 +39,8 @@ inline constexpr const char* kAboutAsset = "Games/About.json";
 struct GameScreen {
   GameObject* safeArea = nullptr;
   // A 540 × 960 frame centred in the safe area (scaled down only when the safe area is
-  // smaller): the board goes in here, laid out in the same logical units as the preset.
+  // smaller) holding the whole composition: the board goes in here, laid out in the same
+  // logical units as the preset.
   GameObject* playFrame = nullptr;
   GameObject* menu = nullptr;  // the menu's content; Pause sits on it
 };

@@ -8,7 +8,10 @@
 
 int main(int argc, char** argv) {
   try {
-    const std::vector<std::string> args(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+      args.emplace_back(argv[i]);
+    }
     const auto env = quarrow::CommandLineEnvironment::FromProcess(argc > 0 ? argv[0] : nullptr);
     return quarrow::RunCommandLine(
         args, env, std::cout, std::cerr, [](const quarrow::Options& options) {

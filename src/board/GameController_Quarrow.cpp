@@ -132,9 +132,11 @@ const std::string& GameController_Quarrow::GameId() const { return gameObject()-
 
 void GameController_Quarrow::StartGame() {
   currentBrickCoords = SpawnCell();
-  gameState->SetCurrentBrickCoords(currentBrickCoords);
   gameState->ClearSave();
+  // The record keeps its brick cell until the restore has read it: a brick saved during
+  // its fall resumes at the row where it was saved.
   if (LoadGame()) return;
+  gameState->SetCurrentBrickCoords(currentBrickCoords);
   gameState->SetScore(0);
   gameState->SetIsGameOver(false);
   const std::int64_t next = GetRandomNumber();

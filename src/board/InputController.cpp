@@ -1,6 +1,7 @@
 #include "board/InputController.h"
 
 #include "board/GameController_Quarrow.h"
+#include "platform/Time.h"
 #include "platform/World.h"
 
 namespace quarrow {
@@ -68,6 +69,8 @@ void TapInputController::SendColumnUnder(const PointerEventData& e) {
 // ---------------------------------------------------------------- keys
 
 void StandaloneInputController::Update() {
+  // Keys reach the board past any overlay; a frozen game (paused, locked) ignores them.
+  if (Time::timeScale() == 0) return;
   if (Input::GetKeyDown(KeyCode::LeftArrow)) OnLeft();
   if (Input::GetKeyDown(KeyCode::RightArrow)) OnRight();
   if (Input::GetKeyDown(KeyCode::DownArrow)) OnDown();

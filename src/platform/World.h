@@ -152,7 +152,6 @@ class World {
   int building_ = 0;
   bool inFrame_ = false;
   bool keepAwake_ = false;
-  bool keepAwakeNext_ = false;
 };
 
 namespace detail {

@@ -19,7 +19,8 @@ void GuardedConnection::Connect(Event<>& event, std::function<void()> handler) {
 }
 
 void GuardedConnection::Disconnect() {
-  if (Alive()) event_->Remove(id_);
+  if (Alive())
+    event_->Remove(id_);
   event_ = nullptr;
   id_ = 0;
   token_.reset();
@@ -27,7 +28,8 @@ void GuardedConnection::Disconnect() {
 
 namespace {
 void ShowNumber(Text* label, std::int64_t value) {
-  if (label != nullptr) label->text = std::to_string(value);
+  if (label != nullptr)
+    label->text = std::to_string(value);
 }
 }  // namespace
 
@@ -40,7 +42,8 @@ GameState* ScoreCounter::CurrentGameState() const {
 void ScoreCounter::Start() {
   label = GetComponent<Text>();
   OnProgressUpdate();
-  progressConnection_.Connect(UserProgress::Current().ProgressUpdate, [this] { OnProgressUpdate(); });
+  progressConnection_.Connect(UserProgress::Current().ProgressUpdate,
+                              [this] { OnProgressUpdate(); });
 }
 
 void ScoreCounter::OnProgressUpdate() {
@@ -48,13 +51,15 @@ void ScoreCounter::OnProgressUpdate() {
   GameState* found = progress.GetGameState<GameState>(progress.CurrentGameId());
   stateConnection_.Disconnect();
   currentGameState = found;
-  if (found == nullptr) return;
+  if (found == nullptr)
+    return;
   OnStateUpdate();
   stateConnection_.Connect(found->StateUpdate, [this] { OnStateUpdate(); });
 }
 
 void ScoreCounter::OnStateUpdate() {
-  if (currentGameState == nullptr) return;
+  if (currentGameState == nullptr)
+    return;
   ShowNumber(label.Get(), Value());
 }
 
@@ -65,14 +70,16 @@ void ScoreCounter::OnDestroy() {
 }
 
 std::int64_t TopScoreCounter::Value() const {
-  return DifficultyManager::CurrentLevelType() == LevelType::Simple ? currentGameState->TopScoreSimple()
-                                                                    : currentGameState->TopScoreInfinite();
+  return DifficultyManager::CurrentLevelType() == LevelType::Simple
+             ? currentGameState->TopScoreSimple()
+             : currentGameState->TopScoreInfinite();
 }
 
 void CoinsCounter::Start() {
   label = GetComponent<Text>();
   OnProgressUpdate();
-  progressConnection_.Connect(UserProgress::Current().ProgressUpdate, [this] { OnProgressUpdate(); });
+  progressConnection_.Connect(UserProgress::Current().ProgressUpdate,
+                              [this] { OnProgressUpdate(); });
 }
 
 void CoinsCounter::OnProgressUpdate() { ShowNumber(label.Get(), UserProgress::Current().Coins()); }

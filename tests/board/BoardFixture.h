@@ -232,7 +232,7 @@ class BoardFixture : public WorldFixture {
   }
 
   // The live board as rows, top first (the current brick is shown only once it landed).
-  [[nodiscard]] std::vector<std::string> Rows() const {
+  [[nodiscard]] std::vector<std::string> LiveRows() const {
     std::vector<std::string> rows;
     for (int y = setup.size.y - 1; y >= 0; --y) {
       std::string row;

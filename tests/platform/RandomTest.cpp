@@ -56,8 +56,9 @@ TEST(RandomTest, IntegersAreSpreadEvenly) {
   for (int i = 0; i < kDraws; ++i) {
     ++counts[static_cast<std::size_t>(Random::Range(0, kBuckets))];
   }
+  constexpr double kExpected = static_cast<double>(kDraws) / kBuckets;
   for (const int count : counts) {
-    EXPECT_NEAR(count, kDraws / kBuckets, kDraws / kBuckets / 10);
+    EXPECT_NEAR(count, kExpected, kExpected * 0.1);
   }
 }
 

@@ -1,5 +1,7 @@
 // The small screen components: panel, pause, back-key toggle, restart, link button, safe
 // area, blinking text and spinning objects.
+#include "shell/ScreenUtilities.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ShellSceneFixture.h"
 #include "platform/Application.h"
 #include "platform/Input.h"
 #include "platform/KeyValueStore.h"
@@ -17,8 +20,6 @@
 #include "progress/GameState.h"
 #include "progress/UserProgress.h"
 #include "services/UIController.h"
-#include "shell/ScreenUtilities.h"
-#include "ShellSceneFixture.h"
 
 namespace quarrow {
 namespace {
@@ -174,7 +175,8 @@ TEST_F(RestartTest, EndsTheGameClearsUndoAndReloadsTheScene) {
   EXPECT_TRUE(stored.IsGameOver());
   EXPECT_EQ(stored.SnapshotCount(), 0U);
   EXPECT_EQ(stored.Score(), 40) << "the board, not the button, starts the new game";
-  EXPECT_NE(PlayerPrefs::GetString(kUserProgressKey).find(R"("currentGameId":"Corvane")"), std::string::npos);
+  EXPECT_NE(PlayerPrefs::GetString(kUserProgressKey).find(R"("currentGameId":"Corvane")"),
+            std::string::npos);
 
   Frame();
   TapRestart();
@@ -341,7 +343,8 @@ TEST_F(AlphaFlashingTest, DisablingMidFadeLeavesTheTextOpaqueAndStill) {
     EXPECT_EQ(label->color, (Color{0.2F, 0.4F, 0.6F, 1.0F}));
     EXPECT_FALSE(flashing->IsRoutineRunning(flashing->blinking));
     if (c.disableComponent) {
-      for (int i = 0; i < 5; ++i) Frame(kStep);
+      for (int i = 0; i < 5; ++i)
+        Frame(kStep);
       EXPECT_EQ(label->color.a, 1.0F);
     }
     DestroyImmediate(flashing->gameObject());
@@ -354,7 +357,8 @@ TEST_F(ScreenUtilitiesTest, RotateSpinsAboutTheVerticalAxisAndKeepsFramesComing)
   GameObject* obj = GameObject::Create("Spinner");
   obj->transform().localEulerAngles = {10, 20, 30};
   obj->AddComponent<Rotate>();
-  for (int i = 0; i < 10; ++i) Frame(0.1F);
+  for (int i = 0; i < 10; ++i)
+    Frame(0.1F);
   const Vector3 e = obj->transform().localEulerAngles;
   EXPECT_NEAR(e.y, 20 + 100 * 1.0F, 1e-3);
   EXPECT_EQ(e.x, 10);

@@ -1,9 +1,10 @@
 // Lifting an element above a full-screen blocker and letting it fall back.
+#include "shell/SortingOrderApplier.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/UI.h"
-#include "shell/SortingOrderApplier.h"
 #include "ShellSceneFixture.h"
+#include "platform/UI.h"
 
 namespace quarrow {
 namespace {

@@ -49,7 +49,7 @@ TEST_F(ThemeControllerTest, PicksTheStoredThemeOrFallsBackToTheFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Forget();
+    FirstRun();
     if (c.stored == nullptr) {
       UserProgress::Current().SetCurrentGameId(c.game);
     } else {
@@ -99,7 +99,7 @@ TEST_F(ThemeControllerTest, ProgressUpdatesReloadOnlyWhenTheGameChanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Forget();
+    FirstRun();
     if (*c.startGame != '\0') StoreGame(c.startGame, "");
     (void)ThemeController::Instance();
     ChangeCounter changes;
@@ -181,10 +181,12 @@ TEST_F(ThemeControllerTest, TheSavedChoiceIsPickedAfterARestart) {
 }
 
 TEST_F(ThemeControllerTest, AForgottenInstanceKeepsNoSubscriptions) {
+  const std::size_t progressListeners = UserProgress::Current().ProgressUpdate.Count();
   ThemeController& first = ThemeController::Instance();
   int calls = 0;
   ThemeSubscription stale = first.SubscribeThemeChanged([&](const ThemePreset&) { ++calls; });
   ThemeController::ResetInstance();
+  EXPECT_EQ(UserProgress::Current().ProgressUpdate.Count(), progressListeners);
 
   ThemeController& second = ThemeController::Instance();
   ThemeSubscription fresh = second.SubscribeThemeChanged([&](const ThemePreset&) { calls += 10; });

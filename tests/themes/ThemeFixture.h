@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/WorldFixture.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
 #include "progress/GameState.h"
 #include "progress/StorageKeys.h"
@@ -32,6 +33,12 @@ class ThemeFixture : public WorldFixture {
     ThemeController::ResetInstance();
     UserProgress::ResetCurrent();
     StorageKeys::ResetForTests();
+  }
+
+  // Forgets the controllers and empties the store: a first run.
+  static void FirstRun() {
+    Forget();
+    for (const StoreEntry& e : PlayerPrefs::Store()->All()) PlayerPrefs::DeleteKey(e.key);
   }
 
   // Makes id the current game with a record that holds themeId, as a started board leaves it.

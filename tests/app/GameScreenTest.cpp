@@ -1,0 +1,256 @@
+// The game screen as the player meets it: the real scene with the real board, driven by
+// taps on the named controls and by keys.
+#include "app/GameScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/GameScene.h"
+#include "board/GameController_Quarrow.h"
+#include "common/WorldFixture.h"
+#include "platform/Application.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+#include "progress/GameState.h"
+#include "progress/LevelType.h"
+#include "progress/StorageKeys.h"
+#include "progress/UserProgress.h"
+#include "services/UIController.h"
+#include "shell/Sound.h"
+#include "themes/ThemeController.h"
+
+namespace quarrow {
+namespace {
+
+namespace N = GameScreenNames;
+constexpr const char* kGameId = "Corvane";
+
+class GameScreenTest : public test::WorldFixture {
+ protected:
+  void SetUp() override {
+    previousRoot_ = Resources::Root();
+    Resources::SetRoot(QUARROW_SOURCE_ASSETS_DIR);
+    Forget();
+  }
+  void TearDown() override {
+    Forget();
+    Resources::SetRoot(previousRoot_);
+    Application::SetUrlOpener("xdg-open");
+  }
+  static void Forget() {
+    ThemeController::ResetInstance();
+    UserProgress::ResetCurrent();
+    StorageKeys::ResetForTests();
+  }
+
+  void Load() {
+    RegisterGameScene();
+    SceneManager::LoadScene(kGameSceneName);
+    Frame();
+  }
+
+  static GameObject* Active(const std::string& name) {
+    GameObject* found = nullptr;
+    World::Current().ForEachObject([&](GameObject& o) {
+      if (found == nullptr && o.name == name)
+        found = &o;
+    });
+    return found;
+  }
+
+  // Taps the centre of the named, shown object as a player would.
+  void Click(const std::string& name) {
+    GameObject* target = Active(name);
+    ASSERT_NE(target, nullptr) << name << " is not shown";
+    Vector3 c[4];
+    target->transform().GetWorldCorners(c);
+    ClickAt({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+  }
+
+  void Key(KeyCode key) {
+    world.PostKey(key, true);
+    world.PostKey(key, false);
+    Frame();
+  }
+
+  [[nodiscard]] static bool MenuShown() { return Active(N::Menu) != nullptr; }
+  [[nodiscard]] static std::string TextOf(const std::string& name) {
+    GameObject* obj = Active(name);
+    const Text* text = obj != nullptr ? obj->GetComponentInChildren<Text>() : nullptr;
+    return text != nullptr ? text->text : "(none)";
+  }
+  [[nodiscard]] static std::string TopScoreCaption() {
+    GameObject* value = Active(N::TopScore);
+    if (value == nullptr)
+      return "(none)";
+    GameObject* caption = value->parent()->FindChild("Caption");
+    return caption != nullptr ? caption->GetComponent<Text>()->text : "(none)";
+  }
+  [[nodiscard]] static GameStateQuarrow* Record() {
+    return UserProgress::Current().GetGameState<GameStateQuarrow>(kGameId);
+  }
+  [[nodiscard]] static int BricksOnBoard() {
+    const std::vector<std::int64_t> field = Record()->GetField();
+    return static_cast<int>(
+        std::count_if(field.begin(), field.end(), [](std::int64_t n) { return n != 0; }));
+  }
+
+ private:
+  std::string previousRoot_;
+};
+
+TEST_F(GameScreenTest, RestartFromTheMenuStartsAFreshGameWithoutUndo) {
+  Load();
+  for (int i = 0; i < 3; ++i) {
+    Key(KeyCode::DownArrow);
+    Step(2);
+  }
+  ASSERT_GT(BricksOnBoard(), 0);
+  ASSERT_GT(Record()->SnapshotCount(), 0U);
+  Record()->SetScore(30);
+
+  Click(N::MenuToggle);
+  Click(N::RestartButton);
+  Frame();
+  GameStateQuarrow* record = Record();
+  ASSERT_NE(record, nullptr);
+  EXPECT_FALSE(record->IsGameOver()) << "the reloaded board started a new game";
+  EXPECT_EQ(record->Score(), 0);
+  EXPECT_EQ(record->SnapshotCount(), 0U);
+  EXPECT_FALSE(record->UndoGameState());
+  EXPECT_EQ(BricksOnBoard(), 0);
+  EXPECT_EQ(Time::timeScale(), 1.0F);
+  EXPECT_FALSE(MenuShown());
+  EXPECT_EQ(TextOf(N::Score), "0");
+  EXPECT_EQ(TextOf(N::TopScore), "30");
+}
+
+TEST_F(GameScreenTest, MenuOpensAndClosesByToggleResumeAndBackKeyAndFreezesPlay) {
+  Load();
+  struct Way {
+    const char* name;
+    bool key;  // escape rather than a tap on `control`
+    const char* control;
+  };
+  const Way opens[] = {{"toggle", false, N::MenuToggle}, {"back key", true, nullptr}};
+  const Way closes[] = {{"resume", false, N::ResumeButton},
+                        {"back key", true, nullptr},
+                        {"tap beside the card", false, N::MenuToggle}};
+  const auto use = [&](const Way& w) {
+    if (w.key) {
+      Key(KeyCode::Escape);
+    } else {
+      Click(w.control);
+    }
+  };
+  for (const Way& open : opens) {
+    for (const Way& close : closes) {
+      SCOPED_TRACE(std::string(open.name) + " / " + close.name);
+      Key(KeyCode::DownArrow);  // the brick starts to fall
+      use(open);
+      ASSERT_TRUE(MenuShown());
+      EXPECT_EQ(Time::timeScale(), 0.0F);
+      const std::string before = Record()->ToJson();
+      Key(KeyCode::LeftArrow);
+      Key(KeyCode::DownArrow);
+      Step(1);
+      EXPECT_EQ(Record()->ToJson(), before)
+          << "play, keys included, is frozen while the menu shows";
+      use(close);
+      EXPECT_FALSE(MenuShown());
+      EXPECT_EQ(Time::timeScale(), 1.0F);
+      Step(2);
+    }
+  }
+}
+
+TEST_F(GameScreenTest, LevelChoiceIsStoredAndTakesEffectOnRestart) {
+  Load();
+  ASSERT_EQ(DifficultyManager::CurrentLevelType(), LevelType::Infinite);
+  Click(N::MenuToggle);
+  const std::string quietHint = TextOf(N::LevelHint);
+  Click(N::SimpleButton);
+  EXPECT_EQ(PlayerPrefs::GetString(kLevelTypeKey), "SIMPLE");
+  EXPECT_EQ(DifficultyManager::CurrentLevelType(), LevelType::Infinite)
+      << "the running game keeps its level";
+  EXPECT_EQ(TopScoreCaption(), "BEST · INFINITE");
+  EXPECT_NE(TextOf(N::LevelHint), quietHint) << "the player is told the choice waits for a restart";
+  EXPECT_NE(TextOf(N::LevelHint).find("Simple"), std::string::npos);
+  EXPECT_TRUE(MenuShown()) << "choosing does not reload";
+
+  Click(N::RestartButton);
+  Frame();
+  EXPECT_EQ(DifficultyManager::CurrentLevelType(), LevelType::Simple);
+  EXPECT_EQ(TopScoreCaption(), "BEST · SIMPLE");
+  Click(N::MenuToggle);
+  EXPECT_EQ(TextOf(N::LevelHint), quietHint);
+  Click(N::InfiniteButton);
+  EXPECT_EQ(PlayerPrefs::GetString(kLevelTypeKey), "INFINITE");
+}
+
+TEST_F(GameScreenTest, SoundButtonSwitchesTheStoredSettingMixerAndIcon) {
+  Load();
+  const Image* icon = Active(N::SoundButton)->FindChild("Icon")->GetComponent<Image>();
+  EXPECT_EQ(PlayerPrefs::GetString(kSfxKey), "0");
+  EXPECT_EQ(icon->sprite, "SoundOn");
+  Click(N::SoundButton);
+  EXPECT_EQ(PlayerPrefs::GetString(kSfxKey), "1");
+  EXPECT_EQ(icon->sprite, "SoundOff");
+  EXPECT_EQ(AudioMixer::MasterVolume(), 0.0F);
+  Click(N::SoundButton);
+  EXPECT_EQ(PlayerPrefs::GetString(kSfxKey), "0");
+  EXPECT_EQ(icon->sprite, "SoundOn");
+  EXPECT_EQ(AudioMixer::MasterVolume(), 1.0F);
+}
+
+TEST_F(GameScreenTest, CountersShowTheStoredGameAndFollowIt) {
+  // A returning player: the counters start before the board and read the stored record,
+  // which the board then replaces with its own copy.
+  PlayerPrefs::SetString(kGameId, R"({"score":7,"topScoreSimple":50,"topScoreInfinite":60})");
+  UserProgress::Current().SetCoins(25);
+  Load();
+  EXPECT_EQ(TextOf(N::Coins), "25");
+  EXPECT_EQ(TextOf(N::TopScore), "60");
+  Record()->SetScore(61);
+  EXPECT_EQ(TextOf(N::Score), "61");
+  EXPECT_EQ(TextOf(N::TopScore), "61");
+  UserProgress::Current().SetCoins(26);
+  EXPECT_EQ(TextOf(N::Coins), "26");
+}
+
+TEST_F(GameScreenTest, AboutButtonOpensTheAuthoredLink) {
+  Application::SetUrlOpener("true");
+  Load();
+  Click(N::MenuToggle);
+  LogCapture log;
+  Click(N::AboutButton);
+  EXPECT_TRUE(log.Contains(std::string("UnlockAchievement ") + ServiceIds::AchievementOpenLink));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+  EXPECT_FALSE(LoadAboutUrl().empty());
+}
+
+TEST_F(GameScreenTest, GameOverOffersAFreshGame) {
+  Load();
+  // Bricks dropped into the centre column until the spawn cell stays blocked.
+  for (int i = 0; i < 80 && Active("GameOver") == nullptr; ++i) {
+    Key(KeyCode::DownArrow);
+    Step(1.2F);
+  }
+  ASSERT_NE(Active("GameOver"), nullptr);
+  EXPECT_TRUE(Record()->IsGameOver());
+  Click("PlayAgainButton");
+  Frame();
+  EXPECT_EQ(Active("GameOver"), nullptr);
+  EXPECT_FALSE(Record()->IsGameOver());
+  EXPECT_EQ(BricksOnBoard(), 0);
+}
+
+}  // namespace
+}  // namespace quarrow

@@ -1,0 +1,246 @@
+// Labels, colours and themes, and the timed operations of a brick and of MoveHelper.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "board/BoardFixture.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+
+namespace quarrow::test {
+namespace {
+
+TEST(BrickLabelTest, PlainUpTo8192ThenLeadingDigitsWithASuffix) {
+  struct Case {
+    std::int64_t number;
+    const char* label;
+  };
+  const Case cases[] = {
+      {2, "2"},
+      {8192, "8192"},
+      {16384, "16K"},
+      {65536, "65K"},
+      {131072, "131K"},
+      {1048576, "1M"},
+      {33554432, "33M"},
+      {536870912, "536M"},
+      {1073741824, "1B"},
+      {17179869184, "17B"},
+      {1099511627776, "1T"},
+      {1125899906842624, "1Q"},
+      {std::int64_t{1} << 54, "18Q"},
+      // Up to 8192 any number shows its text; above, only powers of two of the table do.
+      {100, "100"},
+      {10000, ""},
+      {std::int64_t{1} << 55, ""},
+      {std::numeric_limits<std::int64_t>::max(), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberedBrick::LabelText(c.number), c.label) << c.number;
+}
+
+TEST(NumberTableTest, RowsAreExponentsOfTheSupportedNumbers) {
+  EXPECT_EQ(GameController_Quarrow::steps[11], "2048");
+  EXPECT_EQ(GameController_Quarrow::steps[54], "18014398509481984");
+  EXPECT_EQ(GameController_Quarrow::steps[60], "1152921504606847000");
+  for (int row = 0; row <= GameController_Quarrow::kHighestRow; ++row) {
+    EXPECT_EQ(GameController_Quarrow::StepValue(row), std::int64_t{1} << row);
+    EXPECT_EQ(GameController_Quarrow::StepRow(std::int64_t{1} << row), row);
+  }
+  EXPECT_EQ(GameController_Quarrow::StepRow(std::int64_t{1} << 55), -1) << "row 55 holds a rounded text";
+  EXPECT_EQ(GameController_Quarrow::StepRow(3), -1);
+}
+
+TEST(ColorIndexTest, NearestIntegerToTheExponentMinusOne) {
+  struct Case {
+    std::int64_t number;
+    int index;
+  };
+  for (const Case c : {Case{2, 0}, Case{4, 1}, Case{2048, 10}, Case{std::int64_t{1} << 54, 53}, Case{3, 1},
+                       Case{6, 2}, Case{0, std::numeric_limits<int>::min()}}) {
+    EXPECT_EQ(GameController_Quarrow::GetColorIndex(c.number), c.index) << c.number;
+  }
+}
+
+class NumberedBrickTest : public BoardFixture {
+ protected:
+  NumberedBrick* MakeBrick(std::int64_t number) {
+    GameObject* o = Instantiate(BrickTemplate({0.5F, 0.5F}, 0.1F), canvas);
+    auto* b = o->GetComponent<NumberedBrick>();
+    b->SetNumber(number);
+    b->SetColorIndex(GameController_Quarrow::GetColorIndex(number));
+    return b;
+  }
+  static std::shared_ptr<const ThemePreset> Theme(const std::string& name) {
+    for (const auto& t : ThemeController::Instance().GetThemes()) {
+      if (t->name == name) return t;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(NumberedBrickTest, ColourIndicesPastThePaletteTakeItsLastEntry) {
+  NumberedBrick* b1024 = MakeBrick(1024);  // index 9
+  NumberedBrick* b4096 = MakeBrick(4096);  // index 11
+  NumberedBrick* b8192 = MakeBrick(8192);  // index 12
+  EXPECT_EQ(b1024->sprite->color, Color::Hex(0x090000));
+  EXPECT_EQ(b4096->sprite->color, Color::Hex(0x0A0000));
+  EXPECT_EQ(b8192->sprite->color, Color::Hex(0x0A0000));
+}
+
+TEST_F(NumberedBrickTest, ThemeChangesRecolourLiveBricksAndSwitchTheLabelMode) {
+  NumberedBrick* two = MakeBrick(2);
+  NumberedBrick* eight = MakeBrick(8);
+  Frame();
+  EXPECT_TRUE(two->label->gameObject()->activeSelf());
+  EXPECT_FALSE(two->labelImage->gameObject()->activeSelf());
+  EXPECT_EQ(two->label->color, (Color{0.9F, 0.9F, 0.9F, 1}));
+
+  ThemeController::Instance().SetCurrentTheme(Theme("Pictures"));
+  for (NumberedBrick* b : {two, eight}) {
+    EXPECT_FALSE(b->label->gameObject()->activeSelf());
+    EXPECT_TRUE(b->labelImage->gameObject()->activeSelf());
+  }
+  EXPECT_EQ(two->labelImage->sprite, "n2");
+  EXPECT_EQ(eight->labelImage->sprite, "n8");
+  EXPECT_EQ(eight->labelImage->color, Color::Hex(0x000300));
+  EXPECT_EQ(eight->sprite->color, Color::Hex(0x000030));
+
+  ThemeController::Instance().SetCurrentTheme(Theme("Plain"));
+  EXPECT_TRUE(eight->label->gameObject()->activeSelf());
+  EXPECT_FALSE(eight->labelImage->gameObject()->activeSelf());
+  EXPECT_EQ(eight->sprite->color, Color::Hex(0x020000));
+}
+
+TEST_F(NumberedBrickTest, DestroyedBricksStopFollowingTheTheme) {
+  NumberedBrick* b = MakeBrick(2);
+  Frame();
+  const std::size_t before = ThemeController::Instance().ThemeChanged.Count();
+  quarrow::Destroy(b->gameObject());
+  Frame();
+  EXPECT_EQ(ThemeController::Instance().ThemeChanged.Count(), before - 1);
+}
+
+TEST_F(NumberedBrickTest, MovesLastTheirDurationWhateverTheDistance) {
+  NumberedBrick* near = MakeBrick(2);
+  NumberedBrick* far = MakeBrick(4);
+  near->transform().anchoredPosition = {0, 0};
+  far->transform().anchoredPosition = {0, 0};
+  std::vector<std::string> arrivals;
+  Frame();
+  near->DoLocalMove({10, 0}, [&] { arrivals.push_back("near"); });
+  far->DoLocalMove({300, -40}, [&] { arrivals.push_back("far"); });
+  Step(0.05F);
+  EXPECT_GT(far->transform().anchoredPosition.x, 0);
+  EXPECT_LT(far->transform().anchoredPosition.x, 300);
+  EXPECT_TRUE(arrivals.empty());
+  Step(0.06F);
+  EXPECT_EQ(arrivals, (std::vector<std::string>{"near", "far"}));
+  EXPECT_EQ(far->transform().anchoredPosition, (Vector2{300, -40}));
+  EXPECT_EQ(near->transform().anchoredPosition, (Vector2{10, 0}));
+}
+
+TEST_F(NumberedBrickTest, PathsAreWalkedPointByPointAndAnEmptyPathEndsAtOnce) {
+  NumberedBrick* b = MakeBrick(2);
+  b->transform().anchoredPosition = {0, 0};
+  Frame();
+  int done = 0;
+  b->DoLocalPath({}, [&] { ++done; });
+  EXPECT_EQ(done, 1);
+  b->DoLocalPath({{0, 50}, {50, 50}}, [&] { ++done; });
+  Step(0.1F);
+  EXPECT_EQ(b->transform().anchoredPosition.y, 50) << "the first leg is done";
+  EXPECT_LT(b->transform().anchoredPosition.x, 50);
+  EXPECT_EQ(done, 1);
+  Step(0.1F);
+  EXPECT_EQ(b->transform().anchoredPosition, (Vector2{50, 50}));
+  EXPECT_EQ(done, 2);
+}
+
+TEST_F(NumberedBrickTest, DestroyingABrickCancelsItsPendingContinuations) {
+  struct Case {
+    const char* name;
+    void (*start)(NumberedBrick&, int&);
+  };
+  const Case cases[] = {
+      {"move", [](NumberedBrick& b, int& n) { b.DoLocalMove({100, 0}, [&n] { ++n; }); }},
+      {"landing", [](NumberedBrick& b, int& n) { b.DoLandingAnimation([&n] { ++n; }); }},
+      {"merging", [](NumberedBrick& b, int& n) { b.DoMergingAnimation([&n] { ++n; }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NumberedBrick* b = MakeBrick(2);
+    Frame();
+    int called = 0;
+    c.start(*b, called);
+    Step(0.05F);
+    quarrow::Destroy(b->gameObject());
+    Step(0.5F);
+    EXPECT_EQ(called, 0);
+  }
+}
+
+TEST_F(NumberedBrickTest, TimedAnimationsCompleteAfterTheirClipAndDestroyCallsBackFirst) {
+  NumberedBrick* b = MakeBrick(2);
+  Frame();
+  int landed = 0;
+  b->DoLandingAnimation([&] { ++landed; });
+  Step(0.15F);
+  EXPECT_EQ(landed, 0);
+  Step(0.05F);
+  EXPECT_EQ(landed, 1);
+
+  const ObjectHandle handle = b->Handle();
+  bool aliveAtCallback = false;
+  b->DoDestroyAnimation([&] { aliveAtCallback = Object::IsAlive(handle) && !b->IsDestroyed(); });
+  Step(0.2F);
+  EXPECT_TRUE(aliveAtCallback);
+  EXPECT_FALSE(Object::IsAlive(handle));
+}
+
+TEST_F(NumberedBrickTest, HelperDelaysFollowScaledTime) {
+  NumberedBrick* b = MakeBrick(2);
+  Frame();
+  int called = 0;
+  MoveHelper::DelayedCall(*b, 0.5F, [&] { ++called; });
+  Time::SetTimeScale(0);
+  Step(1);
+  EXPECT_EQ(called, 0) << "a paused game pauses the delay";
+  Time::SetTimeScale(1);
+  Step(0.45F);
+  EXPECT_EQ(called, 0);
+  Step(0.06F);
+  EXPECT_EQ(called, 1);
+
+  int stepped = 0;
+  b->StartRoutine(MoveHelper::DoDelayedCall(0.1F, [&] { ++stepped; }));
+  Step(0.08F);
+  EXPECT_EQ(stepped, 0);
+  Step(0.04F);
+  EXPECT_EQ(stepped, 1);
+}
+
+TEST_F(NumberedBrickTest, LerpAndScaleEndExactlyOnTheirTargets) {
+  NumberedBrick* b = MakeBrick(2);
+  Frame();
+  std::vector<Vector2> reports;
+  b->StartRoutine(MoveHelper::DoLerp({0, 0}, {10, 20}, [&](Vector2 p) { reports.push_back(p); }));
+  b->transform().localScale = {1, 1, 1};
+  b->StartRoutine(MoveHelper::DoLocalScale(b->transform(), {2, 3, 1}));
+  Step(0.05F);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_GT(reports.back().x, 0);
+  EXPECT_LT(reports.back().x, 10);
+  EXPECT_GT(b->transform().localScale.y, 1);
+  EXPECT_LT(b->transform().localScale.y, 3);
+  Step(0.1F);
+  EXPECT_EQ(reports.back(), (Vector2{10, 20}));
+  EXPECT_EQ(b->transform().localScale, (Vector3{2, 3, 1}));
+  const std::size_t count = reports.size();
+  Step(0.1F);
+  EXPECT_EQ(reports.size(), count) << "the routine ended";
+}
+
+}  // namespace
+}  // namespace quarrow::test
