@@ -1,7 +1,6 @@
 // The two drivers of the frame loop: a window on demand, and fixed headless frames.
 #include <SDL.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
