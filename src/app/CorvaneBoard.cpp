@@ -42,10 +42,12 @@ class PresetReader {
     v.bricksCount.y = Int(Member(count, "bricksCount", "y"), "bricksCount.y", 2, kMaxBoardSide);
     v.fallSpeed = Positive(*root, "", "fallSpeed");
     v.coinProbability = Number(Member(*root, "", "coinProbability"), "coinProbability");
-    if (v.coinProbability < 0 || v.coinProbability > 1) Fail("coinProbability", "must lie in 0 … 1");
+    if (v.coinProbability < 0 || v.coinProbability > 1)
+      Fail("coinProbability", "must lie in 0 … 1");
     v.moveDuration = Number(Member(*root, "", "moveDuration"), "moveDuration");
     // A slide step ends when all its moves have; each must outlast the frame it starts in.
-    if (!(v.moveDuration > kFrameSeconds)) Fail("moveDuration", "must be longer than one frame (1/60 s)");
+    if (!(v.moveDuration > kFrameSeconds))
+      Fail("moveDuration", "must be longer than one frame (1/60 s)");
     v.spawnColumns = Bool(Member(*root, "", "spawnColumns"), "spawnColumns");
     v.swipeThreshold = NonNegative(*root, "", "swipeThreshold");
     v.moveThreshold = Positive(*root, "", "moveThreshold");
@@ -86,7 +88,8 @@ class PresetReader {
   int Int(const Json& v, const std::string& path, int min, int max) const {
     if (!v.is_number_integer()) Fail(path, "expected an integer");
     const auto n = v.get<std::int64_t>();
-    if (n < min || n > max) Fail(path, "must lie in " + std::to_string(min) + " … " + std::to_string(max));
+    if (n < min || n > max)
+      Fail(path, "must lie in " + std::to_string(min) + " … " + std::to_string(max));
     return static_cast<int>(n);
   }
   float Number(const Json& v, const std::string& path) const {
@@ -122,22 +125,27 @@ AnimTrack Track(std::string target, AnimProperty property, std::vector<Keyframe>
 void AddBrickClips(Animator& animator) {
   const float d = kBrickAnimationSeconds;
   // A squash on touching down: wider and flatter, then back.
-  animator.AddClip("Land", {d, false,
+  animator.AddClip("Land", {d,
+                            false,
                             {Track("", AnimProperty::ScaleX, {{0, 1}, {0.06F, 1.12F}, {d, 1}}),
                              Track("", AnimProperty::ScaleY, {{0, 1}, {0.06F, 0.84F}, {d, 1}})}});
-  animator.AddClip("Merge", {d, false, {Track("", AnimProperty::Scale, {{0, 1}, {0.07F, 1.22F}, {d, 1}})}});
+  animator.AddClip("Merge",
+                   {d, false, {Track("", AnimProperty::Scale, {{0, 1}, {0.07F, 1.22F}, {d, 1}})}});
   AnimationClip destroy{d, false, {Track("", AnimProperty::Scale, {{0, 1}, {d, 0.25F}})}};
   for (const char* part : {"Body", "Label", "LabelImage", "Back"}) {
     destroy.tracks.push_back(Track(part, AnimProperty::Alpha, {{0, 1}, {d, 0}}));
   }
   animator.AddClip("Destroy", std::move(destroy));
-  animator.AddClip("Blink", {0.7F, true, {Track("", AnimProperty::Scale, {{0, 1}, {0.35F, 1.08F}, {0.7F, 1}})}});
-  animator.AddClip("Default", {0.05F, false, {Track("", AnimProperty::Scale, {{0, 1}, {0.05F, 1}})}});
+  animator.AddClip(
+      "Blink", {0.7F, true, {Track("", AnimProperty::Scale, {{0, 1}, {0.35F, 1.08F}, {0.7F, 1}})}});
+  animator.AddClip("Default",
+                   {0.05F, false, {Track("", AnimProperty::Scale, {{0, 1}, {0.05F, 1}})}});
 }
 
 void AddBoardClips(Animator& animator) {
   const auto scaleTo = [](float s) {
-    return AnimationClip{kBoardScaleSeconds, false, {Track("", AnimProperty::Scale, {{kBoardScaleSeconds, s}})}};
+    return AnimationClip{
+        kBoardScaleSeconds, false, {Track("", AnimProperty::Scale, {{kBoardScaleSeconds, s}})}};
   };
   animator.AddClip("Big", scaleTo(kBoardScaleBig));
   animator.AddClip("Middle", scaleTo(kBoardScaleMiddle));
@@ -258,8 +266,9 @@ Template MakeCorvaneBoardTemplate(const GamePresetValues& values) {
 
     GameObject* preview = GameObject::Create("NextBrickPoint", board);
     const float previewSide = l.cellSize * l.previewScale;
-    preview->transform().Anchor({0, 0}, {l.cellSize, l.cellSize},
-                                {l.boardCenterX, l.boardBottom + boardSize.y + l.previewGap + previewSide / 2});
+    preview->transform().Anchor(
+        {0, 0}, {l.cellSize, l.cellSize},
+        {l.boardCenterX, l.boardBottom + boardSize.y + l.previewGap + previewSide / 2});
     preview->transform().localScale = {l.previewScale, l.previewScale, 1};
 
     controller->bricksCount = values.bricksCount;

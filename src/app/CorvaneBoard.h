@@ -21,13 +21,13 @@ struct GamePresetValues {
     float cellSize = 84;
     float boardCenterX = 270;
     float boardBottom = 104;
-    float fieldPadding = 8;        // background margin around the cells
+    float fieldPadding = 8;  // background margin around the cells
     float fieldCornerRadius = 16;
-    float previewGap = 20;         // between the board's top and the preview's bottom
+    float previewGap = 20;  // between the board's top and the preview's bottom
     float previewScale = 0.8F;
-    float brickInset = 4;          // gap between a brick's body and its cell edge
+    float brickInset = 4;  // gap between a brick's body and its cell edge
     float brickCornerRadius = 14;
-    float backPlateGrow = 5;       // how far the back plate reaches beyond the cell
+    float backPlateGrow = 5;  // how far the back plate reaches beyond the cell
     float labelFontSize = 34;
   } layout;
 };

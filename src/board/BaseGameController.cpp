@@ -61,7 +61,8 @@ Vector2Int BaseGameController::GetCoords(const Brick& brick) const {
   return BrickPositionToCoords(brick.transform().position(), brick.Rectangle().pivot);
 }
 
-bool BaseGameController::TryGetCoords(const std::vector<Brick*>& bricks, std::vector<Vector2Int>& coords) const {
+bool BaseGameController::TryGetCoords(const std::vector<Brick*>& bricks,
+                                      std::vector<Vector2Int>& coords) const {
   coords.assign(bricks.size(), Vector2Int{});
   if (bricks.empty()) return true;
   Vector2 m{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
@@ -94,8 +95,8 @@ NumberedBrick* BaseGameController::BrickAt(Vector2Int c) const {
 std::vector<Vector2Int> BaseGameController::GetAdjacentCoords(Vector2Int c) const {
   std::vector<Vector2Int> out;
   out.reserve(4);
-  for (const Vector2Int n : {Vector2Int{c.x, c.y + 1}, Vector2Int{c.x, c.y - 1}, Vector2Int{c.x - 1, c.y},
-                             Vector2Int{c.x + 1, c.y}}) {
+  for (const Vector2Int n : {Vector2Int{c.x, c.y + 1}, Vector2Int{c.x, c.y - 1},
+                             Vector2Int{c.x - 1, c.y}, Vector2Int{c.x + 1, c.y}}) {
     if (IsInside(n)) out.push_back(n);
   }
   return out;
@@ -115,17 +116,20 @@ std::vector<Vector2Int> BaseGameController::GetAdjacentAreaCoords(Vector2Int c) 
 void BaseGameController::AnimateDestroy(Vector2Int coords, std::function<void()> onComplete) {
   BoostersHelper::DestroyBrick(field, coords);
   std::vector<Vector2Int> around = GetAdjacentAreaCoords(coords);
-  MoveHelper::DelayedCall(*this, kNeighboursDelay,
-                          [this, around = std::move(around)] { Explosion::Execute(field, around); });
+  MoveHelper::DelayedCall(*this, kNeighboursDelay, [this, around = std::move(around)] {
+    Explosion::Execute(field, around);
+  });
   SpawnDestroyAnimation(coords, std::move(onComplete));
 }
 
-void BaseGameController::SpawnDestroyAnimation(Vector2Int coords, std::function<void()> onComplete) {
+void BaseGameController::SpawnDestroyAnimation(Vector2Int coords,
+                                               std::function<void()> onComplete) {
   GameObject* effect = Instantiate(Resources::LoadTemplate(destroyVfx), fieldTransform.Get());
   RectTransform& rt = effect->transform();
   rt.anchorMin = {0, 0};
   rt.anchorMax = {0, 0};
-  rt.anchoredPosition = GetBrickPosition({static_cast<float>(coords.x), static_cast<float>(coords.y)});
+  rt.anchoredPosition =
+      GetBrickPosition({static_cast<float>(coords.x), static_cast<float>(coords.y)});
   rt.sizeDelta = GetBrickSize() * kBlastCells;
   Ref<GameObject> copy(effect);
   MoveHelper::DelayedCall(*this, kBlastSeconds, [copy, done = std::move(onComplete)] {
@@ -152,14 +156,18 @@ void BaseGameController::SetSortingOrder(GameObject* obj, bool active) {
   }
 }
 
-void BaseGameController::LastChance(const ::quarrow::LastChance& /*lastChance*/) { OnLastChanceCompleted(); }
+void BaseGameController::LastChance(const ::quarrow::LastChance& /*lastChance*/) {
+  OnLastChanceCompleted();
+}
 
 void BaseGameController::HighlightBoosterTarget(BoosterType type, bool active) {
   isBoosterSelected = active;
   boosterType = type;
 }
 
-void BaseGameController::HighlightField(bool active) { SetSortingOrder(fieldTransform.Get(), active); }
+void BaseGameController::HighlightField(bool active) {
+  SetSortingOrder(fieldTransform.Get(), active);
+}
 
 void BaseGameController::HighlightBricks(bool active) {
   for (int x = 0; x < bricksCount.x; ++x) {

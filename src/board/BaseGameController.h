@@ -32,13 +32,13 @@ class BaseGameController : public Component {
   // Raised when the game is over.
   Event<> GameOver;
 
-  Vector2Int bricksCount;            // columns (x) and rows (y)
-  Ref<GameObject> fieldTransform;    // the board rectangle; bricks and effects are its children
-  Template brickTemplate;            // one cell in size; its pivot enters the position formulas
+  Vector2Int bricksCount;          // columns (x) and rows (y)
+  Ref<GameObject> fieldTransform;  // the board rectangle; bricks and effects are its children
+  Template brickTemplate;          // one cell in size; its pivot enters the position formulas
   Ref<SoundCollection> soundCollection;
-  float coinProbability = 0;         // chance that a merge awards one coin
-  Ref<Animator> fieldAnimator;       // board layout triggers "Big", "Middle", "Small"
-  bool isBoosterSelected = false;    // a booster is armed
+  float coinProbability = 0;       // chance that a merge awards one coin
+  Ref<Animator> fieldAnimator;     // board layout triggers "Big", "Middle", "Small"
+  bool isBoosterSelected = false;  // a booster is armed
 
   [[nodiscard]] int HighlightSortingOrder() const { return highlightSortingOrder; }
   void SetHighlightSortingOrder(int value) { highlightSortingOrder = value; }
@@ -74,7 +74,8 @@ class BaseGameController : public Component {
   [[nodiscard]] Vector2Int GetCoords(const Brick& brick) const;
   // Cells for bricks placed together; false as soon as one lies outside the board or on an
   // occupied cell (later entries of coords stay unset).
-  [[nodiscard]] bool TryGetCoords(const std::vector<Brick*>& bricks, std::vector<Vector2Int>& coords) const;
+  [[nodiscard]] bool TryGetCoords(const std::vector<Brick*>& bricks,
+                                  std::vector<Vector2Int>& coords) const;
   // The 4-neighbourhood followed by the diagonals: up-left, up-right, down-left, down-right.
   [[nodiscard]] std::vector<Vector2Int> GetAdjacentAreaCoords(Vector2Int coords) const;
 

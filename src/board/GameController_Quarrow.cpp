@@ -49,7 +49,8 @@ int ExponentOf(std::int64_t value) {
 
 const std::array<std::string, 61> GameController_Quarrow::steps = [] {
   std::array<std::string, 61> s;
-  for (int i = 0; i <= kHighestRow; ++i) s[static_cast<std::size_t>(i)] = std::to_string(std::int64_t{1} << i);
+  for (int i = 0; i <= kHighestRow; ++i)
+    s[static_cast<std::size_t>(i)] = std::to_string(std::int64_t{1} << i);
   s[55] = "36028797018963970";
   s[56] = "72057594037927940";
   s[57] = "144115188075855870";
@@ -62,7 +63,8 @@ const std::array<std::string, 61> GameController_Quarrow::steps = [] {
 int GameController_Quarrow::StepRow(std::int64_t number) {
   static const std::unordered_map<std::string, int> rows = [] {
     std::unordered_map<std::string, int> m;
-    for (std::size_t i = 0; i < steps.size(); ++i) m.emplace(steps[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < steps.size(); ++i)
+      m.emplace(steps[i], static_cast<int>(i));
     return m;
   }();
   const auto it = rows.find(std::to_string(number));
@@ -100,7 +102,8 @@ void GameController_Quarrow::Start() {
   UserProgress& progress = UserProgress::Current();
   gameState = progress.GetGameState<GameStateQuarrow>(GameId());
   if (gameState == nullptr) {
-    gameState = static_cast<GameStateQuarrow*>(progress.SetGameState(GameId(), std::make_unique<GameStateQuarrow>()));
+    gameState = static_cast<GameStateQuarrow*>(
+        progress.SetGameState(GameId(), std::make_unique<GameStateQuarrow>()));
   }
   progress.SetCurrentGameId(GameId());
   StartGame();
@@ -237,7 +240,8 @@ void GameController_Quarrow::SpawnNextBrick() {
   assert(nextBrick && "the brick template needs a NumberedBrick on its root");
 }
 
-NumberedBrick* GameController_Quarrow::SpawnBrick(Vector2Int coords, std::int64_t number, bool hasBack) {
+NumberedBrick* GameController_Quarrow::SpawnBrick(Vector2Int coords, std::int64_t number,
+                                                  bool hasBack) {
   GameObject* obj = Instantiate(brickTemplate, fieldTransform.Get());
   auto* brick = obj->GetComponent<NumberedBrick>();
   assert(brick != nullptr && "the brick template needs a NumberedBrick on its root");
@@ -245,7 +249,8 @@ NumberedBrick* GameController_Quarrow::SpawnBrick(Vector2Int coords, std::int64_
   RectTransform& rt = obj->transform();
   rt.anchorMin = {0, 0};
   rt.anchorMax = {0, 0};
-  rt.anchoredPosition = GetBrickPosition({static_cast<float>(coords.x), static_cast<float>(coords.y)});
+  rt.anchoredPosition =
+      GetBrickPosition({static_cast<float>(coords.x), static_cast<float>(coords.y)});
   brick->SetNumber(number);
   brick->SetColorIndex(GetColorIndex(number));
   Ref<GameController_Quarrow> self(this);
@@ -256,7 +261,8 @@ NumberedBrick* GameController_Quarrow::SpawnBrick(Vector2Int coords, std::int64_
 }
 
 NumberedBrick* GameController_Quarrow::CurrentBrick() {
-  if (!currentBrick || currentBrick->IsDestroyed()) currentBrick = SpawnBrick(currentBrickCoords, GetRandomNumber(), true);
+  if (!currentBrick || currentBrick->IsDestroyed())
+    currentBrick = SpawnBrick(currentBrickCoords, GetRandomNumber(), true);
   return currentBrick.Get();
 }
 
@@ -352,8 +358,8 @@ void GameController_Quarrow::Move(int value) {
   if (value < 0 || value >= bricksCount.x) return;
   if (!IsEmpty({value, currentBrickCoords.y})) return;
   currentBrickCoords.x = value;
-  CurrentBrick()->transform().anchoredPosition =
-      GetBrickPosition({static_cast<float>(currentBrickCoords.x), static_cast<float>(currentBrickCoords.y)});
+  CurrentBrick()->transform().anchoredPosition = GetBrickPosition(
+      {static_cast<float>(currentBrickCoords.x), static_cast<float>(currentBrickCoords.y)});
 }
 
 void GameController_Quarrow::MoveHorizontally(int value) { Move(currentBrickCoords.x + value); }
@@ -364,7 +370,8 @@ void GameController_Quarrow::MoveDown() {
   Vector2Int& c = currentBrickCoords;
   if (c.y > 0 && IsEmpty({c.x, c.y - 1})) {
     c.y -= 1;
-    brick->transform().anchoredPosition = GetBrickPosition({static_cast<float>(c.x), static_cast<float>(c.y)});
+    brick->transform().anchoredPosition =
+        GetBrickPosition({static_cast<float>(c.x), static_cast<float>(c.y)});
     SaveGame();
     return;
   }
@@ -417,7 +424,8 @@ struct GameController_Quarrow::MergePass {
   std::function<void()> onComplete;
 };
 
-void GameController_Quarrow::Merge(std::vector<Vector2Int> toMerge, std::function<void()> onComplete) {
+void GameController_Quarrow::Merge(std::vector<Vector2Int> toMerge,
+                                   std::function<void()> onComplete) {
   isAnimating = true;
   auto pass = std::make_shared<MergePass>();
   pass->onComplete = std::move(onComplete);
@@ -440,11 +448,13 @@ void GameController_Quarrow::Merge(std::vector<Vector2Int> toMerge, std::functio
 
     auto records = std::make_shared<std::vector<BrickPath>>();
     for (std::size_t i = 1; i < area.size(); ++i) {
-      std::vector<Vector2Int> path = WaveAlgorithm::GetPath(field, area[i], c, adjacent, sameNumber);
+      std::vector<Vector2Int> path =
+          WaveAlgorithm::GetPath(field, area[i], c, adjacent, sameNumber);
       if (!path.empty()) path.erase(path.begin());
       records->push_back({field[area[i]], std::move(path)});
     }
-    for (std::size_t i = 1; i < area.size(); ++i) field[area[i]].Reset();
+    for (std::size_t i = 1; i < area.size(); ++i)
+      field[area[i]].Reset();
 
     ++pass->pending;
     const int size = static_cast<int>(area.size());
@@ -463,8 +473,9 @@ void GameController_Quarrow::Merge(std::vector<Vector2Int> toMerge, std::functio
 void GameController_Quarrow::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> brickPaths,
                                           std::function<void()> onComplete) {
   std::vector<BrickPath>& records = *brickPaths;
-  std::stable_sort(records.begin(), records.end(),
-                   [](const BrickPath& a, const BrickPath& b) { return a.path.size() > b.path.size(); });
+  std::stable_sort(records.begin(), records.end(), [](const BrickPath& a, const BrickPath& b) {
+    return a.path.size() > b.path.size();
+  });
   const std::size_t longest = records.empty() ? 0 : records.front().path.size();
   if (longest == 0) {
     for (const BrickPath& r : records) {
@@ -483,7 +494,8 @@ void GameController_Quarrow::AnimateMerge(std::shared_ptr<std::vector<BrickPath>
     if (r.path.size() != longest) break;
     const Vector2Int next = r.path.front();
     r.path.erase(r.path.begin());
-    moves.push_back({r.brick, GetBrickPosition({static_cast<float>(next.x), static_cast<float>(next.y)})});
+    moves.push_back(
+        {r.brick, GetBrickPosition({static_cast<float>(next.x), static_cast<float>(next.y)})});
   }
   // Counted before any move starts, so the step waits for all of them even if one ended
   // within its first frame.
@@ -502,8 +514,9 @@ void GameController_Quarrow::AnimateMerge(std::shared_ptr<std::vector<BrickPath>
   }
 }
 
-void GameController_Quarrow::OnGroupSlideEnd(const std::shared_ptr<MergePass>& pass, Vector2Int target,
-                                             Ref<NumberedBrick> brick, int size) {
+void GameController_Quarrow::OnGroupSlideEnd(const std::shared_ptr<MergePass>& pass,
+                                             Vector2Int target, Ref<NumberedBrick> brick,
+                                             int size) {
   const bool last = --pass->pending == 0;
   if (last) PlaySound(SoundId::Merging);
   NumberedBrick* b = brick.Get();
@@ -540,7 +553,8 @@ void GameController_Quarrow::UpdateHighestBrick(std::int64_t value) {
     highestIndex = ExponentOf(highestBrickNumber);
     SetStartAndEndIndex();
     if (startIndex >= 2) Purge();
-    UIController::PostToLeaderboard(highestBrickNumber, ServiceIds::LeaderboardHighestBrickInfinite);
+    UIController::PostToLeaderboard(highestBrickNumber,
+                                    ServiceIds::LeaderboardHighestBrickInfinite);
   }
 }
 
@@ -584,7 +598,8 @@ void GameController_Quarrow::Purge() {
   }
 }
 
-void GameController_Quarrow::AfterMergingAnimation(const std::shared_ptr<MergePass>& pass, NumberedBrick* brick) {
+void GameController_Quarrow::AfterMergingAnimation(const std::shared_ptr<MergePass>& pass,
+                                                   NumberedBrick* brick) {
   if (Random::Value() < coinProbability) {
     UserProgress& progress = UserProgress::Current();
     progress.SetCoins(progress.Coins() + 1);
@@ -611,7 +626,8 @@ void GameController_Quarrow::Normalize(std::function<void(std::vector<Vector2Int
       NumberedBrick* b = BrickAt({x, y});
       if (b == nullptr) continue;
       int t = y;
-      while (t > 0 && IsEmpty({x, t - 1})) --t;
+      while (t > 0 && IsEmpty({x, t - 1}))
+        --t;
       if (t == y) continue;
       field(x, t) = b;
       field(x, y).Reset();

@@ -35,11 +35,11 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
     std::vector<Vector2Int> path;  // the last entry is the target cell
   };
 
-  float fallSpeed = 1;                  // rows per second of a dropped brick
-  Ref<GameObject> fieldBackGround;      // the board's background
-  Ref<GameObject> nextBrickPoint;       // parent of the preview; lies above the board
-  Ref<GameObject> columnsParent;        // parent of the column strips, in column order
-  Template columnTemplate;              // a Brick; one copy per column
+  float fallSpeed = 1;              // rows per second of a dropped brick
+  Ref<GameObject> fieldBackGround;  // the board's background
+  Ref<GameObject> nextBrickPoint;   // parent of the preview; lies above the board
+  Ref<GameObject> columnsParent;    // parent of the column strips, in column order
+  Template columnTemplate;          // a Brick; one copy per column
   bool spawnColumns = false;
 
   [[nodiscard]] bool IsAnimating() const { return isAnimating; }
@@ -80,7 +80,8 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   // pass that merges nothing.
   void Merge(std::vector<Vector2Int> toMerge, std::function<void()> onComplete);
   // Slides one group's bricks into its target, longest remaining path first.
-  void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> brickPaths, std::function<void()> onComplete);
+  void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> brickPaths,
+                    std::function<void()> onComplete);
   // Lets every brick fall onto the brick or floor below it; reports the cells that
   // received a brick, in scan order.
   void Normalize(std::function<void(std::vector<Vector2Int>)> onComplete);
@@ -98,8 +99,8 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
 
  private:
   struct MergePass;
-  void OnGroupSlideEnd(const std::shared_ptr<MergePass>& pass, Vector2Int target, Ref<NumberedBrick> brick,
-                       int size);
+  void OnGroupSlideEnd(const std::shared_ptr<MergePass>& pass, Vector2Int target,
+                       Ref<NumberedBrick> brick, int size);
   void AfterMergingAnimation(const std::shared_ptr<MergePass>& pass, NumberedBrick* brick);
   void UpdateHighestBrick(std::int64_t value);
   void Purge();

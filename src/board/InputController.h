@@ -11,10 +11,10 @@ namespace quarrow {
 class InputController : public Component {
  public:
   // Shared by all instances; handlers run synchronously in the order they were added.
-  static Event<> Left;      // one column left
-  static Event<> Right;     // one column right
-  static Event<> Down;      // drop (or fire the armed booster)
-  static Event<int> Move;   // go to this column index
+  static Event<> Left;     // one column left
+  static Event<> Right;    // one column right
+  static Event<> Down;     // drop (or fire the armed booster)
+  static Event<int> Move;  // go to this column index
 
  protected:
   static void OnLeft() { Left.Invoke(); }

@@ -25,8 +25,8 @@ constexpr float kWaitTolerance = 1e-6F;
 // frame's scaled time at once, each later step adds the next frame's; while the sum is
 // below duration, progress(sum / duration) runs and the routine waits a frame; then
 // finish() runs once and the routine ends.
-std::function<bool()> Timed(float duration, std::function<void()> begin, std::function<void(float)> progress,
-                            std::function<void()> finish) {
+std::function<bool()> Timed(float duration, std::function<void()> begin,
+                            std::function<void(float)> progress, std::function<void()> finish) {
   struct State {
     bool started = false;
     float t = 0;
@@ -61,7 +61,8 @@ void NumberedBrick::Awake() {
 void NumberedBrick::Start() {
   ThemeController& themes = ThemeController::Instance();
   UpdateColors(themes.CurrentTheme());
-  themeConnection_ = themes.SubscribeThemeChanged([this](const ThemePreset& theme) { UpdateColors(theme); });
+  themeConnection_ =
+      themes.SubscribeThemeChanged([this](const ThemePreset& theme) { UpdateColors(theme); });
 }
 
 void NumberedBrick::OnDestroy() {
@@ -110,7 +111,9 @@ void NumberedBrick::DoLocalMove(Vector2 position, std::function<void()> onComple
   RectTransform* rect = &transform();
   StartRoutine(Timed(
       moveDuration, [rect, start] { *start = rect->anchoredPosition; },
-      [rect, start, position](float u) { rect->anchoredPosition = *start + (position - *start) * u; },
+      [rect, start, position](float u) {
+        rect->anchoredPosition = *start + (position - *start) * u;
+      },
       [rect, position, done = std::move(onComplete)] {
         rect->anchoredPosition = position;
         if (done) done();
@@ -134,9 +137,13 @@ void NumberedBrick::PlayTimed(const char* trigger, std::function<void()> onCompl
   if (onComplete) MoveHelper::DelayedCall(*this, kBrickAnimationSeconds, std::move(onComplete));
 }
 
-void NumberedBrick::DoLandingAnimation(std::function<void()> onComplete) { PlayTimed("Land", std::move(onComplete)); }
+void NumberedBrick::DoLandingAnimation(std::function<void()> onComplete) {
+  PlayTimed("Land", std::move(onComplete));
+}
 
-void NumberedBrick::DoMergingAnimation(std::function<void()> onComplete) { PlayTimed("Merge", std::move(onComplete)); }
+void NumberedBrick::DoMergingAnimation(std::function<void()> onComplete) {
+  PlayTimed("Merge", std::move(onComplete));
+}
 
 void NumberedBrick::DoDestroyAnimation(std::function<void()> onComplete) {
   if (Animator* a = animator_.Get()) a->SetTrigger("Destroy");

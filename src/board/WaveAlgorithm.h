@@ -23,8 +23,8 @@ struct WaveAlgorithm {
   // The connected area around start whose cells satisfy predicate, in breadth-first
   // discovery order. The start is a member whatever predicate says about it.
   template <class T, class Adjacent, class Predicate>
-  [[nodiscard]] static std::vector<Vector2Int> GetArea(const Grid<T>& field, Vector2Int start, Adjacent&& adjacent,
-                                                       Predicate&& predicate) {
+  [[nodiscard]] static std::vector<Vector2Int> GetArea(const Grid<T>& field, Vector2Int start,
+                                                       Adjacent&& adjacent, Predicate&& predicate) {
     std::vector<char> member(field.size(), 0);
     std::vector<Vector2Int> result{start};
     member[field.IndexOf(start)] = 1;
@@ -47,8 +47,9 @@ struct WaveAlgorithm {
   // predicate; empty when end cannot be reached. Of equally short chains the one found
   // first wins. The start is not tested; the end must satisfy predicate.
   template <class T, class Adjacent, class Predicate>
-  [[nodiscard]] static std::vector<Vector2Int> GetPath(const Grid<T>& field, Vector2Int start, Vector2Int end,
-                                                       Adjacent&& adjacent, Predicate&& predicate) {
+  [[nodiscard]] static std::vector<Vector2Int> GetPath(const Grid<T>& field, Vector2Int start,
+                                                       Vector2Int end, Adjacent&& adjacent,
+                                                       Predicate&& predicate) {
     std::vector<char> member(field.size(), 0);
     std::deque<PathNode> nodes;  // stable addresses: nodes point at their predecessors
     nodes.emplace_back(start, nullptr);
@@ -57,7 +58,8 @@ struct WaveAlgorithm {
       const PathNode* p = &nodes[head];
       if (p->coords == end) {
         std::vector<Vector2Int> path;
-        for (const PathNode* n = p; n != nullptr; n = n->previous) path.push_back(n->coords);
+        for (const PathNode* n = p; n != nullptr; n = n->previous)
+          path.push_back(n->coords);
         std::reverse(path.begin(), path.end());
         return path;
       }

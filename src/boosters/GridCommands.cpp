@@ -11,10 +11,13 @@ void BoostersHelper::DestroyBrick(BrickGrid& field, Vector2Int coords) {
   cell.Reset();
 }
 
-void ClearBrick::Execute(BrickGrid& field, Vector2Int coords) { BoostersHelper::DestroyBrick(field, coords); }
+void ClearBrick::Execute(BrickGrid& field, Vector2Int coords) {
+  BoostersHelper::DestroyBrick(field, coords);
+}
 
 void Explosion::Execute(BrickGrid& field, const std::vector<Vector2Int>& coords) {
-  for (const Vector2Int c : coords) BoostersHelper::DestroyBrick(field, c);
+  for (const Vector2Int c : coords)
+    BoostersHelper::DestroyBrick(field, c);
 }
 
 }  // namespace quarrow

@@ -85,7 +85,8 @@ class BoardFixture : public WorldFixture {
   static constexpr const char* kGameId = "Corvane";
 
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarrow-board-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quarrow-board-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     assets_ = pattern;
     std::filesystem::create_directories(assets_ / "Themes");
@@ -93,8 +94,10 @@ class BoardFixture : public WorldFixture {
     previousRoot_ = Resources::Root();
     Resources::SetRoot(assets_.string());
     ResetSingletons();
-    Resources::RegisterTemplate("DestroyVFX", [](GameObject* parent) { return GameObject::Create("DestroyVFX", parent); });
-    Resources::RegisterTemplate("CoinVFX", [](GameObject* parent) { return GameObject::Create("CoinVFX", parent); });
+    Resources::RegisterTemplate(
+        "DestroyVFX", [](GameObject* parent) { return GameObject::Create("DestroyVFX", parent); });
+    Resources::RegisterTemplate(
+        "CoinVFX", [](GameObject* parent) { return GameObject::Create("CoinVFX", parent); });
     canvas = CreateCanvas();
     difficulty = GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>();
   }
@@ -137,13 +140,14 @@ class BoardFixture : public WorldFixture {
       GameObject* picture = GameObject::Create("LabelImage", root);
       picture->transform().StretchToParent();
       brick->labelImage = picture->AddComponent<Image>();
-      for (Graphic* g : std::vector<Graphic*>{brick->spriteBack.Get(), brick->sprite.Get(), brick->label.Get(),
-                                               brick->labelImage.Get()}) {
+      for (Graphic* g : std::vector<Graphic*>{brick->spriteBack.Get(), brick->sprite.Get(),
+                                              brick->label.Get(), brick->labelImage.Get()}) {
         g->raycastTarget = false;
       }
       auto* animator = root->AddComponent<Animator>();
       for (const char* trigger : {"Land", "Merge", "Destroy", "Blink", "Default"}) {
-        animator->AddClip(trigger, {kBrickAnimationSeconds, false, {{"", AnimProperty::Scale, {{0, 1}}}}});
+        animator->AddClip(trigger,
+                          {kBrickAnimationSeconds, false, {{"", AnimProperty::Scale, {{0, 1}}}}});
       }
       return root;
     };
@@ -182,7 +186,8 @@ class BoardFixture : public WorldFixture {
     columnsObject = GameObject::Create("Columns", fieldObject);
     columnsObject->transform().StretchToParent();
     GameObject* preview = GameObject::Create("NextBrickPoint", boardObject);
-    preview->transform().Anchor({0, 0}, {kCell, kCell}, {kOrigin.x + size.x / 2, kOrigin.y + size.y + kCell});
+    preview->transform().Anchor({0, 0}, {kCell, kCell},
+                                {kOrigin.x + size.x / 2, kOrigin.y + size.y + kCell});
 
     board->bricksCount = s.size;
     board->fieldTransform = fieldObject;
@@ -217,7 +222,8 @@ class BoardFixture : public WorldFixture {
     UserProgress::Current().SetGameState(kGameId, std::move(record));
   }
 
-  static std::vector<std::int64_t> FieldFromRows(const std::vector<std::string>& rows, Vector2Int size) {
+  static std::vector<std::int64_t> FieldFromRows(const std::vector<std::string>& rows,
+                                                 Vector2Int size) {
     EXPECT_EQ(static_cast<int>(rows.size()), size.y) << "one text row per board row";
     std::vector<std::int64_t> values(static_cast<std::size_t>(size.x * size.y), 0);
     for (std::size_t line = 0; line < rows.size(); ++line) {
@@ -272,10 +278,13 @@ class BoardFixture : public WorldFixture {
 
   // Screen point of a cell's centre (the canvas maps one unit to one pixel).
   static Vector2 CellCentre(Vector2Int c) {
-    return {kOrigin.x + (static_cast<float>(c.x) + 0.5F) * kCell, kOrigin.y + (static_cast<float>(c.y) + 0.5F) * kCell};
+    return {kOrigin.x + (static_cast<float>(c.x) + 0.5F) * kCell,
+            kOrigin.y + (static_cast<float>(c.y) + 0.5F) * kCell};
   }
 
-  [[nodiscard]] int CountSquares() const { return static_cast<int>(GameObject::FindGameObjectsWithTag("Square").size()); }
+  [[nodiscard]] int CountSquares() const {
+    return static_cast<int>(GameObject::FindGameObjectsWithTag("Square").size());
+  }
 
   BoardSetup setup;
   GameObject* canvas = nullptr;

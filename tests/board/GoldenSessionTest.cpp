@@ -24,8 +24,8 @@ class GoldenSessionTest : public BoardFixture {
     BoardSetup s;
     s.level = LevelType::Infinite;
     s.coinProbability = 0.5F;
-    s.rows = {". . . . .", ". . . . .", ". . . . .", "2 . . . .", "8 . . . 4",
-              "4 2 . 32 8", "16 8 4 2 16", "64 4 32 8 2"};
+    s.rows = {". . . . .", ". . . . .",  ". . . . .",   "2 . . . .",
+              "8 . . . 4", "4 2 . 32 8", "16 8 4 2 16", "64 4 32 8 2"};
     s.highest = 64;
     s.startIndex = 1;
     s.endIndex = 5;
@@ -33,8 +33,9 @@ class GoldenSessionTest : public BoardFixture {
     s.nextNumber = 4;
     StartBoard(s);
 
-    const Command script[] = {Command::Left, Command::Tap, Command::Right, Command::Drag, Command::None,
-                              Command::Tap, Command::Left, Command::Left, Command::Drag, Command::Right};
+    const Command script[] = {Command::Left, Command::Tap,  Command::Right, Command::Drag,
+                              Command::None, Command::Tap,  Command::Left,  Command::Left,
+                              Command::Drag, Command::Right};
     const int taps[] = {0, 4, 1, 3, 2};
     int tap = 0;
     for (int turn = 0; turn < 40 && !Record().IsGameOver(); ++turn) {
@@ -72,10 +73,12 @@ class GoldenSessionTest : public BoardFixture {
       for (int y = 0; y < 8; ++y) {
         const NumberedBrick* b = board->BrickAt({x, y});
         if (b == nullptr) continue;
-        EXPECT_TRUE(y == 0 || board->BrickAt({x, y - 1}) != nullptr) << "turn " << turn << ": floating " << x << "," << y;
+        EXPECT_TRUE(y == 0 || board->BrickAt({x, y - 1}) != nullptr)
+            << "turn " << turn << ": floating " << x << "," << y;
         for (const Vector2Int n : board->GetAdjacentCoords({x, y})) {
           const NumberedBrick* o = board->BrickAt(n);
-          EXPECT_TRUE(o == nullptr || o->Number() != b->Number()) << "turn " << turn << ": unmerged " << x << "," << y;
+          EXPECT_TRUE(o == nullptr || o->Number() != b->Number())
+              << "turn " << turn << ": unmerged " << x << "," << y;
         }
       }
     }
@@ -86,7 +89,8 @@ class GoldenSessionTest : public BoardFixture {
   void Forget() {
     DestroyImmediate(boardObject);
     ForgetProgress();
-    for (const StoreEntry& e : PlayerPrefs::Store()->All()) PlayerPrefs::DeleteKey(e.key);
+    for (const StoreEntry& e : PlayerPrefs::Store()->All())
+      PlayerPrefs::DeleteKey(e.key);
   }
 };
 

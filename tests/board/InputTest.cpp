@@ -40,11 +40,12 @@ struct Touch {
   Vector2 at;
 };
 
+// Which input components the board carries, and whether a booster is armed.
+enum class Setup { Pointer, Tap, Both, PointerArmed };
+
 struct GestureCase {
   const char* name;
-  bool tap;
-  bool pointer;
-  bool boosterArmed;
+  Setup setup;
   std::vector<Touch> touches;
   Events expected;
 };
@@ -59,10 +60,10 @@ class GestureTest : public BoardFixture, public ::testing::WithParamInterface<Ge
 TEST_P(GestureTest, ReportsTheExpectedCommands) {
   const GestureCase& c = GetParam();
   BoardSetup s;
-  s.tapInput = c.tap;
-  s.pointerInput = c.pointer;
+  s.tapInput = c.setup == Setup::Tap || c.setup == Setup::Both;
+  s.pointerInput = c.setup != Setup::Tap;
   StartBoard(s);
-  board->isBoosterSelected = c.boosterArmed;
+  board->isBoosterSelected = c.setup == Setup::PointerArmed;
   HubRecorder hub;
   for (const Touch& t : c.touches) {
     world.PostPointer(t.action, t.at);
@@ -76,27 +77,48 @@ using A = PointerAction;
 INSTANTIATE_TEST_SUITE_P(
     Gestures, GestureTest,
     ::testing::Values(
-        GestureCase{"OneLongDragNotificationMakesOneStep", false, true, false,
-                    {{A::Down, Col(1)}, {A::Move, Col(1, 170)}, {A::Up, Col(1, 170)}}, {"R", "D"}},
-        GestureCase{"TwoShortNotificationsMakeTwoSteps", false, true, false,
-                    {{A::Down, Col(1)}, {A::Move, Col(1, 85)}, {A::Move, Col(1, 170)}, {A::Up, Col(1, 170)}},
+        GestureCase{"OneLongDragNotificationMakesOneStep",
+                    Setup::Pointer,
+                    {{A::Down, Col(1)}, {A::Move, Col(1, 170)}, {A::Up, Col(1, 170)}},
+                    {"R", "D"}},
+        GestureCase{"TwoShortNotificationsMakeTwoSteps",
+                    Setup::Pointer,
+                    {{A::Down, Col(1)},
+                     {A::Move, Col(1, 85)},
+                     {A::Move, Col(1, 170)},
+                     {A::Up, Col(1, 170)}},
                     {"R", "R", "D"}},
-        GestureCase{"LeftwardsToo", false, true, false,
-                    {{A::Down, Col(4)}, {A::Move, Col(4, -80)}, {A::Move, Col(4, -159)}, {A::Up, Col(4, -159)}},
+        GestureCase{"LeftwardsToo",
+                    Setup::Pointer,
+                    {{A::Down, Col(4)},
+                     {A::Move, Col(4, -80)},
+                     {A::Move, Col(4, -159)},
+                     {A::Up, Col(4, -159)}},
                     {"L", "D"}},
-        GestureCase{"BelowTheThresholdOnlyTheReleaseDrops", false, true, false,
-                    {{A::Down, Col(1)}, {A::Move, Col(1, 79)}, {A::Up, Col(1, 79)}}, {"D"}},
-        GestureCase{"AnArmedBoosterTakesNoDrop", false, true, true,
-                    {{A::Down, Col(1)}, {A::Up, Col(1)}}, {}},
+        GestureCase{"BelowTheThresholdOnlyTheReleaseDrops",
+                    Setup::Pointer,
+                    {{A::Down, Col(1)}, {A::Move, Col(1, 79)}, {A::Up, Col(1, 79)}},
+                    {"D"}},
+        GestureCase{"AnArmedBoosterTakesNoDrop",
+                    Setup::PointerArmed,
+                    {{A::Down, Col(1)}, {A::Up, Col(1)}},
+                    {}},
         // A tap sends its column before the drop.
-        GestureCase{"TapMovesThenDrops", true, true, false, {{A::Down, Col(0)}, {A::Up, Col(0)}}, {"M0", "D"}},
-        GestureCase{"DragSendsEachColumnUnderThePointer", true, false, false,
-                    {{A::Down, Col(0)}, {A::Move, Col(1)}, {A::Move, Col(3)}, {A::Up, Col(3)}}, {"M1", "M3", "M3"}},
-        GestureCase{"ReleaseOverNothingSendsNoColumn", true, false, false,
-                    {{A::Down, Col(2)}, {A::Move, kNothing}, {A::Up, kNothing}}, {}},
+        GestureCase{
+            "TapMovesThenDrops", Setup::Both, {{A::Down, Col(0)}, {A::Up, Col(0)}}, {"M0", "D"}},
+        GestureCase{"DragSendsEachColumnUnderThePointer",
+                    Setup::Tap,
+                    {{A::Down, Col(0)}, {A::Move, Col(1)}, {A::Move, Col(3)}, {A::Up, Col(3)}},
+                    {"M1", "M3", "M3"}},
+        GestureCase{"ReleaseOverNothingSendsNoColumn",
+                    Setup::Tap,
+                    {{A::Down, Col(2)}, {A::Move, kNothing}, {A::Up, kNothing}},
+                    {}},
         // The background is no column; its release drops, and the click that follows asks
         // for a drop again.
-        GestureCase{"TheBackgroundIsNoColumn", true, true, false, {{A::Down, kPadding}, {A::Up, kPadding}},
+        GestureCase{"TheBackgroundIsNoColumn",
+                    Setup::Both,
+                    {{A::Down, kPadding}, {A::Up, kPadding}},
                     {"D", "D"}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 

@@ -37,7 +37,8 @@ TEST(BrickLabelTest, PlainUpTo8192ThenLeadingDigitsWithASuffix) {
       {std::int64_t{1} << 55, ""},
       {std::numeric_limits<std::int64_t>::max(), ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(NumberedBrick::LabelText(c.number), c.label) << c.number;
+  for (const Case& c : cases)
+    EXPECT_EQ(NumberedBrick::LabelText(c.number), c.label) << c.number;
 }
 
 TEST(NumberTableTest, RowsAreExponentsOfTheSupportedNumbers) {
@@ -48,7 +49,8 @@ TEST(NumberTableTest, RowsAreExponentsOfTheSupportedNumbers) {
     EXPECT_EQ(GameController_Quarrow::StepValue(row), std::int64_t{1} << row);
     EXPECT_EQ(GameController_Quarrow::StepRow(std::int64_t{1} << row), row);
   }
-  EXPECT_EQ(GameController_Quarrow::StepRow(std::int64_t{1} << 55), -1) << "row 55 holds a rounded text";
+  EXPECT_EQ(GameController_Quarrow::StepRow(std::int64_t{1} << 55), -1)
+      << "row 55 holds a rounded text";
   EXPECT_EQ(GameController_Quarrow::StepRow(3), -1);
 }
 
@@ -57,8 +59,8 @@ TEST(ColorIndexTest, NearestIntegerToTheExponentMinusOne) {
     std::int64_t number;
     int index;
   };
-  for (const Case c : {Case{2, 0}, Case{4, 1}, Case{2048, 10}, Case{std::int64_t{1} << 54, 53}, Case{3, 1},
-                       Case{6, 2}, Case{0, std::numeric_limits<int>::min()}}) {
+  for (const Case c : {Case{2, 0}, Case{4, 1}, Case{2048, 10}, Case{std::int64_t{1} << 54, 53},
+                       Case{3, 1}, Case{6, 2}, Case{0, std::numeric_limits<int>::min()}}) {
     EXPECT_EQ(GameController_Quarrow::GetColorIndex(c.number), c.index) << c.number;
   }
 }
@@ -164,7 +166,10 @@ TEST_F(NumberedBrickTest, DestroyingABrickCancelsItsPendingContinuations) {
     void (*start)(NumberedBrick&, int&);
   };
   const Case cases[] = {
-      {"move", [](NumberedBrick& b, int& n) { b.DoLocalMove({100, 0}, [&n] { ++n; }); }},
+      {"move",
+       [](NumberedBrick& b, int& n) {
+         b.DoLocalMove({100, 0}, [&n] { ++n; });
+       }},
       {"landing", [](NumberedBrick& b, int& n) { b.DoLandingAnimation([&n] { ++n; }); }},
       {"merging", [](NumberedBrick& b, int& n) { b.DoMergingAnimation([&n] { ++n; }); }},
   };

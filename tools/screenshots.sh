@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Regenerates the README pictures in docs/ from headless runs of the built game.
+# Usage: tools/screenshots.sh [path/to/quarrow]   (default: build/release/quarrow)
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+game=${1:-build/release/quarrow}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p docs
+
+# A short game: a few drops in different columns, so the board shows some bricks.
+cat > "$work/play.txt" <<'SCRIPT'
+frames 5
+key down
+wait 1.2
+key left
+key down
+wait 1.2
+key right
+key down
+wait 1.2
+key left
+key left
+key down
+wait 1.2
+key right
+key right
+key down
+wait 1.2
+key down
+wait 1.5
+SCRIPT
+
+# One data directory per theme: the theme is the stored choice of the game's record.
+themes=(Midnight Daylight Beacon Pips)
+shots=()
+for theme in "${themes[@]}"; do
+  dir="$work/$theme"
+  "$game" --data-dir "$dir" store set PPK_USER_PROGRESS_SAVE_KEY '{"currentGameId":"Corvane","coins":0,"purchasedItems":[],"purchaseInProgress":[]}'
+  "$game" --data-dir "$dir" store set Corvane "{\"themeId\":\"$theme\",\"isGameOver\":true}"
+  "$game" --headless --seed 7 --data-dir "$dir" --script "$work/play.txt" --screenshot "$work/$theme.png"
+  shots+=("$work/$theme.png")
+done
+cp "$work/Midnight.png" docs/screen.png
+python3 tools/png_sheet.py docs/themes.png --shrink 2 "${shots[@]}"
+
+# The middle of a cascade: a column 2, 4 with a 2 dropped on top merges twice.
+dir="$work/cascade"
+"$game" --data-dir "$dir" store set LEVEL_TYPE_SAVE_KEY SIMPLE
+board='[0,0,0,0,0,0,0,0, 4,8,0,0,0,0,0,0, 4,2,0,0,0,0,0,0, 8,16,0,0,0,0,0,0, 16,0,0,0,0,0,0,0]'
+"$game" --data-dir "$dir" store set Corvane "{\"field\":${board// /},\"currentBrickCoordsCoords\":{\"x\":2,\"y\":7},\"currentBrick\":2,\"nextBrick\":4,\"startIndex\":1,\"endIndex\":3}"
+cat > "$work/cascade.txt" <<'SCRIPT'
+frames 5
+key down
+wait 0.75
+SCRIPT
+"$game" --headless --seed 3 --data-dir "$dir" --script "$work/cascade.txt" --screenshot docs/cascade.png
+echo "wrote docs/screen.png docs/themes.png docs/cascade.png"
