@@ -17,6 +17,8 @@ struct TextStyle {
   TextAlign align = TextAlign::Center;
   TextVAlign valign = TextVAlign::Middle;
   bool shrinkToFit = false;  // reduce the size until the text fits the quad's width
+  // The text is rasterised at pixelSize and drawn stretched by this factor.
+  float scale = 1;
 };
 
 class RenderBackend {

@@ -102,8 +102,17 @@ void Text::Draw(RenderBackend& backend) const {
   if (color.a <= 0 || text.empty()) return;
   ScreenQuad q = QuadOf(transform());
   if (q.width < kMinSide || q.height < kMinSide) return;
+  // Rasterised at its size at rest, or while its transform is scaled (a pulse, a squash)
+  // at the nearest sixth of an octave from it, stretched the rest of the way: an animated
+  // label reuses a few rasterisations instead of needing a new one every frame.
+  const float canvasScale = Canvas::ScaleFactor();
+  const float relative = q.scaleY / canvasScale;
+  if (!(relative > 0) || !std::isfinite(relative)) return;
+  constexpr float kStepsPerOctave = 6;
+  const float step = std::exp2(std::round(std::log2(relative) * kStepsPerOctave) / kStepsPerOctave);
   TextStyle style;
-  style.pixelSize = fontSize * q.scaleY;
+  style.pixelSize = fontSize * canvasScale * step;
+  style.scale = relative / step;
   if (style.pixelSize <= 0) return;
   style.bold = bold;
   style.align = alignment;

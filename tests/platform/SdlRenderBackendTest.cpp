@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -206,6 +207,33 @@ TEST_F(SdlRenderBackendTest, AlignmentMovesTheTextWithinItsQuad) {
     EXPECT_EQ(Lit(c.minX, c.maxX, c.minRow, c.maxRow), total)
         << "align " << static_cast<int>(c.align) << " valign " << static_cast<int>(c.valign);
   }
+}
+
+TEST_F(SdlRenderBackendTest, TextScaleStretchesTheRasterisedText) {
+  const Quad q = Box(0, 0, kW, kH);
+  TextStyle style;
+  style.pixelSize = 20;
+  auto inkWidth = [&] {
+    int left = kW;
+    int right = -1;
+    for (int r = 0; r < kH; ++r) {
+      for (int x = 0; x < kW; ++x) {
+        if (Pixel(x, r) != kBlack) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    return right - left + 1;
+  };
+  backend().DrawText(q.c, "Abc", style, Color{1, 1, 1, 1});
+  const int plain = inkWidth();
+  ASSERT_GT(plain, 10);
+  backend().Clear(Color{0, 0, 0, 1});
+  style.scale = 2;
+  backend().DrawText(q.c, "Abc", style, Color{1, 1, 1, 1});
+  EXPECT_NEAR(inkWidth(), 2 * plain, 3);
+  EXPECT_NEAR(LitCentreX(), 100, 12);
 }
 
 TEST_F(SdlRenderBackendTest, ShrinkToFitKeepsLongTextInsideTheQuadWidth) {

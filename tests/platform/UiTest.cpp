@@ -1,6 +1,8 @@
 // Canvases fitted to the window, widgets drawn in pixels, buttons and toggles driven by the pointer.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <array>
 #include <functional>
 #include <string>
@@ -173,18 +175,23 @@ TEST_F(UiTest, TextSizeFollowsTheWorldScaleAndKeepsItsStyle) {
   GameObject* root = CreateCanvas();
   GameObject* half = GameObject::Create("half", root);
   half->transform().localScale = {0.5F, 0.5F, 1};
+  // A squash in progress: rasterised a sixth of an octave down and stretched the rest.
+  GameObject* squashed = GameObject::Create("squashed", root);
+  squashed->transform().localScale = {1, 0.85F, 1};
   struct Case {
     GameObject* parent;
     float alpha;
     std::string text;
     bool drawn;
     float pixelSize;
+    float scale;
   };
   const Case cases[] = {
-      {root, 1, "128", true, 56},
-      {half, 0.5F, "128", true, 28},
-      {root, 0, "128", false, 0},
-      {root, 1, "", false, 0},
+      {root, 1, "128", true, 56, 1},
+      {half, 0.5F, "128", true, 28, 1},
+      {squashed, 1, "128", true, 56 * std::exp2(-1.0F / 6), 0.85F / std::exp2(-1.0F / 6)},
+      {root, 0, "128", false, 0, 1},
+      {root, 1, "", false, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " alpha " + std::to_string(c.alpha));
@@ -208,6 +215,7 @@ TEST_F(UiTest, TextSizeFollowsTheWorldScaleAndKeepsItsStyle) {
       EXPECT_EQ(call.kind, Kind::Text);
       EXPECT_EQ(call.text, c.text);
       EXPECT_FLOAT_EQ(call.style.pixelSize, c.pixelSize);
+      EXPECT_FLOAT_EQ(call.style.scale, c.scale);
       EXPECT_TRUE(call.style.bold);
       EXPECT_EQ(call.style.align, TextAlign::Right);
       EXPECT_EQ(call.style.valign, TextVAlign::Top);

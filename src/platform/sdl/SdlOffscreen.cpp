@@ -16,7 +16,7 @@ std::unique_ptr<SdlOffscreen> SdlOffscreen::Create(int width, int height, const 
     error = std::string("cannot create an offscreen renderer: ") + SDL_GetError();
     return nullptr;
   }
-  off->backend_ = std::make_unique<SdlRenderBackend>(off->renderer_, assetsDir);
+  off->backend_ = std::make_unique<SdlRenderBackend>(off->renderer_, assetsDir, off->surface_);
   return off;
 }
 

@@ -98,8 +98,9 @@ SdlTexturePtr MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface, bool lin
 
 }  // namespace
 
-SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::string assetsDir)
+SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::string assetsDir, SDL_Surface* target)
     : renderer_(renderer), assetsDir_(std::move(assetsDir)) {
+  if (target != nullptr) painter_.emplace(target);
   ttfReady_ = TTF_Init() == 0;
   if (!ttfReady_) Debug::LogError(std::string("cannot start the font renderer: ") + TTF_GetError());
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -114,10 +115,19 @@ void SdlRenderBackend::ClearCaches() {
   texts_.Clear();
   sprites_.Clear();
   masks_.Clear();
-  fonts_.Clear();
+  resized_.Clear();
+  for (FontPtr& font : fonts_) font.reset();
 }
 
-std::size_t SdlRenderBackend::CachedTextureCount() const { return texts_.size() + sprites_.size() + masks_.size(); }
+std::size_t SdlRenderBackend::CachedTextureCount() const {
+  return texts_.size() + sprites_.size() + masks_.size() + resized_.size();
+}
+
+SurfacePainter* SdlRenderBackend::Painter() {
+  if (!painter_) return nullptr;
+  SDL_RenderFlush(renderer_);  // turned quads drawn before must land first
+  return &*painter_;
+}
 
 int SdlRenderBackend::OutputHeight() const {
   int w = 0;
@@ -128,23 +138,37 @@ int SdlRenderBackend::OutputHeight() const {
 
 void SdlRenderBackend::Clear(Color color) {
   const SDL_Color c = ToSdl(color);
+  if (SurfacePainter* painter = Painter()) {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    painter->Fill(SDL_Rect{0, 0, w, h}, SDL_Color{c.r, c.g, c.b, 255});
+    return;
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_RenderClear(renderer_);
 }
 
-SDL_Texture* SdlRenderBackend::RoundedMask(int radius) {
-  if (SdlTexturePtr* found = masks_.Find(radius)) return found->get();
+const SdlRenderBackend::MaskEntry* SdlRenderBackend::RoundedMask(int radius) {
+  if (MaskEntry* found = masks_.Find(radius)) return found;
   const int side = 2 * radius;
-  SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!surface) return nullptr;
-  SDL_FillRect(surface.get(), nullptr, 0xFFFFFFFFU);
-  ApplyRoundedMask(surface.get(), static_cast<float>(radius));
-  return masks_.Insert(radius, MakeTexture(renderer_, surface.get(), true)).get();
+  MaskEntry entry;
+  entry.pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!entry.pixels) return nullptr;
+  SDL_FillRect(entry.pixels.get(), nullptr, 0xFFFFFFFFU);
+  ApplyRoundedMask(entry.pixels.get(), static_cast<float>(radius));
+  entry.texture = MakeTexture(renderer_, entry.pixels.get(), true);
+  if (!entry.texture) return nullptr;
+  return &masks_.Insert(radius, std::move(entry));
 }
 
 void SdlRenderBackend::FillRects(const SDL_Rect* rects, int count, Color color) {
   const SDL_Color c = ToSdl(color);
+  if (SurfacePainter* painter = Painter()) {
+    for (int i = 0; i < count; ++i) painter->Fill(rects[i], c);
+    return;
+  }
   // An opaque fill needs no blending, which the software renderer does per pixel.
   SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -177,14 +201,19 @@ void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cor
     const std::array<int, 4> xs{box->x0, box->x0 + cw, box->x1 - cw, box->x1};
     const std::array<int, 4> ys{box->y0, box->y0 + ch, box->y1 - ch, box->y1};
     const int side = std::min(cw, kMaxMaskRadius);
-    if (SDL_Texture* mask = RoundedMask(side)) {
-      SDL_SetTextureColorMod(mask, c.r, c.g, c.b);
-      SDL_SetTextureAlphaMod(mask, c.a);
+    if (const MaskEntry* mask = RoundedMask(side)) {
+      SDL_SetTextureColorMod(mask->texture.get(), c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(mask->texture.get(), c.a);
       for (std::size_t j : {0U, 2U}) {
         for (std::size_t i : {0U, 2U}) {
           const SDL_Rect src{i == 0 ? 0 : side, j == 0 ? 0 : side, side, side};
           const SDL_Rect dst{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
-          SDL_RenderCopy(renderer_, mask, &src, &dst);
+          SurfacePainter* painter = dst.w == side && dst.h == side ? Painter() : nullptr;
+          if (painter != nullptr) {
+            painter->Copy(*mask->pixels, src, dst, c, false, false);
+          } else {
+            SDL_RenderCopy(renderer_, mask->texture.get(), &src, &dst);
+          }
         }
       }
     }
@@ -195,7 +224,9 @@ void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cor
     return;
   }
 
-  SDL_Texture* mask = rounded ? RoundedMask(std::clamp(static_cast<int>(std::lround(r)), 1, kMaxMaskRadius)) : nullptr;
+  const MaskEntry* maskEntry =
+      rounded ? RoundedMask(std::clamp(static_cast<int>(std::lround(r)), 1, kMaxMaskRadius)) : nullptr;
+  SDL_Texture* mask = maskEntry != nullptr ? maskEntry->texture.get() : nullptr;
   if (mask == nullptr) {
     auto vertex = [&](float s, float t) {
       const Vector2 p = QuadPoint(corners, s, t);
@@ -232,8 +263,8 @@ void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cor
   SDL_RenderGeometry(renderer_, mask, v.data(), 16, idx.data(), 54);
 }
 
-void SdlRenderBackend::DrawTextureInQuad(SDL_Texture* texture, const Vector2 corners[4], float u0, float v0, float u1,
-                                         float v1, Color color) {
+void SdlRenderBackend::DrawTextureInQuad(SDL_Texture* texture, const SDL_Surface* pixels, const Vector2 corners[4],
+                                         float u0, float v0, float u1, float v1, Color color) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
   const auto flip = static_cast<float>(OutputHeight());
@@ -241,9 +272,15 @@ void SdlRenderBackend::DrawTextureInQuad(SDL_Texture* texture, const Vector2 cor
   const Vector2 sub[4] = {QuadPoint(corners, u0 / w, v0 / h), QuadPoint(corners, u0 / w, v1 / h),
                           QuadPoint(corners, u1 / w, v1 / h), QuadPoint(corners, u1 / w, v0 / h)};
   if (const std::optional<PixelBox> box = AxisAligned(sub, flip)) {
+    const SDL_Rect dst = box->Rect();
+    if (pixels != nullptr) {
+      if (SurfacePainter* painter = Painter()) {
+        painter->Copy(*pixels, SDL_Rect{0, 0, pixels->w, pixels->h}, dst, c, box->mirrorX, box->mirrorY);
+        return;
+      }
+    }
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
-    const SDL_Rect dst = box->Rect();
     const int mirror = (box->mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (box->mirrorY ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyEx(renderer_, texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(mirror));
     return;
@@ -304,27 +341,56 @@ void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& s
     return;
   }
   const float r = std::min(cornerRadius, std::min(w, h) / 2);
+  if (painter_) {
+    // Resized (and rounded) once per size in output pixels, then copied directly.
+    if (const std::optional<PixelBox> box = AxisAligned(corners, static_cast<float>(OutputHeight()))) {
+      const SDL_Rect dst = box->Rect();
+      const int radius = r >= 0.5F ? static_cast<int>(std::lround(r)) : 0;
+      if (dst.w > 0 && dst.h > 0) {
+        if (const SDL_Surface* resized = ResizedSprite(sprite, *entry, dst.w, dst.h, radius)) {
+          DrawTextureInQuad(nullptr, resized, corners, 0, 0, w, h, tint);
+          return;
+        }
+      }
+    }
+  }
   if (r >= 0.5F) {
     const int texelRadius = std::max(1, static_cast<int>(std::lround(r * static_cast<float>(entry->width) / w)));
     if (const SpriteEntry* rounded = RoundedSprite(sprite, *entry, texelRadius)) entry = rounded;
   }
-  DrawTextureInQuad(entry->texture.get(), corners, 0, 0, w, h, tint);
+  DrawTextureInQuad(entry->texture.get(), nullptr, corners, 0, 0, w, h, tint);
+}
+
+const SDL_Surface* SdlRenderBackend::ResizedSprite(const std::string& name, const SpriteEntry& base, int width,
+                                                   int height, int radius) {
+  const std::string key = name + '\x1f' + std::to_string(width) + 'x' + std::to_string(height) + 'r' +
+                          std::to_string(radius);
+  if (SdlSurfacePtr* found = resized_.Find(key)) return found->get();
+  SdlSurfacePtr pixels(SurfacePainter::Resized(*base.pixels, width, height));
+  if (!pixels) return nullptr;
+  if (radius > 0) ApplyRoundedMask(pixels.get(), static_cast<float>(radius));
+  return resized_.Insert(key, std::move(pixels)).get();
 }
 
 _TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {
-  const int key = pixelSize * 2 + (bold ? 1 : 0);
-  if (FontPtr* found = fonts_.Find(key)) return found->get();
-  if (!ttfReady_) return nullptr;
-  const char* path = bold ? kBoldFontPath : kRegularFontPath;
-  FontPtr font(TTF_OpenFont(path, pixelSize));
+  const int face = bold ? 1 : 0;
+  FontPtr& font = fonts_[face];
   if (!font) {
-    if (!fontWarned_[bold ? 1 : 0]) {
-      fontWarned_[bold ? 1 : 0] = true;
+    if (!ttfReady_ || fontWarned_[face]) return nullptr;
+    const char* path = bold ? kBoldFontPath : kRegularFontPath;
+    font.reset(TTF_OpenFont(path, pixelSize));
+    if (!font) {
+      fontWarned_[face] = true;
       Debug::LogError(std::string("cannot open font ") + path + ": " + TTF_GetError());
+      return nullptr;
     }
-    return nullptr;
+    fontSizes_[face] = pixelSize;
   }
-  return fonts_.Insert(key, std::move(font)).get();
+  if (fontSizes_[face] != pixelSize) {
+    if (TTF_SetFontSize(font.get(), pixelSize) != 0) return nullptr;
+    fontSizes_[face] = pixelSize;
+  }
+  return font.get();
 }
 
 const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_view text, int pixelSize, bool bold,
@@ -355,6 +421,12 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
   entry.height = surface->h;
   entry.texture = MakeTexture(renderer_, surface.get(), false);
   if (!entry.texture) return nullptr;
+  if (painter_) {
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    }
+    entry.pixels = std::move(surface);
+  }
   return &texts_.Insert(key, std::move(entry));
 }
 
@@ -362,21 +434,26 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
                                 Color color) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
-  if (text.empty() || w < kMinSide || h < kMinSide || color.a <= 0 || !(style.pixelSize >= 1)) return;
+  if (text.empty() || w < kMinSide || h < kMinSide || color.a <= 0 || !(style.pixelSize >= 1) ||
+      !(style.scale > 0)) {
+    return;
+  }
+  // The quad's width in the rasterisation's pixels.
+  const float room = w / style.scale;
   int size = std::min(kMaxFontPixels, static_cast<int>(std::lround(style.pixelSize)));
   const TextEntry* entry = RenderedText(text, size, style.bold, style.align);
   if (entry == nullptr) return;
-  if (style.shrinkToFit && static_cast<float>(entry->width) > w) {
+  if (style.shrinkToFit && static_cast<float>(entry->width) > room) {
     // Glyph widths do not scale exactly with the size: step down until it fits.
-    size = std::max(1, static_cast<int>(static_cast<float>(size) * w / static_cast<float>(entry->width)));
+    size = std::max(1, static_cast<int>(static_cast<float>(size) * room / static_cast<float>(entry->width)));
     entry = RenderedText(text, size, style.bold, style.align);
-    while (entry != nullptr && static_cast<float>(entry->width) > w && size > 1) {
+    while (entry != nullptr && static_cast<float>(entry->width) > room && size > 1) {
       entry = RenderedText(text, --size, style.bold, style.align);
     }
     if (entry == nullptr) return;
   }
-  const auto tw = static_cast<float>(entry->width);
-  const auto th = static_cast<float>(entry->height);
+  const float tw = std::round(static_cast<float>(entry->width) * style.scale);
+  const float th = std::round(static_cast<float>(entry->height) * style.scale);
   float u0 = 0;
   if (style.align == TextAlign::Center) u0 = (w - tw) / 2;
   if (style.align == TextAlign::Right) u0 = w - tw;
@@ -386,7 +463,7 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
   // Whole pixels keep glyphs sharp under nearest sampling.
   u0 = std::round(u0);
   v0 = std::round(v0);
-  DrawTextureInQuad(entry->texture.get(), corners, u0, v0, u0 + tw, v0 + th, color);
+  DrawTextureInQuad(entry->texture.get(), entry->pixels.get(), corners, u0, v0, u0 + tw, v0 + th, color);
 }
 
 }  // namespace quarrow

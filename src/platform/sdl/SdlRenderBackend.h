@@ -1,14 +1,18 @@
 #pragma once
 // RenderBackend over an SDL_Renderer (a window's or a software renderer on a surface).
 // Screen coordinates (origin bottom-left, y up) are flipped to the renderer's output.
+// Given the surface a software renderer draws into, axis-aligned drawing writes its pixels
+// directly and only turned quads go through the renderer.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
 #include "platform/Render.h"
 #include "platform/sdl/LruCache.h"
+#include "platform/sdl/SurfacePainter.h"
 
 struct SDL_Rect;
 struct SDL_Renderer;
@@ -35,11 +39,12 @@ class SdlRenderBackend final : public RenderBackend {
   static constexpr std::size_t kTextCacheSize = 384;
   static constexpr std::size_t kSpriteCacheSize = 128;
   static constexpr std::size_t kMaskCacheSize = 64;
-  static constexpr std::size_t kFontCacheSize = 24;
+  static constexpr std::size_t kResizedCacheSize = 128;
 
   // renderer is borrowed and must outlive the backend. Sprites load from
-  // <assetsDir>/Sprites/<name>.png.
-  SdlRenderBackend(SDL_Renderer* renderer, std::string assetsDir);
+  // <assetsDir>/Sprites/<name>.png. target, when given, is the RGB888 surface that the
+  // (software) renderer draws into; it too must outlive the backend.
+  SdlRenderBackend(SDL_Renderer* renderer, std::string assetsDir, SDL_Surface* target = nullptr);
   ~SdlRenderBackend() override;
   SdlRenderBackend(const SdlRenderBackend&) = delete;
   SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
@@ -55,15 +60,20 @@ class SdlRenderBackend final : public RenderBackend {
 
  private:
   struct TextEntry {
+    SdlSurfacePtr pixels;  // kept for direct drawing only
     SdlTexturePtr texture;
     int width = 0;
     int height = 0;
   };
   struct SpriteEntry {
-    SdlSurfacePtr pixels;  // the decoded picture, kept to derive rounded copies
+    SdlSurfacePtr pixels;  // the decoded picture, kept to derive rounded and resized copies
     SdlTexturePtr texture;
     int width = 0;
     int height = 0;
+  };
+  struct MaskEntry {
+    SdlSurfacePtr pixels;
+    SdlTexturePtr texture;
   };
   struct FontDeleter {
     void operator()(_TTF_Font* font) const;
@@ -71,24 +81,37 @@ class SdlRenderBackend final : public RenderBackend {
   using FontPtr = std::unique_ptr<_TTF_Font, FontDeleter>;
 
   [[nodiscard]] int OutputHeight() const;
-  SDL_Texture* RoundedMask(int radius);
+  // The direct painter, with the renderer's queued drawing flushed first; null without a
+  // target surface.
+  SurfacePainter* Painter();
+  const MaskEntry* RoundedMask(int radius);
   void FillRects(const SDL_Rect* rects, int count, Color color);
   const SpriteEntry* Sprite(const std::string& name);
   const SpriteEntry* RoundedSprite(const std::string& name, const SpriteEntry& base, int texelRadius);
+  // The sprite resized to width × height output pixels with corners of radius pixels.
+  const SDL_Surface* ResizedSprite(const std::string& name, const SpriteEntry& base, int width, int height,
+                                   int radius);
+  // The regular or bold face, opened once and set to pixelSize.
   _TTF_Font* Font(int pixelSize, bool bold);
   const TextEntry* RenderedText(std::string_view text, int pixelSize, bool bold, TextAlign align);
   // Draws texture (whole) over the sub-rectangle [u0,u1]×[v0,v1] of the quad, given in
-  // pixels from its bottom-left corner along its bottom and left edges.
-  void DrawTextureInQuad(SDL_Texture* texture, const Vector2 corners[4], float u0, float v0, float u1,
-                         float v1, Color color);
+  // pixels from its bottom-left corner along its bottom and left edges. pixels, the same
+  // picture in memory, is copied directly where it lands upright at its own size.
+  void DrawTextureInQuad(SDL_Texture* texture, const SDL_Surface* pixels, const Vector2 corners[4], float u0,
+                         float v0, float u1, float v1, Color color);
 
   SDL_Renderer* renderer_;
   std::string assetsDir_;
   bool ttfReady_ = false;
   LruCache<std::string, TextEntry> texts_{kTextCacheSize};
   LruCache<std::string, SpriteEntry> sprites_{kSpriteCacheSize};
-  LruCache<int, SdlTexturePtr> masks_{kMaskCacheSize};
-  LruCache<int, FontPtr> fonts_{kFontCacheSize};
+  LruCache<int, MaskEntry> masks_{kMaskCacheSize};
+  LruCache<std::string, SdlSurfacePtr> resized_{kResizedCacheSize};
+  std::optional<SurfacePainter> painter_;
+  // Changing an open face's size is far cheaper than opening the file again, and labels
+  // change size every frame while they are animated.
+  FontPtr fonts_[2];
+  int fontSizes_[2] = {0, 0};
   std::unordered_set<std::string> missingSprites_;
   bool fontWarned_[2] = {false, false};
 };

@@ -1,0 +1,34 @@
+#pragma once
+// Direct drawing into a 32-bit memory surface (0x00RRGGBB) for the axis-aligned cases that
+// make up nearly every frame: plain and translucent rectangles, and copies of ARGB8888
+// pictures tinted and blended at their own size. SDL's software renderer takes a generic
+// per-pixel blitter for most of these, several times slower than the loops here.
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace quarrow {
+
+class SurfacePainter {
+ public:
+  // target must be SDL_PIXELFORMAT_RGB888 (or any 32-bit 0x??RRGGBB layout); borrowed.
+  explicit SurfacePainter(SDL_Surface* target) : target_(target) {}
+
+  // Fills rect (output pixels, clipped to the surface) with color blended by its alpha.
+  void Fill(const SDL_Rect& rect, SDL_Color color);
+  // Copies the source rectangle of picture (ARGB8888) over dst: each texel's colour is
+  // multiplied by mod and its alpha by mod.a, then blended over what is there. A dst of
+  // another size stretches the picture (nearest texel). Mirroring reverses the picture
+  // along that axis. Parts outside the surface are skipped.
+  void Copy(const SDL_Surface& picture, const SDL_Rect& source, const SDL_Rect& dst, SDL_Color mod, bool mirrorX,
+            bool mirrorY);
+
+  // A new ARGB8888 copy of picture resized to width × height, each output pixel the
+  // average of several bilinear samples over its footprint; null when out of memory.
+  [[nodiscard]] static SDL_Surface* Resized(const SDL_Surface& picture, int width, int height);
+
+ private:
+  SDL_Surface* target_;
+};
+
+}  // namespace quarrow
