@@ -1,10 +1,11 @@
-# Developer entry points. `make run ARGS="--headless --frames 60"`, `make test`, `make bench`.
+# Developer entry points. `make run ARGS="--headless --frames 60"`, `make test`, `make bench`,
+# `make fuzz FUZZ_SECONDS=600`.
 SHELL := /bin/bash
 .DEFAULT_GOAL := build
 
 DEBIAN_PACKAGES := cmake g++ clang pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev \
   fonts-dejavu-core nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev googletest \
-  libbenchmark-dev xvfb xauth valgrind libclang-rt-14-dev
+  libbenchmark-dev xvfb xauth valgrind libclang-rt-14-dev python3
 
 JOBS := $(shell nproc)
 RELEASE_DIR := build/release
@@ -12,13 +13,14 @@ ASAN_DIR := build/asan
 FUZZ_DIR := build/fuzz
 # Warnings fail the build on CI; locally they are only shown.
 WERROR ?= $(if $(CI),ON,OFF)
-# Seconds each fuzz target runs in `make fuzz`.
+# Seconds each fuzz target runs in `make fuzz`, and in the smoke run of `make test`.
 FUZZ_SECONDS ?= 10
+FUZZ_SMOKE_SECONDS ?= 5
 ARGS ?=
 
 CMAKE_COMMON := -DQUARROW_WERROR=$(WERROR)
 
-.PHONY: deps build configure-release run test test-release test-asan bench fuzz clean
+.PHONY: deps build configure-release run test test-release test-asan test-fuzz bench fuzz clean
 # Each step builds with -j itself; make runs the steps one after another.
 .NOTPARALLEL:
 
@@ -43,7 +45,7 @@ build: configure-release
 run: deps build
 	./$(RELEASE_DIR)/quarrow $(ARGS)
 
-test: deps test-release test-asan
+test: deps test-release test-asan test-fuzz
 
 test-release: build
 	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j$(JOBS)
@@ -55,10 +57,13 @@ test-asan: deps
 	cmake --build $(ASAN_DIR) -j$(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(JOBS)
 
+# Every benchmark and the idle check under Xvfb, as one table of figures and targets.
 bench: deps build
-	@shopt -s nullglob; benches=($(RELEASE_DIR)/bench_*); \
-	if [ $${#benches[@]} -eq 0 ]; then echo "No benchmarks in bench/."; fi; \
-	for b in "$${benches[@]}"; do echo "== $$b"; "$$b" || exit 1; done
+	python3 tools/bench_table.py $(RELEASE_DIR)
+
+# A short run of every fuzz target: the parsers of stored texts and the script reader.
+test-fuzz: deps
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SMOKE_SECONDS)
 
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
