@@ -193,6 +193,10 @@ void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cor
       FillRects(&rect, 1, color);
       return;
     }
+    if (SurfacePainter* painter = Painter()) {
+      painter->FillRounded(box->Rect(), r, c);
+      return;
+    }
     // Whole-pixel patches that neither overlap nor leave gaps. The straight sides are
     // opaque, so only the corners come from a mask (of their own size, copied unscaled)
     // and the rest is three plain fills.

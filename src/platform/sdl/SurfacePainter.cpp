@@ -4,6 +4,12 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/Math.h"
+
 namespace quarrow {
 namespace {
 
@@ -39,36 +45,115 @@ bool Clip(const SDL_Surface& s, const SDL_Rect& rect, SDL_Rect& out) {
   return SDL_IntersectRect(&rect, &bounds, &out) == SDL_TRUE;
 }
 
+std::uint32_t Rgb(SDL_Color c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
+
+// Paints count pixels from p with rgb at coverage a; the source's share of each channel is
+// the same for every pixel.
+void FillSpan(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
+  if (count <= 0 || a == 0) return;
+  if (a == 255) {
+    std::fill_n(p, count, rgb);
+    return;
+  }
+  const std::uint32_t ia = 255 - a;
+  int x = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time in 16-bit lanes (the compiler's own vectorising of the loop below
+  // is held back by its 32-bit products): the same sums and rounding.
+  {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(rgb)), zero);
+    const __m128i sourceShare =
+        _mm_add_epi16(_mm_mullo_epi16(source, _mm_set1_epi16(static_cast<short>(a))), _mm_set1_epi16(0x80));
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(ia));
+    auto blend = [&](__m128i d) {
+      const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, keep), sourceShare);
+      return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; x + 4 <= count; x += 4) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+      const __m128i lo = blend(_mm_unpacklo_epi8(d, zero));
+      const __m128i hi = blend(_mm_unpackhi_epi8(d, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), _mm_packus_epi16(lo, hi));
+    }
+  }
+#endif
+  const std::uint32_t rbSource = (rgb & kRedBlue) * a + 0x00800080U;
+  const std::uint32_t gSource = ((rgb >> 8) & 0xFFU) * a + 0x80U;
+  for (; x < count; ++x) {
+    const std::uint32_t d = p[x];
+    std::uint32_t rb = rbSource + (d & kRedBlue) * ia;
+    rb = ((rb + ((rb >> 8) & kRedBlue)) >> 8) & kRedBlue;
+    std::uint32_t g = gSource + ((d >> 8) & 0xFFU) * ia;
+    g = ((g + (g >> 8)) >> 8) & 0xFFU;
+    p[x] = rb | (g << 8);
+  }
+}
+
 }  // namespace
 
 void SurfacePainter::Fill(const SDL_Rect& rect, SDL_Color color) {
   SDL_Rect r;
   if (color.a == 0 || !Clip(*target_, rect, r)) return;
-  const std::uint32_t rgb = (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
-  if (color.a == 255) {
-    const int bottom = r.y + r.h;
-    for (int y = r.y; y < bottom; ++y) std::fill_n(Row(target_, y) + r.x, r.w, rgb);
+  const int bottom = r.y + r.h;
+  for (int y = r.y; y < bottom; ++y) FillSpan(Row(target_, y) + r.x, r.w, Rgb(color), color.a);
+}
+
+void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color color) {
+  const auto w = static_cast<float>(rect.w);
+  const auto h = static_cast<float>(rect.h);
+  const float r = std::min(radius, std::min(w, h) / 2);
+  if (r < 0.5F) {
+    Fill(rect, color);
     return;
   }
-  // The source's share of each channel is the same for every pixel.
-  const std::uint32_t a = color.a;
-  const std::uint32_t ia = 255 - a;
-  const std::uint32_t rbSource = (rgb & kRedBlue) * a + 0x00800080U;
-  const std::uint32_t gSource = color.g * a + 0x80U;
-  // Bounds in locals: the compiler cannot tell the pixels from r, which escaped to Clip,
-  // and would not vectorise the loop.
-  const int width = r.w;
-  const int bottom = r.y + r.h;
-  for (int y = r.y; y < bottom; ++y) {
-    std::uint32_t* p = Row(target_, y) + r.x;
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t d = p[x];
-      std::uint32_t rb = rbSource + (d & kRedBlue) * ia;
-      rb = ((rb + ((rb >> 8) & kRedBlue)) >> 8) & kRedBlue;
-      std::uint32_t g = gSource + ((d >> 8) & 0xFFU) * ia;
-      g = ((g + (g >> 8)) >> 8) & 0xFFU;
-      p[x] = rb | (g << 8);
+  SDL_Rect clip;
+  if (color.a == 0 || !Clip(*target_, rect, clip)) return;
+  const std::uint32_t rgb = Rgb(color);
+  // In the rectangle's own pixels: coverage is r − (distance from the pixel centre to the
+  // inner rectangle [r, w − r] × [r, h − r]) + ½, clamped. Per row, that leaves one opaque
+  // span and a few edge pixels at each end.
+  const int first = clip.x - rect.x;
+  const int last = first + clip.w - 1;
+  auto coverage = [&](int i, float dy) {
+    const float px = static_cast<float>(i) + 0.5F;
+    const float dx = std::max({0.0F, r - px, px - (w - r)});
+    // Small distances: a plain square root, far cheaper than hypot.
+    return static_cast<std::uint32_t>(Mathf::Clamp01(r - std::sqrt(dx * dx + dy * dy) + 0.5F) * 255.0F + 0.5F);
+  };
+  for (int y = clip.y; y < clip.y + clip.h; ++y) {
+    const float py = static_cast<float>(y - rect.y) + 0.5F;
+    const float dy = std::max({0.0F, r - py, py - (h - r)});
+    const float outer = r + 0.5F;
+    if (dy >= outer) continue;
+    std::uint32_t* row = Row(target_, y) + rect.x;
+    if (dy == 0) {  // between the corners: the whole row
+      FillSpan(row + first, last - first + 1, rgb, color.a);
+      continue;
     }
+    const float inner = r - 0.5F;
+    const float reachIn = dy < inner ? std::sqrt(inner * inner - dy * dy) : -1.0F;
+    const float reachOut = std::sqrt(outer * outer - dy * dy);
+    // Pixels whose centres lie within reachIn of the corner centres horizontally are opaque;
+    // beyond reachOut they are clear.
+    const int fullFrom = std::max(first, static_cast<int>(std::ceil(r - reachIn - 0.5F)));
+    const int fullTo = std::min(last, static_cast<int>(std::floor(w - r + reachIn - 0.5F)));
+    const int edgeFrom = std::max(first, static_cast<int>(std::ceil(r - reachOut - 0.5F)));
+    const int edgeTo = std::min(last, static_cast<int>(std::floor(w - r + reachOut - 0.5F)));
+    const std::uint32_t a = color.a;
+    auto edge = [&](int from, int to) {
+      for (int i = from; i <= to; ++i) {
+        const std::uint32_t cover = Mul255(coverage(i, dy), a);
+        if (cover > 0) row[i] = cover == 255 ? rgb : Blend(row[i], rgb, cover);
+      }
+    };
+    if (reachIn < 0 || fullFrom > fullTo) {
+      edge(edgeFrom, edgeTo);
+      continue;
+    }
+    edge(edgeFrom, fullFrom - 1);
+    FillSpan(row + fullFrom, fullTo - fullFrom + 1, rgb, a);
+    edge(fullTo + 1, edgeTo);
   }
 }
 
@@ -84,28 +169,61 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
   auto texelOf = [](int i, int dstSide, int srcSide) {
     return static_cast<int>((static_cast<std::int64_t>(2 * i + 1) * srcSide) / (2 * std::int64_t{dstSide}));
   };
-  const bool white = mod.r == 255 && mod.g == 255 && mod.b == 255;
+  // Branch-free per pixel (a clear texel blends to what is there, an opaque one replaces
+  // it), so that the plain upright case vectorises.
+  const std::uint32_t mr = mod.r;
+  const std::uint32_t mg = mod.g;
+  const std::uint32_t mb = mod.b;
   const std::uint32_t ma = mod.a;
-  const int left = r.x;
-  const int right = r.x + r.w;
+  auto paint = [=](std::uint32_t d, std::uint32_t s) {
+    const std::uint32_t a = Mul255(s >> 24, ma);
+    const std::uint32_t rgb = (Mul255((s >> 16) & 0xFFU, mr) << 16) | (Mul255((s >> 8) & 0xFFU, mg) << 8) |
+                              Mul255(s & 0xFFU, mb);
+    return Blend(d, rgb, a);
+  };
+  const int width = r.w;
   const int bottom = r.y + r.h;
   for (int y = r.y; y < bottom; ++y) {
     int v = mirrorY ? dst.y + dst.h - 1 - y : y - dst.y;
     if (stretched) v = texelOf(v, dst.h, source.h);
     const std::uint32_t* src = Row(picture, source.y + v) + source.x;
-    std::uint32_t* out = Row(target_, y);
-    for (int x = left; x < right; ++x) {
-      int u = mirrorX ? dst.x + dst.w - 1 - x : x - dst.x;
-      if (stretched) u = texelOf(u, dst.w, source.w);
-      const std::uint32_t s = src[u];
-      const std::uint32_t a = ma == 255 ? s >> 24 : Mul255(s >> 24, ma);
-      if (a == 0) continue;
-      std::uint32_t rgb = s & 0x00FFFFFFU;
-      if (!white) {
-        rgb = (Mul255((s >> 16) & 0xFFU, mod.r) << 16) | (Mul255((s >> 8) & 0xFFU, mod.g) << 8) |
-              Mul255(s & 0xFFU, mod.b);
+    std::uint32_t* out = Row(target_, y) + r.x;
+    if (!stretched && !mirrorX) {
+      const std::uint32_t* in = src + (r.x - dst.x);
+      int i = 0;
+#if defined(__SSE2__)
+      // As paint, four pixels at a time in 16-bit lanes; each pixel's alpha is spread over
+      // its four lanes, and the unused top byte of the result cleared.
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i modulate = _mm_unpacklo_epi8(
+          _mm_set1_epi32(static_cast<int>((ma << 24) | (mr << 16) | (mg << 8) | mb)), zero);
+      const __m128i half = _mm_set1_epi16(0x80);
+      const __m128i full = _mm_set1_epi16(255);
+      const __m128i rgbOnly = _mm_set1_epi32(0x00FFFFFF);
+      auto div255 = [&](__m128i t) {
+        t = _mm_add_epi16(t, half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      };
+      auto over = [&](__m128i texels, __m128i below) {
+        const __m128i m = div255(_mm_mullo_epi16(texels, modulate));
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0xFF), 0xFF);
+        return div255(_mm_add_epi16(_mm_mullo_epi16(m, alpha), _mm_mullo_epi16(below, _mm_sub_epi16(full, alpha))));
+      };
+      for (; i + 4 <= width; i += 4) {
+        const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i lo = over(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(below, zero));
+        const __m128i hi = over(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi8(below, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(_mm_packus_epi16(lo, hi), rgbOnly));
       }
-      out[x] = a == 255 ? rgb : Blend(out[x], rgb, a);
+#endif
+      for (; i < width; ++i) out[i] = paint(out[i], in[i]);
+      continue;
+    }
+    for (int i = 0; i < width; ++i) {
+      int u = mirrorX ? dst.x + dst.w - 1 - (r.x + i) : r.x + i - dst.x;
+      if (stretched) u = texelOf(u, dst.w, source.w);
+      out[i] = paint(out[i], src[u]);
     }
   }
 }

@@ -16,6 +16,9 @@ class SurfacePainter {
 
   // Fills rect (output pixels, clipped to the surface) with color blended by its alpha.
   void Fill(const SDL_Rect& rect, SDL_Color color);
+  // The same with corners of the given radius in pixels (at most half the shorter side),
+  // their edges anti-aliased.
+  void FillRounded(const SDL_Rect& rect, float radius, SDL_Color color);
   // Copies the source rectangle of picture (ARGB8888) over dst: each texel's colour is
   // multiplied by mod and its alpha by mod.a, then blended over what is there. A dst of
   // another size stretches the picture (nearest texel). Mirroring reverses the picture

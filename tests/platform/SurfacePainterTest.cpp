@@ -1,0 +1,133 @@
+#include "platform/sdl/SurfacePainter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace quarrow {
+namespace {
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+constexpr int kSide = 24;
+
+std::uint32_t& At(SDL_Surface& s, int x, int y) {
+  return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s.pixels) + y * s.pitch)[x];
+}
+
+std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t t = a * b + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// The result the painter promises, one channel at a time: the texel's colour times mod,
+// its alpha times mod's, then over what was there, each product rounded once.
+std::uint32_t Expected(std::uint32_t below, std::uint32_t texel, SDL_Color mod) {
+  const std::uint32_t a = Mul255(texel >> 24, mod.a);
+  const std::uint32_t channelMods[3] = {mod.b, mod.g, mod.r};
+  std::uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int shift = 8 * k;
+    const std::uint32_t source = Mul255((texel >> shift) & 0xFFU, channelMods[k]);
+    const std::uint32_t t = source * a + ((below >> shift) & 0xFFU) * (255 - a) + 128;
+    out |= ((t + (t >> 8)) >> 8) << shift;
+  }
+  return out;
+}
+
+class SurfacePainterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    target_.reset(SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGB888));
+    ASSERT_NE(target_, nullptr);
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) At(*target_, x, y) = static_cast<std::uint32_t>(rng_()) & 0x00FFFFFFU;
+    }
+  }
+  std::vector<std::uint32_t> Snapshot() const {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) pixels.push_back(At(*target_, x, y));
+    }
+    return pixels;
+  }
+
+  std::mt19937 rng_{7};
+  SurfacePtr target_;
+};
+
+// Widths from 1 to 9 run the four-pixel steps and every length of the tail after them;
+// the offsets put the rectangle at each alignment and partly outside the surface.
+TEST_F(SurfacePainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffset) {
+  SurfacePainter painter(target_.get());
+  SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, 9, 5, 32, SDL_PIXELFORMAT_ARGB8888));
+  ASSERT_NE(picture, nullptr);
+  for (int width = 1; width <= 9; ++width) {
+    for (int offset : {-2, 0, 1, 3, kSide - 4}) {
+      SCOPED_TRACE("width " + std::to_string(width) + " at " + std::to_string(offset));
+      const SDL_Color color{static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()),
+                            static_cast<Uint8>(rng_())};
+      for (int y = 0; y < picture->h; ++y) {
+        for (int x = 0; x < picture->w; ++x) At(*picture, x, y) = static_cast<std::uint32_t>(rng_());
+      }
+      const SDL_Rect rect{offset, 2, width, 5};
+
+      std::vector<std::uint32_t> before = Snapshot();
+      painter.Fill(rect, color);
+      for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+          const bool inside = x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
+          const std::uint32_t was = before[static_cast<std::size_t>(y * kSide + x)];
+          const std::uint32_t flat = (std::uint32_t{0xFF} << 24) | (std::uint32_t{color.r} << 16) |
+                                     (std::uint32_t{color.g} << 8) | color.b;
+          const SDL_Color plain{255, 255, 255, color.a};
+          ASSERT_EQ(At(*target_, x, y), inside ? Expected(was, flat, plain) : was) << "fill at " << x << "," << y;
+        }
+      }
+
+      before = Snapshot();
+      painter.Copy(*picture, SDL_Rect{0, 0, width, 5}, rect, color, false, false);
+      for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+          const bool inside = x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
+          const std::uint32_t was = before[static_cast<std::size_t>(y * kSide + x)];
+          const std::uint32_t expected = inside ? Expected(was, At(*picture, x - rect.x, y - rect.y), color) : was;
+          ASSERT_EQ(At(*target_, x, y), expected) << "copy at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(SurfacePainterTest, RoundedFillCoversByDistanceFromTheInnerRectangle) {
+  SurfacePainter painter(target_.get());
+  SDL_FillRect(target_.get(), nullptr, 0);
+  const SDL_Rect rect{2, 3, 19, 14};
+  const float radius = 5.5F;
+  painter.FillRounded(rect, radius, SDL_Color{255, 255, 255, 255});
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const float px = static_cast<float>(x - rect.x) + 0.5F;
+      const float py = static_cast<float>(y - rect.y) + 0.5F;
+      float cover = 0;
+      if (x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h) {
+        const float dx = std::max({0.0F, radius - px, px - (static_cast<float>(rect.w) - radius)});
+        const float dy = std::max({0.0F, radius - py, py - (static_cast<float>(rect.h) - radius)});
+        cover = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5F, 0.0F, 1.0F);
+      }
+      const auto level = static_cast<int>(At(*target_, x, y) & 0xFFU);
+      EXPECT_NEAR(level, cover * 255, 1.0) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quarrow
