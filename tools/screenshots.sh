@@ -44,6 +44,10 @@ done
 cp "$work/Midnight.png" docs/screen.png
 python3 tools/png_sheet.py docs/themes.png --shrink 2 "${shots[@]}"
 
+# The menu over a new game.
+printf 'frames 5\nclick MenuToggle\nframes 30\n' > "$work/menu.txt"
+"$game" --headless --seed 7 --data-dir "$work/menu" --script "$work/menu.txt" --screenshot docs/menu.png
+
 # The middle of a cascade: a column 2, 4 with a 2 dropped on top merges twice.
 dir="$work/cascade"
 "$game" --data-dir "$dir" store set LEVEL_TYPE_SAVE_KEY SIMPLE
@@ -55,4 +59,4 @@ key down
 wait 0.75
 SCRIPT
 "$game" --headless --seed 3 --data-dir "$dir" --script "$work/cascade.txt" --screenshot docs/cascade.png
-echo "wrote docs/screen.png docs/themes.png docs/cascade.png"
+echo "wrote docs/screen.png docs/themes.png docs/menu.png docs/cascade.png"

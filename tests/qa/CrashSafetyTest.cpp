@@ -195,11 +195,10 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
                             script.string()},
                            dir.path());
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    const bool alive = session.Running();
     session.Kill();
     const Outcome outcome = session.Wait();
-    if (alive) {
-      EXPECT_EQ(outcome.status, 128 + SIGKILL) << outcome.err;
+    // The session may also have finished its script just before the signal.
+    if (outcome.status == 128 + SIGKILL) {
       ++tally.killedMidSession;
     } else {
       EXPECT_EQ(outcome.status, 0) << outcome.err;

@@ -144,15 +144,6 @@ class QuarrowProcess {
   QuarrowProcess(const QuarrowProcess&) = delete;
   QuarrowProcess& operator=(const QuarrowProcess&) = delete;
 
-  // True while the process has not ended (it is reaped when it has).
-  bool Running() {
-    if (pid_ == 0) return false;
-    int status = 0;
-    const pid_t got = waitpid(pid_, &status, WNOHANG);
-    if (got == 0) return true;
-    Finish(status);
-    return false;
-  }
   void Kill() {
     if (pid_ != 0) kill(pid_, SIGKILL);
   }

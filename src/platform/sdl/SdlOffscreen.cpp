@@ -27,7 +27,7 @@ SdlOffscreen::~SdlOffscreen() {
 }
 
 SDL_Surface* SdlOffscreen::Pixels() {
-  SDL_RenderFlush(renderer_);
+  backend_->Flush();
   return surface_;
 }
 

@@ -136,13 +136,28 @@ int SdlRenderBackend::OutputHeight() const {
   return h;
 }
 
+SDL_Rect SdlRenderBackend::OutputRect() const {
+  SDL_Rect r{0, 0, 0, 0};
+  SDL_GetRendererOutputSize(renderer_, &r.w, &r.h);
+  return r;
+}
+
+void SdlRenderBackend::SettleClear(bool hidden) {
+  if (!pendingClear_) return;
+  const SDL_Color c = *pendingClear_;
+  pendingClear_.reset();
+  if (!hidden) Painter()->Fill(OutputRect(), c);
+}
+
+void SdlRenderBackend::Flush() {
+  SettleClear(false);
+  SDL_RenderFlush(renderer_);
+}
+
 void SdlRenderBackend::Clear(Color color) {
   const SDL_Color c = ToSdl(color);
-  if (SurfacePainter* painter = Painter()) {
-    int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    painter->Fill(SDL_Rect{0, 0, w, h}, SDL_Color{c.r, c.g, c.b, 255});
+  if (painter_) {
+    pendingClear_ = SDL_Color{c.r, c.g, c.b, 255};
     return;
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -186,8 +201,14 @@ void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cor
   const SDL_Color c = ToSdl(color);
   const float r = std::min(cornerRadius, std::min(w, h) / 2);
   const bool rounded = r >= 0.5F;
+  const std::optional<PixelBox> box = AxisAligned(corners, flip);
+  if (pendingClear_) {
+    const SDL_Rect out = OutputRect();
+    SettleClear(box && !rounded && c.a == 255 && box->x0 <= 0 && box->y0 <= 0 && box->x1 >= out.w &&
+                box->y1 >= out.h);
+  }
 
-  if (const std::optional<PixelBox> box = AxisAligned(corners, flip)) {
+  if (box) {
     if (!rounded) {
       const SDL_Rect rect = box->Rect();
       FillRects(&rect, 1, color);
@@ -339,6 +360,7 @@ void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& s
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
   if (w < kMinSide || h < kMinSide || tint.a <= 0) return;
+  SettleClear(false);
   const SpriteEntry* entry = Sprite(sprite);
   if (entry == nullptr) {
     FillQuad(corners, Color{0.6F, 0.6F, 0.6F, tint.a}, cornerRadius);
@@ -442,6 +464,7 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
       !(style.scale > 0)) {
     return;
   }
+  SettleClear(false);
   // The quad's width in the rasterisation's pixels.
   const float room = w / style.scale;
   int size = std::min(kMaxFontPixels, static_cast<int>(std::lround(style.pixelSize)));

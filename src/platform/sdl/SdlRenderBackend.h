@@ -54,6 +54,8 @@ class SdlRenderBackend final : public RenderBackend {
   void DrawSprite(const Vector2 corners[4], const std::string& sprite, Color tint, float cornerRadius) override;
   void DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) override;
 
+  // Completes the drawing so far: a held-back clear and the renderer's queue.
+  void Flush();
   // Drops every cached texture and font (after the renderer lost its textures).
   void ClearCaches();
   [[nodiscard]] std::size_t CachedTextureCount() const;
@@ -81,6 +83,10 @@ class SdlRenderBackend final : public RenderBackend {
   using FontPtr = std::unique_ptr<_TTF_Font, FontDeleter>;
 
   [[nodiscard]] int OutputHeight() const;
+  [[nodiscard]] SDL_Rect OutputRect() const;
+  // With a target surface a clear waits for the next drawing, and is dropped when that
+  // covers the whole output opaquely (hidden): most frames start with such a background.
+  void SettleClear(bool hidden);
   // The direct painter, with the renderer's queued drawing flushed first; null without a
   // target surface.
   SurfacePainter* Painter();
@@ -108,6 +114,7 @@ class SdlRenderBackend final : public RenderBackend {
   LruCache<int, MaskEntry> masks_{kMaskCacheSize};
   LruCache<std::string, SdlSurfacePtr> resized_{kResizedCacheSize};
   std::optional<SurfacePainter> painter_;
+  std::optional<SDL_Color> pendingClear_;
   // Changing an open face's size is far cheaper than opening the file again, and labels
   // change size every frame while they are animated.
   FontPtr fonts_[2];
