@@ -165,17 +165,14 @@ void SdlRenderBackend::Clear(Color color) {
   SDL_RenderClear(renderer_);
 }
 
-const SdlRenderBackend::MaskEntry* SdlRenderBackend::RoundedMask(int radius) {
-  if (MaskEntry* found = masks_.Find(radius)) return found;
+SDL_Texture* SdlRenderBackend::RoundedMask(int radius) {
+  if (SdlTexturePtr* found = masks_.Find(radius)) return found->get();
   const int side = 2 * radius;
-  MaskEntry entry;
-  entry.pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!entry.pixels) return nullptr;
-  SDL_FillRect(entry.pixels.get(), nullptr, 0xFFFFFFFFU);
-  ApplyRoundedMask(entry.pixels.get(), static_cast<float>(radius));
-  entry.texture = MakeTexture(renderer_, entry.pixels.get(), true);
-  if (!entry.texture) return nullptr;
-  return &masks_.Insert(radius, std::move(entry));
+  SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) return nullptr;
+  SDL_FillRect(surface.get(), nullptr, 0xFFFFFFFFU);
+  ApplyRoundedMask(surface.get(), static_cast<float>(radius));
+  return masks_.Insert(radius, MakeTexture(renderer_, surface.get(), true)).get();
 }
 
 void SdlRenderBackend::FillRects(const SDL_Rect* rects, int count, Color color) {
@@ -226,19 +223,14 @@ void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cor
     const std::array<int, 4> xs{box->x0, box->x0 + cw, box->x1 - cw, box->x1};
     const std::array<int, 4> ys{box->y0, box->y0 + ch, box->y1 - ch, box->y1};
     const int side = std::min(cw, kMaxMaskRadius);
-    if (const MaskEntry* mask = RoundedMask(side)) {
-      SDL_SetTextureColorMod(mask->texture.get(), c.r, c.g, c.b);
-      SDL_SetTextureAlphaMod(mask->texture.get(), c.a);
+    if (SDL_Texture* mask = RoundedMask(side)) {
+      SDL_SetTextureColorMod(mask, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(mask, c.a);
       for (std::size_t j : {0U, 2U}) {
         for (std::size_t i : {0U, 2U}) {
           const SDL_Rect src{i == 0 ? 0 : side, j == 0 ? 0 : side, side, side};
           const SDL_Rect dst{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
-          SurfacePainter* painter = dst.w == side && dst.h == side ? Painter() : nullptr;
-          if (painter != nullptr) {
-            painter->Copy(*mask->pixels, src, dst, c, false, false);
-          } else {
-            SDL_RenderCopy(renderer_, mask->texture.get(), &src, &dst);
-          }
+          SDL_RenderCopy(renderer_, mask, &src, &dst);
         }
       }
     }
@@ -249,9 +241,7 @@ void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cor
     return;
   }
 
-  const MaskEntry* maskEntry =
-      rounded ? RoundedMask(std::clamp(static_cast<int>(std::lround(r)), 1, kMaxMaskRadius)) : nullptr;
-  SDL_Texture* mask = maskEntry != nullptr ? maskEntry->texture.get() : nullptr;
+  SDL_Texture* mask = rounded ? RoundedMask(std::clamp(static_cast<int>(std::lround(r)), 1, kMaxMaskRadius)) : nullptr;
   if (mask == nullptr) {
     auto vertex = [&](float s, float t) {
       const Vector2 p = QuadPoint(corners, s, t);

@@ -73,10 +73,6 @@ class SdlRenderBackend final : public RenderBackend {
     int width = 0;
     int height = 0;
   };
-  struct MaskEntry {
-    SdlSurfacePtr pixels;
-    SdlTexturePtr texture;
-  };
   struct FontDeleter {
     void operator()(_TTF_Font* font) const;
   };
@@ -90,7 +86,7 @@ class SdlRenderBackend final : public RenderBackend {
   // The direct painter, with the renderer's queued drawing flushed first; null without a
   // target surface.
   SurfacePainter* Painter();
-  const MaskEntry* RoundedMask(int radius);
+  SDL_Texture* RoundedMask(int radius);
   void FillRects(const SDL_Rect* rects, int count, Color color);
   const SpriteEntry* Sprite(const std::string& name);
   const SpriteEntry* RoundedSprite(const std::string& name, const SpriteEntry& base, int texelRadius);
@@ -111,7 +107,7 @@ class SdlRenderBackend final : public RenderBackend {
   bool ttfReady_ = false;
   LruCache<std::string, TextEntry> texts_{kTextCacheSize};
   LruCache<std::string, SpriteEntry> sprites_{kSpriteCacheSize};
-  LruCache<int, MaskEntry> masks_{kMaskCacheSize};
+  LruCache<int, SdlTexturePtr> masks_{kMaskCacheSize};
   LruCache<std::string, SdlSurfacePtr> resized_{kResizedCacheSize};
   std::optional<SurfacePainter> painter_;
   std::optional<SDL_Color> pendingClear_;
