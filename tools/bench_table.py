@@ -27,6 +27,7 @@ FIGURES = {
     "BM_StartupToFirstFrameFirstStart": ("Start-up to first frame, headless, first start", "real", "ms", 150),
     "BM_StartupToFirstFrameResumed": ("Start-up to first frame, headless, resumed game", "real", "ms", 150),
     "BM_HeadlessSessionPeakRss": ("Peak RSS, scripted headless session (40 bricks)", "peak_rss_MB", "MB", 60),
+    "BM_LandingCascade": ("Busiest landing-cascade frame, update only", "busiest_frame_us", "us", 1000),
 }
 IDLE_FIGURE = "Idle CPU, window under Xvfb, nothing moving"
 IDLE_TARGET = 1.0
@@ -67,7 +68,8 @@ def rows_of(report, program):
         unit = b.get("time_unit", "ns")
         spec = FIGURES.get(name)
         if spec is None:
-            rows.append({"figure": f"{program}: {name} (CPU)", "value": b["cpu_time"], "unit": unit, "target": None})
+            rows.append({"figure": f"{program}: {b['name']} (CPU)", "value": b["cpu_time"], "unit": unit,
+                         "target": None})
             continue
         figure, what, shown_unit, target = spec
         if what in ("cpu", "real"):
