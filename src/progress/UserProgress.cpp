@@ -233,7 +233,9 @@ std::unique_ptr<GameState> UserProgress::LoadGameState(const std::string& id, bo
       asQuarrow ? std::unique_ptr<GameState>(std::make_unique<GameStateQuarrow>())
                 : std::make_unique<GameState>();
   std::string error;
-  if (!state->FromJson(text, error)) {
+  // A record can be read twice in a run (a cached base record gives way to its game's own
+  // class): the same damaged text is reported once.
+  if (!state->FromJson(text, error) && reportedDamage.insert(id + '\x1f' + text).second) {
     (void)KeepDamagedText(id, text, error, "starting from a new game state record");
   }
   return state;

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <type_traits>
+#include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Event.h"
@@ -77,6 +78,7 @@ class UserProgress {
   std::vector<std::string> purchasedItems;
   std::vector<PurchaseProgress> purchaseInProgress;
   std::map<std::string, std::unique_ptr<GameState>> gameStates;
+  std::set<std::string> reportedDamage;  // game id and text of each damaged record reported
 };
 
 template <class T>

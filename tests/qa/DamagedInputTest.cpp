@@ -82,12 +82,14 @@ TEST_P(DamagedRecordTest, IsKeptUnderABackupKeyWithAWarningAndTheGamePlaysOn) {
 
   const Outcome first = Headless();
   ASSERT_EQ(first.status, 0) << first.err;
-  bool warned = false;
+  int warnings = 0;
   for (const std::string& line : Lines(first.err)) {
-    warned = warned || (line.find("warning") != std::string::npos && line.find('"' + key + '"') != std::string::npos &&
-                        line.find(key + ".damaged") != std::string::npos);
+    warnings += line.find("warning") != std::string::npos && line.find('"' + key + '"') != std::string::npos &&
+                        line.find(key + ".damaged") != std::string::npos
+                    ? 1
+                    : 0;
   }
-  EXPECT_TRUE(warned) << "no warning naming " << key << " and its backup key:\n" << first.err;
+  EXPECT_EQ(warnings, 1) << "not one warning naming " << key << " and its backup key:\n" << first.err;
 
   const auto entries = Entries();
   EXPECT_EQ(Text(entries, key + ".damaged"), stored);
