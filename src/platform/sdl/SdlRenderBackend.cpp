@@ -65,28 +65,6 @@ std::optional<PixelBox> AxisAligned(const Vector2 c[4], float flipY) {
   return box;
 }
 
-// Coverage of the pixel centred at (px, py) by a W × H rectangle with corners of radius r.
-float RoundedCoverage(float px, float py, float w, float h, float r) {
-  const float cx = std::clamp(px, r, w - r);
-  const float cy = std::clamp(py, r, h - r);
-  return Mathf::Clamp01(r - std::hypot(px - cx, py - cy) + 0.5F);
-}
-
-// Multiplies the alpha of an ARGB8888 surface by the rounded-rectangle coverage.
-void ApplyRoundedMask(SDL_Surface* s, float radius) {
-  SDL_LockSurface(s);
-  for (int y = 0; y < s->h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      const float cover = RoundedCoverage(static_cast<float>(x) + 0.5F, static_cast<float>(y) + 0.5F,
-                                          static_cast<float>(s->w), static_cast<float>(s->h), radius);
-      const auto alpha = static_cast<std::uint32_t>(std::lround(static_cast<float>(row[x] >> 24) * cover));
-      row[x] = (row[x] & 0x00FFFFFFU) | (alpha << 24);
-    }
-  }
-  SDL_UnlockSurface(s);
-}
-
 SdlTexturePtr MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface, bool linear) {
   SdlTexturePtr texture(SDL_CreateTextureFromSurface(renderer, surface));
   if (texture) {
@@ -171,7 +149,7 @@ SDL_Texture* SdlRenderBackend::RoundedMask(int radius) {
   SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!surface) return nullptr;
   SDL_FillRect(surface.get(), nullptr, 0xFFFFFFFFU);
-  ApplyRoundedMask(surface.get(), static_cast<float>(radius));
+  SurfacePainter::RoundCorners(surface.get(), static_cast<float>(radius));
   return masks_.Insert(radius, MakeTexture(renderer_, surface.get(), true)).get();
 }
 
@@ -336,7 +314,7 @@ const SdlRenderBackend::SpriteEntry* SdlRenderBackend::RoundedSprite(const std::
   if (SpriteEntry* found = sprites_.Find(key)) return found;
   SdlSurfacePtr pixels(SDL_DuplicateSurface(base.pixels.get()));
   if (!pixels) return nullptr;
-  ApplyRoundedMask(pixels.get(), static_cast<float>(texelRadius));
+  SurfacePainter::RoundCorners(pixels.get(), static_cast<float>(texelRadius));
   SpriteEntry entry;
   entry.width = pixels->w;
   entry.height = pixels->h;
@@ -384,7 +362,7 @@ const SDL_Surface* SdlRenderBackend::ResizedSprite(const std::string& name, cons
   if (SdlSurfacePtr* found = resized_.Find(key)) return found->get();
   SdlSurfacePtr pixels(SurfacePainter::Resized(*base.pixels, width, height));
   if (!pixels) return nullptr;
-  if (radius > 0) ApplyRoundedMask(pixels.get(), static_cast<float>(radius));
+  if (radius > 0) SurfacePainter::RoundCorners(pixels.get(), static_cast<float>(radius));
   return resized_.Insert(key, std::move(pixels)).get();
 }
 

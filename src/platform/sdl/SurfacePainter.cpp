@@ -39,6 +39,15 @@ const std::uint32_t* Row(const SDL_Surface& s, int y) {
   return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s.pixels) + y * s.pitch);
 }
 
+// Coverage of the pixel centred at (px, py) of a w × h rectangle with corners of radius r:
+// r − (distance to the inner rectangle [r, w − r] × [r, h − r]) + ½, clamped. A plain square
+// root: the distances are small, and hypot is far slower.
+float RoundedCoverage(float px, float py, float w, float h, float r) {
+  const float dx = std::max({0.0F, r - px, px - (w - r)});
+  const float dy = std::max({0.0F, r - py, py - (h - r)});
+  return Mathf::Clamp01(r - std::sqrt(dx * dx + dy * dy) + 0.5F);
+}
+
 // rect ∩ the surface; false when empty.
 bool Clip(const SDL_Surface& s, const SDL_Rect& rect, SDL_Rect& out) {
   const SDL_Rect bounds{0, 0, s.w, s.h};
@@ -110,16 +119,12 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
   SDL_Rect clip;
   if (color.a == 0 || !Clip(*target_, rect, clip)) return;
   const std::uint32_t rgb = Rgb(color);
-  // In the rectangle's own pixels: coverage is r − (distance from the pixel centre to the
-  // inner rectangle [r, w − r] × [r, h − r]) + ½, clamped. Per row, that leaves one opaque
-  // span and a few edge pixels at each end.
+  // In the rectangle's own pixels, by RoundedCoverage: per row, one opaque span and a few
+  // edge pixels at each end.
   const int first = clip.x - rect.x;
   const int last = first + clip.w - 1;
-  auto coverage = [&](int i, float dy) {
-    const float px = static_cast<float>(i) + 0.5F;
-    const float dx = std::max({0.0F, r - px, px - (w - r)});
-    // Small distances: a plain square root, far cheaper than hypot.
-    return static_cast<std::uint32_t>(Mathf::Clamp01(r - std::sqrt(dx * dx + dy * dy) + 0.5F) * 255.0F + 0.5F);
+  auto coverage = [&](int i, float py) {
+    return static_cast<std::uint32_t>(RoundedCoverage(static_cast<float>(i) + 0.5F, py, w, h, r) * 255.0F + 0.5F);
   };
   for (int y = clip.y; y < clip.y + clip.h; ++y) {
     const float py = static_cast<float>(y - rect.y) + 0.5F;
@@ -143,7 +148,7 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
     const std::uint32_t a = color.a;
     auto edge = [&](int from, int to) {
       for (int i = from; i <= to; ++i) {
-        const std::uint32_t cover = Mul255(coverage(i, dy), a);
+        const std::uint32_t cover = Mul255(coverage(i, py), a);
         if (cover > 0) row[i] = cover == 255 ? rgb : Blend(row[i], rgb, cover);
       }
     };
@@ -224,6 +229,20 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
       int u = mirrorX ? dst.x + dst.w - 1 - (r.x + i) : r.x + i - dst.x;
       if (stretched) u = texelOf(u, dst.w, source.w);
       out[i] = paint(out[i], src[u]);
+    }
+  }
+}
+
+void SurfacePainter::RoundCorners(SDL_Surface* picture, float radius) {
+  const auto w = static_cast<float>(picture->w);
+  const auto h = static_cast<float>(picture->h);
+  for (int y = 0; y < picture->h; ++y) {
+    std::uint32_t* row = Row(picture, y);
+    for (int x = 0; x < picture->w; ++x) {
+      const float cover =
+          RoundedCoverage(static_cast<float>(x) + 0.5F, static_cast<float>(y) + 0.5F, w, h, radius);
+      const auto alpha = static_cast<std::uint32_t>(std::lround(static_cast<float>(row[x] >> 24) * cover));
+      row[x] = (row[x] & 0x00FFFFFFU) | (alpha << 24);
     }
   }
 }

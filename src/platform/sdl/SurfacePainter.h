@@ -26,6 +26,9 @@ class SurfacePainter {
   void Copy(const SDL_Surface& picture, const SDL_Rect& source, const SDL_Rect& dst, SDL_Color mod, bool mirrorX,
             bool mirrorY);
 
+  // Multiplies the alpha of an ARGB8888 picture by its coverage with corners of the given
+  // radius in pixels, as FillRounded covers.
+  static void RoundCorners(SDL_Surface* picture, float radius);
   // A new ARGB8888 copy of picture resized to width × height, each output pixel the
   // average of several bilinear samples over its footprint; null when out of memory.
   [[nodiscard]] static SDL_Surface* Resized(const SDL_Surface& picture, int width, int height);
