@@ -60,6 +60,9 @@ class SurfacePainterTest : public ::testing::Test {
     return pixels;
   }
 
+  // Every pixel's level against the coverage a rounded rectangle at rect should give it.
+  void ExpectRoundedCoverage(const SDL_Rect& rect, float radius);
+
   std::mt19937 rng_{7};
   SurfacePtr target_;
 };
@@ -107,12 +110,19 @@ TEST_F(SurfacePainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffse
   }
 }
 
+// Inside the surface, and hanging over its top-left and bottom-right edges.
 TEST_F(SurfacePainterTest, RoundedFillCoversByDistanceFromTheInnerRectangle) {
   SurfacePainter painter(target_.get());
-  SDL_FillRect(target_.get(), nullptr, 0);
-  const SDL_Rect rect{2, 3, 19, 14};
   const float radius = 5.5F;
-  painter.FillRounded(rect, radius, SDL_Color{255, 255, 255, 255});
+  for (const SDL_Rect rect : {SDL_Rect{2, 3, 19, 14}, SDL_Rect{-5, -4, 19, 14}, SDL_Rect{12, 15, 19, 14}}) {
+    SCOPED_TRACE("at " + std::to_string(rect.x) + "," + std::to_string(rect.y));
+    SDL_FillRect(target_.get(), nullptr, 0);
+    painter.FillRounded(rect, radius, SDL_Color{255, 255, 255, 255});
+    ExpectRoundedCoverage(rect, radius);
+  }
+}
+
+void SurfacePainterTest::ExpectRoundedCoverage(const SDL_Rect& rect, float radius) {
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       const float px = static_cast<float>(x - rect.x) + 0.5F;

@@ -75,6 +75,7 @@ void FillSpan(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
     const __m128i sourceShare =
         _mm_add_epi16(_mm_mullo_epi16(source, _mm_set1_epi16(static_cast<short>(a))), _mm_set1_epi16(0x80));
     const __m128i keep = _mm_set1_epi16(static_cast<short>(ia));
+    const __m128i rgbOnly = _mm_set1_epi32(0x00FFFFFF);  // the unused top byte stays clear
     auto blend = [&](__m128i d) {
       const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, keep), sourceShare);
       return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
@@ -83,7 +84,7 @@ void FillSpan(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
       const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
       const __m128i lo = blend(_mm_unpacklo_epi8(d, zero));
       const __m128i hi = blend(_mm_unpackhi_epi8(d, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), _mm_packus_epi16(lo, hi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), _mm_and_si128(_mm_packus_epi16(lo, hi), rgbOnly));
     }
   }
 #endif
@@ -131,9 +132,10 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
     const float dy = std::max({0.0F, r - py, py - (h - r)});
     const float outer = r + 0.5F;
     if (dy >= outer) continue;
-    std::uint32_t* row = Row(target_, y) + rect.x;
+    // Pixel i of the rectangle's row is row[i - first].
+    std::uint32_t* row = Row(target_, y) + clip.x;
     if (dy == 0) {  // between the corners: the whole row
-      FillSpan(row + first, last - first + 1, rgb, color.a);
+      FillSpan(row, last - first + 1, rgb, color.a);
       continue;
     }
     const float inner = r - 0.5F;
@@ -149,7 +151,8 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
     auto edge = [&](int from, int to) {
       for (int i = from; i <= to; ++i) {
         const std::uint32_t cover = Mul255(coverage(i, py), a);
-        if (cover > 0) row[i] = cover == 255 ? rgb : Blend(row[i], rgb, cover);
+        std::uint32_t& pixel = row[i - first];
+        if (cover > 0) pixel = cover == 255 ? rgb : Blend(pixel, rgb, cover);
       }
     };
     if (reachIn < 0 || fullFrom > fullTo) {
@@ -157,7 +160,7 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
       continue;
     }
     edge(edgeFrom, fullFrom - 1);
-    FillSpan(row + fullFrom, fullTo - fullFrom + 1, rgb, a);
+    FillSpan(row + (fullFrom - first), fullTo - fullFrom + 1, rgb, a);
     edge(fullTo + 1, edgeTo);
   }
 }
