@@ -247,6 +247,8 @@ void GameState::SetScore(std::int64_t value) {
   score = value;
   UserProgress& progress = UserProgress::Current();
   const GameState* current = progress.GetGameState<GameState>(progress.CurrentGameId());
+  // A record scored before its game has a record of its own (no board started yet) posts
+  // its own score instead of failing.
   const std::int64_t posted = current != nullptr ? current->score : score;
   switch (DifficultyManager::CurrentLevelType()) {
   case LevelType::Infinite:
@@ -267,6 +269,7 @@ void GameState::SetScore(std::int64_t value) {
 
 void GameState::SaveGameState() {
   GameSave save{score, field, nextBricks};
+  // A foreign text may bring a longer history: it is trimmed to the limit, not just by one.
   while (fieldSaves.size() >= kMaxSnapshots) fieldSaves.erase(fieldSaves.begin());
   fieldSaves.push_back(std::move(save));
 }
