@@ -571,6 +571,9 @@ void GameController_Quarrow::Purge() {
       const std::int64_t n = GetRandomNumber();
       brick->SetNumber(n);
       brick->SetColorIndex(GetColorIndex(n));
+      // Not saved here: mid-cascade the board holds half-merged groups and the landed brick,
+      // and a game resumed from that would start broken. The cascade's completion saves the
+      // new preview with the settled board.
       Debug::LogWarning("next became " + std::to_string(n));
       continue;
     }

@@ -118,13 +118,13 @@ void RestartButton::Start() {
 // ---------------------------------------------------------------- OpenUrlButton
 
 void OpenUrlButton::OnClick() {
+  // The achievement rewards the click: a link that could not be opened (logged here or by
+  // OpenURL) does not take it away.
   if (url.empty()) {
     Debug::LogWarning("OpenUrlButton on " + gameObject()->name + " has no link to open");
-    return;
+  } else {
+    Application::OpenURL(url);
   }
-  // A link that could not be opened has been logged by OpenURL; the game goes on.
-  if (!Application::OpenURL(url))
-    return;
   UIController::UnlockAchievement(ServiceIds::AchievementOpenLink);
 }
 

@@ -411,6 +411,74 @@ TEST_F(MergeTest, ThePurgeDuringALandingClearsBoardBricksAndRedrawsTheBricksToCo
   EXPECT_EQ(Record().CurrentBrick(), Current()->Number());
 }
 
+// A game resumed after a crash at any frame of a landing must find a board it can play on:
+// the store holds the board before the landing until the cascade is over, never one with a
+// group half gone or the landed brick on the board and still to come.
+TEST_F(MergeTest, TheStoredBoardChangesOnlyWhenTheCascadeIsOver) {
+  struct Case {
+    const char* name;
+    LevelType level;
+    Rows rows;
+    std::int64_t highest;
+    int endIndex;
+  };
+  const Case cases[] = {
+      {"TwoPasses", LevelType::Simple, Board({". . 2 . .", ". . 4 . ."}), 0, 3},
+      // Two 32768s meet: the window jumps and the purge redraws the preview mid-cascade.
+      {"PurgeOnTheWay",
+       LevelType::Infinite,
+       {". . . . 2", ". . . . 512", ". . . . 1024", ". . . . 512", ". . . . 1024",
+        "32768 . . . 512", ". . 2 . 1024", "32768 . 1024 . 512"},
+       16384,
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardSetup s;
+    s.level = c.level;
+    s.rows = c.rows;
+    s.highest = c.highest;
+    s.endIndex = c.endIndex;
+    s.currentNumber = 2;
+    StartBoard(s);
+    const std::vector<std::int64_t> before = FieldFromRows(c.rows, s.size);
+    LogCapture log;
+    InputDown();
+    std::string last;
+    bool sawSettled = false;
+    for (int frame = 0; frame < 600 && (board->IsAnimating() || board->isFalling); ++frame) {
+      Frame();
+      const std::string text = PlayerPrefs::GetString(kGameId);
+      if (text == last) continue;
+      last = text;
+      GameStateQuarrow record;
+      std::string error;
+      ASSERT_TRUE(record.FromJson(text, error)) << error;
+      const std::vector<std::int64_t> values = record.GetField();
+      ASSERT_EQ(values.size(), before.size());
+      const Vector2Int at = record.CurrentBrickCoords();
+      ASSERT_TRUE(at.x >= 0 && at.x < s.size.x && at.y >= 0 && at.y < s.size.y);
+      EXPECT_EQ(values[static_cast<std::size_t>(at.x * s.size.y + at.y)], 0)
+          << "frame " << frame << ": the brick to come sits on a board brick";
+      if (board->IsAnimating() || board->isFalling) {
+        EXPECT_EQ(values, before) << "frame " << frame << ": a board stored mid-landing";
+      } else {
+        sawSettled = true;
+        EXPECT_EQ(values, Record().GetField());
+        EXPECT_NE(values, before);
+      }
+    }
+    EXPECT_FALSE(board->IsAnimating());
+    EXPECT_TRUE(sawSettled) << "the board after the cascade is stored";
+    if (c.level == LevelType::Infinite) {
+      EXPECT_TRUE(log.Contains("Next! ")) << "the purge ran";
+    }
+    DestroyImmediate(boardObject);
+    ForgetProgress();
+    PlayerPrefs::DeleteKey(kGameId);
+  }
+}
+
 TEST_F(MergeTest, TheSimpleLevelTypeNeverMovesTheWindow) {
   BoardSetup s;
   s.level = LevelType::Simple;

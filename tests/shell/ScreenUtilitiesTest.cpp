@@ -198,12 +198,11 @@ TEST_F(ScreenUtilitiesTest, LinkButtonOpensItsLinkAndUnlocksTheAchievement) {
     const char* opener;
     const char* url;
     int warnings;
-    bool unlocked;
   } cases[] = {
       // `true` stands in for the system's link handler: it starts and accepts any argument.
-      {"opened", "true", "https://example.invalid/about?a=1&b=2", 0, true},
-      {"no handler", "/nonexistent/quarrow-link-opener", "https://example.invalid/about", 1, false},
-      {"no link authored", "true", "", 1, false},
+      {"opened", "true", "https://example.invalid/about?a=1&b=2", 0},
+      {"no handler", "/nonexistent/quarrow-link-opener", "https://example.invalid/about", 1},
+      {"no link authored", "true", "", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,7 +215,8 @@ TEST_F(ScreenUtilitiesTest, LinkButtonOpensItsLinkAndUnlocksTheAchievement) {
     button->Press();
     Frame();
     EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings);
-    EXPECT_EQ(log.Contains(ServiceIds::AchievementOpenLink), c.unlocked);
+    // The click earns the achievement also when the link could not be opened.
+    EXPECT_TRUE(log.Contains(std::string("UnlockAchievement ") + ServiceIds::AchievementOpenLink));
     DestroyImmediate(obj);
   }
   Application::SetUrlOpener("xdg-open");
@@ -252,6 +252,38 @@ TEST_F(ScreenUtilitiesTest, SafeAreaAnchorsSpanTheSafeShareOfTheScreen) {
     Frame();
     EXPECT_NEAR(obj->transform().anchorMax.y, c.max.y, 1e-6) << "computed once, on creation";
     DestroyImmediate(obj);
+  }
+}
+
+// ---------------------------------------------------------------- SetCameraToCanvas
+
+TEST_F(ScreenUtilitiesTest, BoardCanvasGetsTheMainCameraAndIsCached) {
+  GameObject* other = GameObject::Create("Other Camera");
+  other->AddComponent<Camera>();
+  GameObject* eye = GameObject::Create("Main Camera");
+  eye->tag = "MainCamera";
+  auto* camera = eye->AddComponent<Camera>();
+
+  const struct {
+    const char* name;
+    bool onTheObject;  // else on a grandchild
+  } cases[] = {{"canvas on the board", true}, {"canvas below the board", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* board = GameObject::Create("Board");
+    GameObject* holder = c.onTheObject ? board : GameObject::Create("Field", GameObject::Create("Frame", board));
+    auto* canvas = holder->AddComponent<Canvas>();
+    auto* setter = board->AddComponent<SetCameraToCanvas>();
+    Frame();
+    EXPECT_EQ(canvas->worldCamera.Get(), camera);
+    EXPECT_EQ(setter->GetCanvas(), canvas);
+
+    if (!c.onTheObject) {
+      // Found once: a canvas added nearer later does not replace the cached one.
+      board->AddComponent<Canvas>();
+      EXPECT_EQ(setter->GetCanvas(), canvas);
+    }
+    DestroyImmediate(board);
   }
 }
 
