@@ -37,6 +37,9 @@ constexpr float kMenuButtonWidth = 356;
 constexpr float kMenuButtonHeight = 60;
 constexpr float kMenuRowGap = 14;
 constexpr int kGameOverSortingOrder = 50;
+// Above the game-over notice, so that the menu and the sound stay at hand when a game ends;
+// below the menu, whose scrim closes it.
+constexpr int kTopBarSortingOrder = 60;
 constexpr int kMenuSortingOrder = 100;
 
 constexpr float kCaptionAlpha = 0.62F;
@@ -224,6 +227,10 @@ void BuildTopBar(GameObject* frame, const GamePresetValues& board) {
   GameObject* bar =
       Pinned("TopBar", frame, {0, 1}, {width, kTopBarHeight}, {l.boardCenterX, -kMargin});
   bar->transform().pivot = {0.5F, 1};
+  auto* barCanvas = bar->AddComponent<Canvas>();
+  barCanvas->overrideSorting = true;
+  barCanvas->sortingOrder = kTopBarSortingOrder;
+  bar->AddComponent<GraphicRaycaster>();
 
   // Coins: a pill at the left.
   GameObject* pill = Pinned("CoinsPill", bar, {0, 0.5F}, {156, kIconButton});
@@ -421,7 +428,7 @@ void BuildGameOverNotice(GameObject* canvas) {
 
   GameObject* content = Stretched("GameOver", layer);
   content->SetActive(false);
-  // Covers the board so that it takes no more input; the menu stays reachable above it.
+  // Covers the board so that it takes no more input; the top bar draws above it.
   GameObject* scrim = Stretched("GameOverScrim", content);
   scrim->AddComponent<Image>()->color = kScrim.WithAlpha(0.45F);
 

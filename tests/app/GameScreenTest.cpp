@@ -236,7 +236,7 @@ TEST_F(GameScreenTest, AboutButtonOpensTheAuthoredLink) {
   EXPECT_FALSE(LoadAboutUrl().empty());
 }
 
-TEST_F(GameScreenTest, GameOverOffersAFreshGame) {
+TEST_F(GameScreenTest, GameOverKeepsTheTopBarAtHandAndOffersAFreshGame) {
   Load();
   // Bricks dropped into the centre column until the spawn cell stays blocked.
   for (int i = 0; i < 80 && Active("GameOver") == nullptr; ++i) {
@@ -245,6 +245,15 @@ TEST_F(GameScreenTest, GameOverOffersAFreshGame) {
   }
   ASSERT_NE(Active("GameOver"), nullptr);
   EXPECT_TRUE(Record()->IsGameOver());
+  // The notice covers the board, not the sound button and the menu toggle.
+  const bool soundWasOn = SfxButton::IsOn();
+  Click(N::SoundButton);
+  EXPECT_NE(SfxButton::IsOn(), soundWasOn);
+  Click(N::MenuToggle);
+  Frame();
+  EXPECT_TRUE(MenuShown());
+  Key(KeyCode::Escape);
+  EXPECT_FALSE(MenuShown());
   Click("PlayAgainButton");
   Frame();
   EXPECT_EQ(Active("GameOver"), nullptr);
