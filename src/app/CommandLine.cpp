@@ -15,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/Script.h"
 #include "app/StoreCommand.h"
 #include "platform/KeyValueStore.h"
 
@@ -326,6 +327,12 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandLineEnviro
       return 0;
     }
     std::string error;
+    // A script that cannot be played is bad input too: refused before the data directory
+    // is touched.
+    if (!parsed.options.scriptPath.empty() && !LoadScript(parsed.options.scriptPath, error).has_value()) {
+      err << "quarrow: " << error << '\n';
+      return kUsageExitStatus;
+    }
     if (!PrepareDataDir(parsed.options.dataDir, error)) {
       err << "quarrow: " << error << '\n';
       return 1;

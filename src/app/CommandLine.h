@@ -50,7 +50,8 @@ inline constexpr int kUsageExitStatus = 2;
 [[nodiscard]] std::string StoreFilePath(const std::string& dataDir);
 
 // main() without the front ends: parses, prints help or version, runs a store command, or
-// calls play with the options once the data directory is ready. Returns the exit status.
+// calls play with the options once the script (if any) has been read and the data directory
+// is ready. Returns the exit status.
 // Exceptions from play are reported as one line and give status 1.
 using PlayFunction = std::function<int(const Options&)>;
 int RunCommandLine(const std::vector<std::string>& args, const CommandLineEnvironment& env,

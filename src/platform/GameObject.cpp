@@ -80,7 +80,14 @@ void GameObject::SetParent(GameObject* newParent) {
   from.erase(from.begin() + idx);
   parent_ = newParent;
   if (newParent != nullptr) {
-    scene_ = newParent->scene_;
+    // The whole subtree now lives in the new parent's scene (and dies with it).
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      o->scene_ = newParent->scene_;
+      for (const auto& ch : o->children_) stack.push_back(ch.get());
+    }
     newParent->children_.push_back(std::move(self));
   } else {
     scene_->roots_.push_back(std::move(self));

@@ -4,6 +4,7 @@
 // Heavy header: include it from .cpp files only.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -44,7 +45,11 @@ void ReadField(const Json& j, const char* key, T& field, std::string& error) {
       }
     }
   } else if constexpr (std::is_floating_point_v<T>) {
-    if (v.is_number()) { field = v.get<T>(); return; }
+    if (v.is_number()) {
+      // A double beyond the field's range has no value of T (the conversion is undefined).
+      const auto d = v.get<double>();
+      if (!(std::abs(d) > static_cast<double>(std::numeric_limits<T>::max()))) { field = v.get<T>(); return; }
+    }
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (v.is_string()) { field = v.get<std::string>(); return; }
   } else {

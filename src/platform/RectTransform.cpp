@@ -95,6 +95,13 @@ void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
   corners[3] = {br.x, br.y, 0};
 }
 
+bool RectTransform::ContainsScreenPoint(Vector2 screen) const {
+  const Affine2D m = LocalToWorld();
+  // A singular transform has no inverse: every screen point would map to the pivot.
+  if (m.a * m.d - m.b * m.c == 0) return false;
+  return rect().Contains(m.Inverse().Apply(screen));
+}
+
 Vector3 RectTransform::position() const {
   const Vector2 p = LocalToWorld().Apply({0, 0});
   return {p.x, p.y, 0};

@@ -51,7 +51,8 @@ class RectTransform {
   void SetPosition(Vector3 world);
   // A screen point (pixels, origin bottom-left) in this rectangle's local space.
   [[nodiscard]] Vector2 ScreenPointToLocalPoint(Vector2 screen) const { return InverseTransformPoint(screen); }
-  [[nodiscard]] bool ContainsScreenPoint(Vector2 screen) const { return rect().Contains(ScreenPointToLocalPoint(screen)); }
+  // False for a rectangle collapsed to no area (a zero scale here or above).
+  [[nodiscard]] bool ContainsScreenPoint(Vector2 screen) const;
 
   [[nodiscard]] GameObject& gameObject() const { return *owner_; }
 

@@ -62,6 +62,7 @@ struct World::Routine {
   bool scaled = true;
   std::string name;
   bool dead = false;
+  long askedInFrame = -1;  // the frame that started it, or -1 between frames
 };
 
 struct World::PointerState {
@@ -222,7 +223,7 @@ void World::FreeObject(GameObject* obj) {
 void World::ScheduleDestroy(GameObject* obj, float seconds) {
   if (obj == nullptr) return;
   if (seconds > 0) {
-    timedDestroys_.push_back({Ref<GameObject>(obj), seconds});
+    timedDestroys_.push_back({Ref<GameObject>(obj), seconds, inFrame_ ? Time::frameCount() : -1});
     return;
   }
   if (obj->destroyScheduled_) return;
@@ -288,6 +289,8 @@ RoutineId World::AddRoutine(Component* owner, std::function<bool()> step, double
   r->wait = wait;
   r->scaled = scaled;
   r->name = std::move(name);
+  // The frame under way has already been timed: work it starts counts from the next one.
+  if (inFrame_) r->askedInFrame = Time::frameCount();
   routines_.push_back(std::move(r));
   return id;
 }
@@ -323,13 +326,14 @@ void World::RunRoutines() {
       r->dead = true;
       continue;
     }
+    const bool startedThisFrame = r->askedInFrame == Time::frameCount();
     if (r->wait >= 0) {
-      r->wait -= r->scaled ? Time::deltaTime() : Time::unscaledDeltaTime();
+      if (!startedThisFrame) r->wait -= r->scaled ? Time::deltaTime() : Time::unscaledDeltaTime();
       if (r->wait > kWaitEpsilon) continue;
       r->dead = true;
       auto fn = std::move(r->step);
       fn();
-    } else {
+    } else if (!startedThisFrame) {  // it took this frame's step when it started
       auto fn = r->step;  // the routine may stop itself while it runs
       if (!fn()) r->dead = true;
     }
@@ -362,10 +366,8 @@ void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool inclu
 namespace detail {
 void CollectComponents(const std::function<void(Component*)>& fn) {
   World::Current().ForEachObject([&](GameObject& o) {
-    for (const auto& c : o.components()) {
-      if (!c->isActiveAndEnabled() && c->enabled()) continue;  // skips destroyed components
-      fn(c.get());
-    }
+    // Disabled components count; destroyed ones waiting to be freed do not.
+    for (Component* c : o.GetComponents<Component>()) fn(c);
   });
 }
 }  // namespace detail
@@ -403,7 +405,9 @@ void World::RunUpdates() {
 
 void World::RunDestroys() {
   const float dt = Time::deltaTime();
-  for (auto& d : timedDestroys_) d.remaining -= dt;
+  for (auto& d : timedDestroys_) {
+    if (d.askedInFrame != Time::frameCount()) d.remaining -= dt;
+  }
   std::vector<Ref<GameObject>> due;
   std::erase_if(timedDestroys_, [&](const PendingDestroy& d) {
     if (!d.obj) return true;
@@ -418,10 +422,11 @@ void World::RunDestroys() {
   for (std::size_t i = 0; i < componentDestroys_.size(); ++i) {
     Component* c = componentDestroys_[i].Get();
     if (c == nullptr) continue;
-    GameObject* owner = c->owner_;
+    const Ref<GameObject> owner(c->owner_);
     DetachComponent(c);
-    auto& list = owner->components_;
-    std::erase_if(list, [c](const auto& p) { return p.get() == c; });
+    // Its OnDestroy may have destroyed the object, and the component with it.
+    if (!owner || !componentDestroys_[i]) continue;
+    std::erase_if(owner->components_, [c](const auto& p) { return p.get() == c; });
   }
   componentDestroys_.clear();
   for (std::size_t i = 0; i < endOfFrameDestroys_.size(); ++i) {
@@ -437,6 +442,9 @@ void World::Tick(float unscaledSeconds) {
   for (Canvas* c : FindObjectsOfType<Canvas>()) {
     if (c->isRootCanvas()) c->FitToScreen();
   }
+  // Everything already in the scene has started before it hears of input; what input
+  // handlers create starts before the updates.
+  RunStarts();
   DispatchInput();
   RunStarts();
   RunUpdates();

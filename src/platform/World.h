@@ -64,8 +64,8 @@ class World {
   [[nodiscard]] static World& Current();
   [[nodiscard]] static bool Exists();
 
-  // One frame: input, Start, Update, routines, timed destroys, end-of-frame destroys and
-  // a pending scene load. unscaledSeconds is the real time since the previous frame.
+  // One frame: Start, input, Start of what input created, Update, routines, timed
+  // destroys, end-of-frame destroys and a pending scene load. unscaledSeconds is the real time since the previous frame.
   void Tick(float unscaledSeconds);
   void Render(RenderBackend& backend);
 
@@ -115,6 +115,7 @@ class World {
   struct PendingDestroy {
     Ref<GameObject> obj;
     double remaining;
+    long askedInFrame;  // -1: asked between frames
   };
   struct KeyEvent {
     KeyCode key;

@@ -295,11 +295,16 @@ TEST_F(CommandLineFilesTest, AssetsAreFoundBesideTheBinaryOrInTheSourceTree) {
 }
 
 TEST_F(CommandLineFilesTest, BadInputExitsWithTwoAndChangesNothing) {
+  const std::string badScript = (dir_ / "bad.txt").string();
+  std::ofstream(badScript) << "frames 1\njump 3\n";
   const Args cases[] = {
       {"--bogus"},
       {"--seed", "x"},
       {"store", "frobnicate"},
       {"store", "set-int", "K", "many"},
+      {"--headless", "--script", badScript},
+      {"--headless", "--script", (dir_ / "missing.txt").string()},
+      {"--headless", "--script", dir_.string()},
   };
   for (const Args& args : cases) {
     SCOPED_TRACE(Join(args));

@@ -116,6 +116,44 @@ TEST_F(EventSystemTest, EveryHandlerOnTheObjectHearsTheEventInComponentOrder) {
   EXPECT_EQ(second, log);
 }
 
+TEST_F(EventSystemTest, AHandlerHasStartedBeforeItsFirstEvent) {
+  // A handler sets itself up in Start; a press in the very frame it first runs must find
+  // it ready, whether it came with the scene or was added between frames.
+  class Ready : public Probe {
+   public:
+    using Probe::Probe;
+    void Start() override { started = true; }
+    void OnPointerDown(const PointerEventData& e) override {
+      startedAtDown = started;
+      Probe::OnPointerDown(e);
+    }
+    bool started = false;
+    bool startedAtDown = false;
+  };
+  SceneManager::Register("Level", [this](Scene&) {
+    GameObject* c = GameObject::Create("Canvas");
+    c->AddComponent<Canvas>();
+    c->AddComponent<GraphicRaycaster>();
+    Box("board", c, {200, 200}, {100, 100})->AddComponent<Ready>(&log);
+  });
+  for (const bool fromScene : {true, false}) {
+    SCOPED_TRACE(fromScene ? "built by a scene load" : "added between frames");
+    log.clear();
+    Ready* r = nullptr;
+    if (fromScene) {
+      SceneManager::LoadScene("Level");
+      r = GameObject::Find("board")->GetComponent<Ready>();
+    } else {
+      r = Box("late", GameObject::Find("Canvas"), {400, 400}, {50, 50})->AddComponent<Ready>(&log);
+    }
+    const Vector2 at = fromScene ? Vector2{200, 200} : Vector2{400, 400};
+    Press(at);
+    Release(at);
+    ASSERT_EQ(log.size(), 3U);
+    EXPECT_TRUE(r->startedAtDown);
+  }
+}
+
 TEST_F(EventSystemTest, KeysCountOnlyInTheFrameOfThePress) {
   world.PostKey(KeyCode::LeftArrow, true);
   world.PostKey(KeyCode::RightArrow, true);

@@ -70,6 +70,36 @@ TEST_F(RectTransformTest, ScreenPointRoundTripsThroughRotationAndScale) {
   EXPECT_FALSE(t.ContainsScreenPoint(t.TransformPoint({60, 0})));
 }
 
+TEST_F(RectTransformTest, CollapsedRectangleContainsNoScreenPoint) {
+  // A rectangle scaled to nothing (a panel before its opening tween) has no area to hit,
+  // even at its own pivot.
+  struct Case {
+    const char* what;
+    Vector3 scale;
+    Vector3 parentScale;
+  };
+  const Case cases[] = {
+      {"own scale 0", {0, 0, 1}, {1, 1, 1}},
+      {"own x scale 0", {0, 1, 1}, {1, 1, 1}},
+      {"own y scale 0", {1, 0, 1}, {1, 1, 1}},
+      {"parent scale 0", {1, 1, 1}, {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* mid = GameObject::Create("mid", root);
+    mid->transform().localScale = c.parentScale;
+    GameObject* o = GameObject::Create("o", mid);
+    o->transform().sizeDelta = {100, 40};
+    o->transform().localScale = c.scale;
+    for (const Vector2 screen : {Vector2{540, 960}, Vector2{545, 962}, Vector2{0, 0}, Vector2{1000, 100}}) {
+      EXPECT_FALSE(o->transform().ContainsScreenPoint(screen)) << screen.x << "," << screen.y;
+    }
+    o->transform().localScale = {1, 1, 1};
+    mid->transform().localScale = {1, 1, 1};
+    EXPECT_TRUE(o->transform().ContainsScreenPoint({545, 962})) << "the same rectangle at rest";
+  }
+}
+
 TEST_F(RectTransformTest, RotatedCornersStayOrdered) {
   GameObject* o = GameObject::Create("o", root);
   auto& t = o->transform();

@@ -112,6 +112,45 @@ TEST_F(SceneTest, RefsTurnNullWhenTargetIsDestroyed) {
   EXPECT_TRUE(Ref<GameObject>(fresh));
 }
 
+TEST_F(SceneTest, DestroyedComponentLeavesAtTheEndOfTheFrame) {
+  // The component's own OnDestroy may take its object along at once.
+  class Leaver : public Recorder {
+   public:
+    Leaver(std::string id, bool takesObject) : Recorder(std::move(id)), takesObject_(takesObject) {}
+    void OnDestroy() override {
+      Recorder::OnDestroy();
+      if (takesObject_) DestroyImmediate(gameObject());
+    }
+
+   private:
+    bool takesObject_;
+  };
+  for (const bool takesObject : {false, true}) {
+    SCOPED_TRACE(takesObject ? "OnDestroy destroys the object" : "the object stays");
+    gCalls.clear();
+    GameObject* obj = GameObject::Create("a");
+    Ref<GameObject> objRef(obj);
+    Ref<Leaver> leaver(obj->AddComponent<Leaver>("l", takesObject));
+    Ref<Recorder> other(obj->AddComponent<Recorder>("o"));
+    Frame();
+    gCalls.clear();
+    Destroy(leaver.Get());
+    EXPECT_TRUE(leaver) << "a plain destroy waits for the end of the frame";
+    Frame();
+    EXPECT_FALSE(leaver);
+    EXPECT_EQ(objRef.Get() != nullptr, !takesObject);
+    EXPECT_EQ(other.Get() != nullptr, !takesObject);
+    std::vector<std::string> want{"l.Update", "o.Update", "l.OnDisable", "l.OnDestroy"};
+    if (takesObject) want.insert(want.end(), {"o.OnDisable", "o.OnDestroy"});
+    EXPECT_EQ(gCalls, want);
+    if (!takesObject) {
+      EXPECT_EQ(obj->GetComponent<Leaver>(), nullptr);
+      EXPECT_EQ(obj->components().size(), 1U);
+      DestroyImmediate(obj);
+    }
+  }
+}
+
 TEST_F(SceneTest, DelayedDestroyUsesScaledTime) {
   GameObject* obj = GameObject::Create("a");
   Ref<GameObject> ref(obj);
@@ -139,6 +178,26 @@ TEST_F(SceneTest, FindsByNameTagAndTypeInHierarchyOrder) {
   EXPECT_EQ(GameObject::Find("hidden"), nullptr);
   EXPECT_EQ(GameObject::FindGameObjectsWithTag("Square"), (std::vector<GameObject*>{b, c}));
   EXPECT_EQ(FindObjectOfType<Recorder>(), c->GetComponent<Recorder>());
+
+  // While an object is torn down, its components already destroyed are not found, whether
+  // they were enabled or not.
+  class Looker : public Component {
+   public:
+    explicit Looker(std::vector<Recorder*>* out) : out_(out) {}
+    void OnDestroy() override { *out_ = FindObjectsOfType<Recorder>(); }
+
+   private:
+    std::vector<Recorder*>* out_;
+  };
+  for (const bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled ? "enabled" : "disabled");
+    GameObject* d = GameObject::Create("d");
+    d->AddComponent<Recorder>("rd")->SetEnabled(enabled);
+    std::vector<Recorder*> seen;
+    d->AddComponent<Looker>(&seen);
+    DestroyImmediate(d);
+    EXPECT_EQ(seen, (std::vector<Recorder*>{c->GetComponent<Recorder>()}));
+  }
 }
 
 class Owner : public Component {};
@@ -161,6 +220,57 @@ TEST_F(SceneTest, RoutinesStepEachFrameAndStopWithTheirOwner) {
   Destroy(owner->gameObject());
   for (int i = 0; i < 20; ++i) Frame();
   EXPECT_FALSE(fired) << "destroying the owner cancels its delayed calls";
+}
+
+TEST_F(SceneTest, WorkStartedInsideAFrameCountsFromTheNextOne) {
+  // Whether a routine, a delayed call or a timed destroy is asked for between frames or
+  // by an Update, the time of the frame already under way does not count towards it.
+  class Starter : public Component {
+   public:
+    void Update() override {
+      if (go) Begin();
+      go = false;
+    }
+    void Begin() {
+      StartRoutine([this] {
+        ++steps;
+        return true;
+      });
+      StartDelay(3.0F / 60, [this] { ++fired; });
+      Destroy(doomed, 3.0F / 60);
+    }
+    bool go = false;
+    int steps = 0;
+    int fired = 0;
+    GameObject* doomed = nullptr;
+  };
+  for (const bool fromUpdate : {false, true}) {
+    SCOPED_TRACE(fromUpdate ? "asked in Update" : "asked between frames");
+    auto* s = GameObject::Create("s")->AddComponent<Starter>();
+    s->doomed = GameObject::Create("doomed");
+    Ref<GameObject> doomed(s->doomed);
+    Frame();
+    if (fromUpdate) {
+      s->go = true;
+    } else {
+      s->Begin();
+    }
+    Frame();
+    // Asked between frames, the frame just run is the first one of the wait.
+    const int first = fromUpdate ? 1 : 2;
+    EXPECT_EQ(s->steps, first) << "one step at once and none more in the same frame";
+    Frame();
+    EXPECT_EQ(s->steps, first + 1);
+    EXPECT_EQ(s->fired, 0);
+    EXPECT_TRUE(doomed);
+    if (fromUpdate) Frame();
+    EXPECT_EQ(s->fired, 0);
+    EXPECT_TRUE(doomed);
+    Frame();
+    EXPECT_EQ(s->fired, 1) << "three frames of 1/60 s";
+    EXPECT_FALSE(doomed);
+    DestroyImmediate(s->gameObject());
+  }
 }
 
 TEST_F(SceneTest, ScaledWaitsPauseAtTimeScaleZero) {
@@ -213,6 +323,17 @@ TEST_F(SceneTest, SceneReloadKeepsPersistentObjects) {
   EXPECT_FALSE(levelRef);
   EXPECT_NE(GameObject::Find("level"), nullptr);
   EXPECT_EQ(GameObject::Find("keeper"), keeper);
+
+  // A subtree moved under a kept object is kept with everything below it.
+  GameObject* branch = GameObject::Create("branch");
+  GameObject* leaf = GameObject::Create("leaf", GameObject::Create("twig", branch));
+  branch->SetParent(keeper);
+  EXPECT_EQ(leaf->scene(), &world.PersistentScene());
+  SceneManager::LoadScene("Game");
+  ASSERT_TRUE(keeperRef);
+  leaf->SetParent(nullptr);
+  EXPECT_EQ(leaf->scene(), &world.PersistentScene());
+  EXPECT_EQ(world.PersistentScene().roots().back().get(), leaf);
 }
 
 TEST_F(SceneTest, LoadRequestedDuringAFrameWaitsForItsEnd) {
