@@ -35,6 +35,7 @@ class HeadlessHost final : public ScriptHost {
  public:
   HeadlessHost(World& world, SdlOffscreen& offscreen) : world_(world), offscreen_(offscreen) {}
   void Frame() override { world_.Tick(kHeadlessFrameSeconds); }
+  [[nodiscard]] bool QuitRequested() const override { return Application::IsQuitRequested(); }
   bool Screenshot(const std::string& path, std::string& error) override {
     world_.Render(offscreen_.backend());
     return offscreen_.SavePng(path, error);
@@ -328,7 +329,7 @@ int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err
       const Vector2 screen{static_cast<float>(options.width), static_cast<float>(options.height)};
       if (const int status = RunScript(*script, host, screen, out, err); status != 0) return status;
     } else {
-      for (int i = 0; i < options.frames; ++i) host.Frame();
+      for (int i = 0; i < options.frames && !host.QuitRequested(); ++i) host.Frame();
     }
     if (!options.screenshotPath.empty() && !host.Screenshot(options.screenshotPath, error)) {
       err << "quarrow: " << error << '\n';

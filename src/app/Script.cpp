@@ -1,5 +1,7 @@
 #include "app/Script.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -197,7 +199,11 @@ std::optional<Script> LoadScript(const std::string& path, std::string& error) {
 }
 
 Vector2 ScriptPointToScreen(Vector2 point, Vector2 screenSize) {
-  return {point.x * screenSize.x / kScriptWindowSize.x, (kScriptWindowSize.y - point.y) * screenSize.y / kScriptWindowSize.y};
+  // The game keeps its proportions, centred: a script point lands on the same spot of the
+  // game in a screen of any shape.
+  const float scale = std::min(screenSize.x / kScriptWindowSize.x, screenSize.y / kScriptWindowSize.y);
+  const Vector2 margin{(screenSize.x - kScriptWindowSize.x * scale) / 2, (screenSize.y - kScriptWindowSize.y * scale) / 2};
+  return {margin.x + point.x * scale, margin.y + (kScriptWindowSize.y - point.y) * scale};
 }
 
 int RunScript(const Script& script, ScriptHost& host, Vector2 screenSize, std::ostream& out, std::ostream& err) {
@@ -213,9 +219,10 @@ int RunScript(const Script& script, ScriptHost& host, Vector2 screenSize, std::o
     host.Frame();
   };
   for (const ScriptStep& step : script.steps) {
+    if (host.QuitRequested()) break;
     switch (step.op) {
       case ScriptOp::Frames:
-        for (long i = 0; i < step.count; ++i) host.Frame();
+        for (long i = 0; i < step.count && !host.QuitRequested(); ++i) host.Frame();
         break;
       case ScriptOp::Key:
         world.PostKey(step.key, true);

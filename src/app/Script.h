@@ -46,7 +46,8 @@ inline constexpr long kMaxDragSteps = 10'000;
 // ("cannot read script FILE" or "FILE:LINE: reason").
 [[nodiscard]] std::optional<Script> LoadScript(const std::string& path, std::string& error);
 
-// A script point in screen pixels (origin bottom-left) of a screen of the given size.
+// A script point in screen pixels (origin bottom-left) of a screen of the given size: the
+// 540 × 960 window scaled to fit the screen and centred, as the game is.
 [[nodiscard]] Vector2 ScriptPointToScreen(Vector2 point, Vector2 screenSize);
 
 // What a script drives besides the World's input: fixed frames and pictures of them.
@@ -55,10 +56,13 @@ class ScriptHost {
   virtual ~ScriptHost() = default;
   virtual void Frame() = 0;  // one 1/60 s frame of World::Current()
   [[nodiscard]] virtual bool Screenshot(const std::string& path, std::string& error) = 0;
+  // True once the game asked to quit (its Quit button): the script ends there.
+  [[nodiscard]] virtual bool QuitRequested() const { return false; }
 };
 
-// Runs the steps against World::Current(); `dump` prints the store on out. Returns 0, or 1
-// after one line "quarrow: FILE:LINE: reason" on err.
+// Runs the steps against World::Current(); `dump` prints the store on out. Returns 0 (also
+// when the game quits before the last step), or 1 after one line "quarrow: FILE:LINE:
+// reason" on err.
 int RunScript(const Script& script, ScriptHost& host, Vector2 screenSize, std::ostream& out, std::ostream& err);
 
 }  // namespace quarrow

@@ -33,6 +33,7 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
     err << "quarrow: " << error << '\n';
     return nullptr;
   }
+  Application::ClearQuitRequest();
   auto session = std::make_unique<GameSession>();
   session->store = KeyValueStore::Open(StoreFilePath(options.dataDir), error);
   if (!session->store) {

@@ -39,6 +39,7 @@ void ReapChildren() {
 namespace Application {
 void Quit() { state().quitRequested = true; }
 bool IsQuitRequested() { return state().quitRequested; }
+void ClearQuitRequest() { state().quitRequested = false; }
 
 bool OpenURL(const std::string& url) {
   ReapChildren();

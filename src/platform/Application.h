@@ -9,6 +9,8 @@ namespace quarrow {
 namespace Application {
 void Quit();
 [[nodiscard]] bool IsQuitRequested();
+// A new game session starts without a pending quit (one process may run several).
+void ClearQuitRequest();
 // Opens a link with the system's handler (xdg-open), started from an argument vector,
 // never through a shell. Returns false (and logs a warning) when it could not be started.
 bool OpenURL(const std::string& url);

@@ -101,6 +101,16 @@ TEST_F(HeadlessRunTest, ScriptScreenshotsDumpsAndHonoursTheScreenSize) {
   EXPECT_EQ(dump.back(), '\n');
 }
 
+TEST_F(HeadlessRunTest, TheQuitButtonEndsTheScriptThere) {
+  options.scriptPath = WriteScript("frames 2\nclick MenuToggle\nframes 20\nclick QuitButton\ndump\n");
+  ASSERT_EQ(Run(), 0) << err.str();
+  EXPECT_EQ(out.str(), "") << "the step after the quit ran";
+  // The next session in this process is not quitting.
+  options.scriptPath = WriteScript("frames 2\ndump\n");
+  ASSERT_EQ(Run(), 0) << err.str();
+  EXPECT_NE(out.str(), "");
+}
+
 TEST_F(HeadlessRunTest, BadScriptsChangeNothingAndExitWithStatusTwo) {
   options.scriptPath = WriteScript("frames 1\n# fine so far\njump 3\n");
   EXPECT_EQ(Run(), 2);

@@ -149,12 +149,23 @@ TEST(PointerConversionTest, WindowPointsBecomeScreenPixelsFromTheBottomLeft) {
     EXPECT_FLOAT_EQ(got.x, c.expected.x);
     EXPECT_FLOAT_EQ(got.y, c.expected.y);
   }
-  // Script points are points of the default window, whatever the screen's size.
-  for (const Vector2 screen : {Vector2{540, 960}, Vector2{270, 480}, Vector2{1000, 1000}}) {
-    const Vector2 p{135, 240};
-    EXPECT_EQ(ScriptPointToScreen(p, screen), WindowPointToScreen(p, kScriptWindowSize, screen));
+  // Script points are points of the default window on the game, which keeps its proportions
+  // centred in a screen of another shape.
+  struct ScriptCase {
+    Vector2 screen;
+    Vector2 expected;  // of the script point (135, 240), origin bottom-left
+  };
+  const ScriptCase scriptCases[] = {
+      {{540, 960}, {135, 720}},
+      {{270, 480}, {67.5F, 360}},
+      {{1000, 1000}, {(1000 - 540 * 1000 / 960.0F) / 2 + 135 * 1000 / 960.0F, 720 * 1000 / 960.0F}},  // wide
+      {{300, 900}, {75, (900 - 960 * 300 / 540.0F) / 2 + 720 * 300 / 540.0F}},                        // tall
+  };
+  for (const ScriptCase& c : scriptCases) {
+    const Vector2 got = ScriptPointToScreen({135, 240}, c.screen);
+    EXPECT_NEAR(got.x, c.expected.x, 1e-3) << c.screen.x << "x" << c.screen.y;
+    EXPECT_NEAR(got.y, c.expected.y, 1e-3) << c.screen.x << "x" << c.screen.y;
   }
-  EXPECT_EQ(ScriptPointToScreen({135, 240}, {270, 480}), (Vector2{67.5F, 360}));
 }
 
 // ---------------------------------------------------------------- running
