@@ -107,12 +107,7 @@ SurfacePainter* SdlRenderBackend::Painter() {
   return &*painter_;
 }
 
-int SdlRenderBackend::OutputHeight() const {
-  int w = 0;
-  int h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  return h;
-}
+int SdlRenderBackend::OutputHeight() const { return OutputRect().h; }
 
 SDL_Rect SdlRenderBackend::OutputRect() const {
   SDL_Rect r{0, 0, 0, 0};
