@@ -5,7 +5,7 @@ SHELL := /bin/bash
 
 DEBIAN_PACKAGES := cmake g++ clang pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev \
   fonts-dejavu-core nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev googletest \
-  libbenchmark-dev xvfb xauth valgrind libclang-rt-14-dev python3
+  libbenchmark-dev xvfb xauth valgrind libclang-rt-14-dev python3 clang-format-16 clang-tidy
 
 JOBS := $(shell nproc)
 RELEASE_DIR := build/release
@@ -20,7 +20,7 @@ ARGS ?=
 
 CMAKE_COMMON := -DQUARROW_WERROR=$(WERROR)
 
-.PHONY: deps build configure-release run test test-release test-asan test-fuzz bench fuzz clean
+.PHONY: deps build configure-release run test test-release test-asan test-fuzz bench fuzz clean format lint
 # Each step builds with -j itself; make runs the steps one after another.
 .NOTPARALLEL:
 
@@ -81,3 +81,11 @@ fuzz: deps
 
 clean:
 	rm -rf build
+
+# Formats every C++ file the repository tracks, in place.
+format: deps
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-16 -i
+
+# clang-tidy over the sources with the release build's compile commands (.clang-tidy names the checks).
+lint: deps configure-release
+	run-clang-tidy -quiet -p $(RELEASE_DIR) -j$(JOBS) '/(src|tests|bench)/'

@@ -57,20 +57,21 @@ using Board = std::vector<std::int64_t>;
 
 inline std::string JoinNumbers(const Board& values) {
   std::ostringstream out;
-  for (std::size_t i = 0; i < values.size(); ++i) out << (i > 0 ? "," : "") << values[i];
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out << (i > 0 ? "," : "") << values[i];
+  }
   return out.str();
 }
 
 // The stored text of a game in progress on `board`, with the brick waiting at `current`.
-inline std::string RecordText(const Board& board, Vector2Int current, std::int64_t currentBrick,
-                              std::int64_t nextBrick, std::int64_t highestBrick, int startIndex, int endIndex,
-                              std::int64_t score) {
+inline std::string RecordText(const Board& board, Vector2Int current, std::int64_t currentBrick, std::int64_t nextBrick,
+                              std::int64_t highestBrick, int startIndex, int endIndex, std::int64_t score) {
   std::ostringstream out;
   out << R"({"score":)" << score << R"(,"topScoreSimple":0,"topScoreInfinite":)" << score << R"(,"field":[)"
       << JoinNumbers(board) << R"(],"nextBricks":[],"fieldSaves":[],"isGameOver":false,"themeId":"","saves":[],)"
       << R"("currentBrickCoordsCoords":{"x":)" << current.x << R"(,"y":)" << current.y << R"(},"currentBrick":)"
-      << currentBrick << R"(,"highestBrick":)" << highestBrick << R"(,"startIndex":)" << startIndex
-      << R"(,"endIndex":)" << endIndex << R"(,"nextBrick":)" << nextBrick << "}";
+      << currentBrick << R"(,"highestBrick":)" << highestBrick << R"(,"startIndex":)" << startIndex << R"(,"endIndex":)"
+      << endIndex << R"(,"nextBrick":)" << nextBrick << "}";
   return out.str();
 }
 
@@ -97,7 +98,9 @@ class GameRun {
     options_.assetsDir = QUARROW_SOURCE_ASSETS_DIR;
     options_.headless = true;
     options_.seed = seed;
-    if (!storedRecord.empty()) Store(kGameId, storedRecord);
+    if (!storedRecord.empty()) {
+      Store(kGameId, storedRecord);
+    }
     Start();
   }
   ~GameRun() { Stop(); }
@@ -107,9 +110,13 @@ class GameRun {
   // Writes an entry straight into the data directory's store (the game must not be running).
   void Store(const std::string& key, const std::string& value) {
     std::string error;
-    if (!PrepareDataDir(options_.dataDir, error)) Fail(error);
+    if (!PrepareDataDir(options_.dataDir, error)) {
+      Fail(error);
+    }
     auto store = KeyValueStore::Open(StoreFilePath(options_.dataDir), error);
-    if (!store || !store->SetString(key, value)) Fail("cannot write " + key + ": " + error);
+    if (!store || !store->SetString(key, value)) {
+      Fail("cannot write " + key + ": " + error);
+    }
   }
 
   // Ends the game and starts it again on what it stored, as a new process would.
@@ -129,12 +136,16 @@ class GameRun {
   [[nodiscard]] const Options& options() const { return options_; }
   [[nodiscard]] static GameController_Quarrow& Board() {
     auto* board = FindObjectOfType<GameController_Quarrow>();
-    if (board == nullptr) Fail("the game scene has no board");
+    if (board == nullptr) {
+      Fail("the game scene has no board");
+    }
     return *board;
   }
   [[nodiscard]] static GameStateQuarrow& Record() {
     auto* record = UserProgress::Current().GetGameState<GameStateQuarrow>(kGameId);
-    if (record == nullptr) Fail("the board has no record");
+    if (record == nullptr) {
+      Fail("the board has no record");
+    }
     return *record;
   }
 
@@ -147,7 +158,9 @@ class GameRun {
   void Start() {
     std::ostringstream err;
     session_ = StartGame(options_, 540, 960, err);
-    if (!session_) Fail(err.str());
+    if (!session_) {
+      Fail(err.str());
+    }
     session_->world->Tick(1.0F / 60);  // Start: the board restores or begins its game
   }
   void Stop() {
@@ -163,7 +176,9 @@ class GameRun {
 
 // The quarrow binary: $QUARROW_BINARY, else the one beside this program.
 inline std::string QuarrowBinary() {
-  if (const char* env = std::getenv("QUARROW_BINARY"); env != nullptr && *env != '\0') return env;
+  if (const char* env = std::getenv("QUARROW_BINARY"); env != nullptr && *env != '\0') {
+    return env;
+  }
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   return (self.parent_path() / "quarrow").string();

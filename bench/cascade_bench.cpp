@@ -58,12 +58,12 @@ class Assets {
  public:
   Assets() {
     std::string pattern = (fs::temp_directory_path() / "quarrow-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::abort();
+    }
     dir_ = pattern;
-    fs::copy(fs::path(QUARROW_SOURCE_ASSETS_DIR) / "Effects", dir_ / "Effects",
-             fs::copy_options::recursive);
-    fs::copy(fs::path(QUARROW_SOURCE_ASSETS_DIR) / "Games", dir_ / "Games",
-             fs::copy_options::recursive);
+    fs::copy(fs::path(QUARROW_SOURCE_ASSETS_DIR) / "Effects", dir_ / "Effects", fs::copy_options::recursive);
+    fs::copy(fs::path(QUARROW_SOURCE_ASSETS_DIR) / "Games", dir_ / "Games", fs::copy_options::recursive);
     fs::create_directories(dir_ / "Themes");
     std::ofstream(dir_ / "Themes" / "ThemesCollectionCorvane.json") << kTheme;
     Resources::SetRoot(dir_.string());
@@ -87,9 +87,10 @@ std::vector<std::int64_t> StoredField() {
     std::size_t at = 0;
     for (int x = 0; x < 5; ++x) {
       const std::size_t end = row.find(' ', at);
-      const std::string word =
-          row.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      if (word != ".") field[static_cast<std::size_t>(x * 8 + (7 - line))] = std::stoll(word);
+      const std::string word = row.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      if (word != ".") {
+        field[static_cast<std::size_t>(x * 8 + (7 - line))] = std::stoll(word);
+      }
       at = end == std::string::npos ? row.size() : end + 1;
     }
   }
@@ -110,8 +111,7 @@ struct Run {
     GameObject* canvas = GameObject::Create("Canvas");
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<GraphicRaycaster>();
-    GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>()->currentLevelType =
-        LevelType::Infinite;
+    GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>()->currentLevelType = LevelType::Infinite;
     auto record = std::make_unique<GameStateQuarrow>();
     record->SetField(StoredField());
     record->SetCurrentBrickCoords({2, 7});
@@ -144,9 +144,10 @@ struct Run {
     while (board->IsAnimating() || frames < 2) {
       const auto start = std::chrono::steady_clock::now();
       world->Tick(kFrame);
-      busiest = std::max(
-          busiest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      if (++frames > 60 * 30) std::abort();  // a cascade that never ends
+      busiest = std::max(busiest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      if (++frames > 60 * 30) {
+        std::abort();  // a cascade that never ends
+      }
     }
     return busiest;
   }

@@ -31,7 +31,8 @@ struct BenchScene {
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
         GameObject* brick = GameObject::Create("Brick", canvas);
-        brick->transform().Anchor({0.5F, 0.5F}, {90, 90}, {static_cast<float>(x - 2) * 100, static_cast<float>(y - 2) * 100});
+        brick->transform().Anchor({0.5F, 0.5F}, {90, 90},
+                                  {static_cast<float>(x - 2) * 100, static_cast<float>(y - 2) * 100});
         auto* image = brick->AddComponent<Image>();
         image->cornerRadius = 14;
         image->color = Color::Hex(0x3A86FF + static_cast<unsigned>(x * 0x101010 + y * 0x202000));
@@ -49,7 +50,9 @@ struct BenchScene {
     title->AddComponent<Text>()->text = "Quarrow";
     std::string error;
     offscreen = SdlOffscreen::Create(540, 960, QUARROW_SOURCE_ASSETS_DIR, error);
-    if (!offscreen) std::abort();
+    if (!offscreen) {
+      std::abort();
+    }
   }
 
   void Frame() {
@@ -66,7 +69,9 @@ struct BenchScene {
 void BM_HeadlessFrame(benchmark::State& state) {
   BenchScene scene;
   scene.Frame();  // fills the texture caches
-  for (auto _ : state) scene.Frame();
+  for (auto _ : state) {
+    scene.Frame();
+  }
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 

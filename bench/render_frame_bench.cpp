@@ -44,7 +44,9 @@ void BM_BusiestCascadeFrame(benchmark::State& state) {
   GameRun run(record);
   std::string error;
   auto offscreen = SdlOffscreen::Create(540, 960, run.options().assetsDir, error);
-  if (!offscreen) GameRun::Fail(error);
+  if (!offscreen) {
+    GameRun::Fail(error);
+  }
   const Vector2Int spawn{kColumns / 2, kRows - 1};
   double frames = 0;
   double cpuTotal = 0;
@@ -59,7 +61,9 @@ void BM_BusiestCascadeFrame(benchmark::State& state) {
     world.PostKey(KeyCode::DownArrow, true);
     double busiest = 0;
     for (int frame = 0; frame < kMaxFrames; ++frame) {
-      if (frame == 1) world.PostKey(KeyCode::DownArrow, false);
+      if (frame == 1) {
+        world.PostKey(KeyCode::DownArrow, false);
+      }
       const double start = CpuSeconds();
       world.Tick(kFrame);
       const double updated = CpuSeconds();
@@ -71,7 +75,9 @@ void BM_BusiestCascadeFrame(benchmark::State& state) {
       busiestRender = std::max(busiestRender, end - updated);
       cpuTotal += end - start;
       ++frames;
-      if (frame > 1 && !GameRun::Board().IsAnimating() && GameRun::Record().CurrentBrickCoords() == spawn) break;
+      if (frame > 1 && !GameRun::Board().IsAnimating() && GameRun::Record().CurrentBrickCoords() == spawn) {
+        break;
+      }
     }
     highest = GameRun::Record().HighestBrick();
     state.SetIterationTime(busiest);

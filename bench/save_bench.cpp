@@ -18,15 +18,21 @@ std::string FullRecord() { return RecordText(FullBoard(), {kColumns / 2, kRows -
 void ExpectFullBoard() {
   const std::vector<std::int64_t> field = GameRun::Record().GetField();
   int taken = 0;
-  for (const std::int64_t v : field) taken += v != 0 ? 1 : 0;
-  if (taken != kColumns * kRows - 1) GameRun::Fail("the board did not restore the full record");
+  for (const std::int64_t v : field) {
+    taken += v != 0 ? 1 : 0;
+  }
+  if (taken != kColumns * kRows - 1) {
+    GameRun::Fail("the board did not restore the full record");
+  }
 }
 
 void BM_SaveGameFullBoard(benchmark::State& state) {
   GameRun run(FullRecord());
   ExpectFullBoard();
   GameController_Quarrow& board = GameRun::Board();
-  for (auto _ : state) board.SaveGame();
+  for (auto _ : state) {
+    board.SaveGame();
+  }
 }
 BENCHMARK(BM_SaveGameFullBoard)->Unit(benchmark::kMicrosecond);
 
@@ -34,7 +40,9 @@ BENCHMARK(BM_SaveGameFullBoard)->Unit(benchmark::kMicrosecond);
 std::vector<GameObject*> BoardBricks(GameController_Quarrow& board) {
   std::vector<GameObject*> bricks;
   for (const auto& child : board.fieldTransform->children()) {
-    if (child->GetComponent<NumberedBrick>() != nullptr) bricks.push_back(child.get());
+    if (child->GetComponent<NumberedBrick>() != nullptr) {
+      bricks.push_back(child.get());
+    }
   }
   return bricks;
 }
@@ -45,11 +53,15 @@ void BM_LoadGameFullBoard(benchmark::State& state) {
   GameController_Quarrow& board = GameRun::Board();
   for (auto _ : state) {
     // The restore builds every brick anew: clear the previous ones first, untimed.
-    for (GameObject* brick : BoardBricks(board)) DestroyImmediate(brick);
+    for (GameObject* brick : BoardBricks(board)) {
+      DestroyImmediate(brick);
+    }
     const auto start = std::chrono::steady_clock::now();
     const bool loaded = board.LoadGame();
     const auto end = std::chrono::steady_clock::now();
-    if (!loaded) GameRun::Fail("LoadGame refused the full record");
+    if (!loaded) {
+      GameRun::Fail("LoadGame refused the full record");
+    }
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
   state.counters["bricks"] = static_cast<double>(BoardBricks(board).size());
@@ -62,7 +74,9 @@ void BM_ReadStoredRecordFullBoard(benchmark::State& state) {
   for (auto _ : state) {
     GameStateQuarrow record;
     std::string error;
-    if (!record.FromJson(run.store().GetString(kGameId), error)) GameRun::Fail(error);
+    if (!record.FromJson(run.store().GetString(kGameId), error)) {
+      GameRun::Fail(error);
+    }
     benchmark::DoNotOptimize(record.CurrentBrick());
   }
 }

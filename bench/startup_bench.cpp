@@ -31,7 +31,9 @@ Exit RunQuarrow(const std::vector<std::string>& args) {
   std::vector<std::string> all{QuarrowBinary()};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
+  for (std::string& a : all) {
+    argv.push_back(a.data());
+  }
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -41,15 +43,21 @@ Exit RunQuarrow(const std::vector<std::string>& args) {
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) GameRun::Fail("cannot start " + all[0]);
+  if (rc != 0) {
+    GameRun::Fail("cannot start " + all[0]);
+  }
   Exit exit;
   rusage usage{};
   int status = 0;
-  if (wait4(pid, &status, 0, &usage) != pid) GameRun::Fail("lost the quarrow process");
+  if (wait4(pid, &status, 0, &usage) != pid) {
+    GameRun::Fail("lost the quarrow process");
+  }
   exit.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   exit.maxRssKb = usage.ru_maxrss;
-  if (exit.status != 0) GameRun::Fail(all[0] + " exited with status " + std::to_string(exit.status));
+  if (exit.status != 0) {
+    GameRun::Fail(all[0] + " exited with status " + std::to_string(exit.status));
+  }
   return exit;
 }
 
@@ -66,7 +74,9 @@ void BM_StartupToFirstFrameResumed(benchmark::State& state) {
   TempDir dir;
   const std::vector<std::string> args{"--data-dir", (dir.path() / "data").string(), "--headless", "--frames", "1"};
   (void)RunQuarrow(args);  // the game to resume
-  for (auto _ : state) state.SetIterationTime(RunQuarrow(args).seconds);
+  for (auto _ : state) {
+    state.SetIterationTime(RunQuarrow(args).seconds);
+  }
 }
 BENCHMARK(BM_StartupToFirstFrameResumed)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -77,7 +87,9 @@ std::string SessionScript(const std::filesystem::path& dir) {
   for (int i = 0; i < 40; ++i) {
     script += moves[i % 5];
     script += "key down\nwait 1.5\n";
-    if (i % 10 == 9) script += "screenshot " + (dir / ("shot" + std::to_string(i) + ".png")).string() + "\n";
+    if (i % 10 == 9) {
+      script += "screenshot " + (dir / ("shot" + std::to_string(i) + ".png")).string() + "\n";
+    }
   }
   return script + "dump\n";
 }
@@ -88,8 +100,8 @@ void BM_HeadlessSessionPeakRss(benchmark::State& state) {
     TempDir dir;
     const std::filesystem::path script = dir.path() / "session.txt";
     std::ofstream(script) << SessionScript(dir.path());
-    const Exit exit = RunQuarrow({"--data-dir", (dir.path() / "data").string(), "--seed", "7", "--headless",
-                                  "--script", script.string()});
+    const Exit exit = RunQuarrow(
+        {"--data-dir", (dir.path() / "data").string(), "--seed", "7", "--headless", "--script", script.string()});
     peakKb = std::max(peakKb, exit.maxRssKb);
     state.SetIterationTime(exit.seconds);
   }

@@ -15,13 +15,17 @@ void BM_StoreWritePerFallStep(benchmark::State& state) {
   TempDir dir;
   std::string error;
   auto store = KeyValueStore::Open(StoreFilePath(dir.path().string()), error);
-  if (!store) GameRun::Fail(error);
+  if (!store) {
+    GameRun::Fail(error);
+  }
   // Two texts that differ as consecutive fall steps do: the falling brick one row lower.
   const std::string texts[2] = {RecordText(FullBoard(), {1, 6}, 8, 2, 4096, 5, 9, 1234),
                                 RecordText(FullBoard(), {1, 5}, 8, 2, 4096, 5, 9, 1234)};
   long step = 0;
   for (auto _ : state) {
-    if (!store->SetString(kGameId, texts[step++ & 1])) GameRun::Fail("the store refused a write");
+    if (!store->SetString(kGameId, texts[step++ & 1])) {
+      GameRun::Fail("the store refused a write");
+    }
   }
   state.counters["record_bytes"] = static_cast<double>(texts[0].size());
 }

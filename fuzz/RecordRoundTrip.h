@@ -21,18 +21,26 @@ bool AcceptedAndReadBack(const char* target, const char* populated, const std::s
                          std::string& written) {
   Record record;
   std::string error;
-  if (!record.FromJson(populated, error)) Fail(target, "the populated record does not parse", error);
+  if (!record.FromJson(populated, error)) {
+    Fail(target, "the populated record does not parse", error);
+  }
   const std::string before = record.ToJson();
 
   error.clear();
   if (!record.FromJson(text, error)) {
-    if (error.empty()) Fail(target, "a refused text gives no reason", text);
-    if (record.ToJson() != before) Fail(target, "a refused text changed the record", text);
+    if (error.empty()) {
+      Fail(target, "a refused text gives no reason", text);
+    }
+    if (record.ToJson() != before) {
+      Fail(target, "a refused text changed the record", text);
+    }
     return false;
   }
   written = record.ToJson();
   error.clear();
-  if (!reread.FromJson(written, error)) Fail(target, "a written text does not read back", written + "\n" + error);
+  if (!reread.FromJson(written, error)) {
+    Fail(target, "a written text does not read back", written + "\n" + error);
+  }
   if (reread.ToJson() != written) {
     Fail(target, "a written text reads back different", written + "\n" + reread.ToJson());
   }

@@ -29,15 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   GameStateQuarrow reread;
   std::string written;
-  if (!quarrow::fuzz::AcceptedAndReadBack(kTarget, kPopulated, text, reread, written)) return 0;
+  if (!quarrow::fuzz::AcceptedAndReadBack(kTarget, kPopulated, text, reread, written)) {
+    return 0;
+  }
 
   // Undo consumes at most the snapshots the text held, then refuses.
   const std::size_t snapshots = reread.SnapshotCount();
   std::size_t undone = 0;
   while (reread.UndoGameState()) {
-    if (++undone > snapshots) Fail(kTarget, "undo went past the stored snapshots", written);
+    if (++undone > snapshots) {
+      Fail(kTarget, "undo went past the stored snapshots", written);
+    }
   }
-  if (undone != snapshots) Fail(kTarget, "undo stopped before the stored snapshots ran out", written);
+  if (undone != snapshots) {
+    Fail(kTarget, "undo stopped before the stored snapshots ran out", written);
+  }
   reread.SaveGameState();
   if (reread.SnapshotCount() != 1) {
     Fail(kTarget, "a snapshot after undoing everything is not the only one", written);

@@ -25,33 +25,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace quarrow;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   int lines = 1;
-  for (const char c : text) lines += c == '\n' ? 1 : 0;
+  for (const char c : text) {
+    lines += c == '\n' ? 1 : 0;
+  }
 
   ScriptError error;
   const auto steps = ParseScript(text, error);
   if (!steps) {
-    if (error.line < 1 || error.line > lines) Fail("a refusal names a line that does not exist", text);
-    if (error.reason.empty()) Fail("a refusal gives no reason", text);
+    if (error.line < 1 || error.line > lines) {
+      Fail("a refusal names a line that does not exist", text);
+    }
+    if (error.reason.empty()) {
+      Fail("a refusal gives no reason", text);
+    }
     return 0;
   }
   int previousLine = 0;
   for (const ScriptStep& step : *steps) {
-    if (step.line <= previousLine || step.line > lines) Fail("steps are not in line order", text);
+    if (step.line <= previousLine || step.line > lines) {
+      Fail("steps are not in line order", text);
+    }
     previousLine = step.line;
     switch (step.op) {
       case ScriptOp::Frames:
-        if (step.count < 0 || step.count > kMaxScriptFrames) Fail("a frame count beyond the limit", text);
+        if (step.count < 0 || step.count > kMaxScriptFrames) {
+          Fail("a frame count beyond the limit", text);
+        }
         break;
       case ScriptOp::Tap:
-        if (!InsideWindow(step.from)) Fail("a tap outside the window", text);
+        if (!InsideWindow(step.from)) {
+          Fail("a tap outside the window", text);
+        }
         break;
       case ScriptOp::Drag:
-        if (!InsideWindow(step.from) || !InsideWindow(step.to)) Fail("a drag outside the window", text);
-        if (step.count < 1 || step.count > kMaxDragSteps) Fail("a drag step count beyond the limit", text);
+        if (!InsideWindow(step.from) || !InsideWindow(step.to)) {
+          Fail("a drag outside the window", text);
+        }
+        if (step.count < 1 || step.count > kMaxDragSteps) {
+          Fail("a drag step count beyond the limit", text);
+        }
         break;
       case ScriptOp::Click:
       case ScriptOp::Screenshot:
-        if (step.argument.empty()) Fail("a click or screenshot without its argument", text);
+        if (step.argument.empty()) {
+          Fail("a click or screenshot without its argument", text);
+        }
         break;
       case ScriptOp::Key:
       case ScriptOp::Dump:

@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   UserProgress reread;
   std::string written;
-  if (!quarrow::fuzz::AcceptedAndReadBack(kTarget, kPopulated, text, reread, written)) return 0;
+  if (!quarrow::fuzz::AcceptedAndReadBack(kTarget, kPopulated, text, reread, written)) {
+    return 0;
+  }
 
   // The queries agree with the lists that were read.
   for (const std::string& item : reread.PurchasedItems()) {

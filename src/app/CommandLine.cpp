@@ -55,8 +55,7 @@ std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
   }
   const auto width = ParseNumber<int>(text.substr(0, x));
   const auto height = ParseNumber<int>(text.substr(x + 1));
-  if (!width || !height || *width < 1 || *height < 1 || *width > kMaxWindowSide ||
-      *height > kMaxWindowSide) {
+  if (!width || !height || *width < 1 || *height < 1 || *width > kMaxWindowSide || *height > kMaxWindowSide) {
     return std::nullopt;
   }
   return std::pair{*width, *height};
@@ -113,8 +112,7 @@ CommandLineEnvironment CommandLineEnvironment::FromProcess(const char* argv0) {
   return env;
 }
 
-ParseResult ParseCommandLine(const std::vector<std::string>& args,
-                             const CommandLineEnvironment& env) {
+ParseResult ParseCommandLine(const std::vector<std::string>& args, const CommandLineEnvironment& env) {
   ParseResult result;
   Options& options = result.options;
   bool help = false;
@@ -176,8 +174,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args,
       continue;
     }
 
-    if (name != "--data-dir" && name != "--seed" && name != "--size" && name != "--frames" &&
-        name != "--script" && name != "--screenshot") {
+    if (name != "--data-dir" && name != "--seed" && name != "--size" && name != "--frames" && name != "--script" &&
+        name != "--screenshot") {
       return fail("unknown option: " + name);
     }
     const std::optional<std::string> value = takeValue();
@@ -290,8 +288,8 @@ bool PrepareDataDir(const std::string& dir, std::string& error) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir)) {
-    error = "cannot create data directory " + dir + ": " +
-            (ec ? ec.message() : std::string("a file of that name exists"));
+    error =
+        "cannot create data directory " + dir + ": " + (ec ? ec.message() : std::string("a file of that name exists"));
     return false;
   }
   // Permissions, read-only mounts and quotas all show in one real attempt.
@@ -306,12 +304,10 @@ bool PrepareDataDir(const std::string& dir, std::string& error) {
   return true;
 }
 
-std::string StoreFilePath(const std::string& dataDir) {
-  return (fs::path(dataDir) / "prefs.sqlite3").string();
-}
+std::string StoreFilePath(const std::string& dataDir) { return (fs::path(dataDir) / "prefs.sqlite3").string(); }
 
-int RunCommandLine(const std::vector<std::string>& args, const CommandLineEnvironment& env,
-                   std::ostream& out, std::ostream& err, const PlayFunction& play) {
+int RunCommandLine(const std::vector<std::string>& args, const CommandLineEnvironment& env, std::ostream& out,
+                   std::ostream& err, const PlayFunction& play) {
   try {
     const ParseResult parsed = ParseCommandLine(args, env);
     if (!parsed.Ok()) {
@@ -338,8 +334,7 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandLineEnviro
       return 1;
     }
     if (parsed.command == Command::Store) {
-      const std::unique_ptr<KeyValueStore> store =
-          KeyValueStore::Open(StoreFilePath(parsed.options.dataDir), error);
+      const std::unique_ptr<KeyValueStore> store = KeyValueStore::Open(StoreFilePath(parsed.options.dataDir), error);
       if (!store) {
         err << "quarrow: " << error << '\n';
         return 1;

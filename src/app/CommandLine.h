@@ -36,8 +36,7 @@ struct ParseResult {
 inline constexpr int kUsageExitStatus = 2;
 
 // args excludes the program name.
-[[nodiscard]] ParseResult ParseCommandLine(const std::vector<std::string>& args,
-                                           const CommandLineEnvironment& env);
+[[nodiscard]] ParseResult ParseCommandLine(const std::vector<std::string>& args, const CommandLineEnvironment& env);
 
 [[nodiscard]] std::string UsageText();
 [[nodiscard]] std::string VersionText();  // "quarrow <version>"
@@ -54,7 +53,7 @@ inline constexpr int kUsageExitStatus = 2;
 // is ready. Returns the exit status.
 // Exceptions from play are reported as one line and give status 1.
 using PlayFunction = std::function<int(const Options&)>;
-int RunCommandLine(const std::vector<std::string>& args, const CommandLineEnvironment& env,
-                   std::ostream& out, std::ostream& err, const PlayFunction& play);
+int RunCommandLine(const std::vector<std::string>& args, const CommandLineEnvironment& env, std::ostream& out,
+                   std::ostream& err, const PlayFunction& play);
 
 }  // namespace quarrow

@@ -35,19 +35,23 @@ class PresetReader {
   GamePresetValues Read(const std::string& text) const {
     std::string error;
     const std::optional<Json> root = ParseJsonObject(text, error);
-    if (!root) throw AssetError(file_ + ": " + error);
+    if (!root) {
+      throw AssetError(file_ + ": " + error);
+    }
     GamePresetValues v;
     const Json& count = Object(Member(*root, "", "bricksCount"), "bricksCount");
     v.bricksCount.x = Int(Member(count, "bricksCount", "x"), "bricksCount.x", 1, kMaxBoardSide);
     v.bricksCount.y = Int(Member(count, "bricksCount", "y"), "bricksCount.y", 2, kMaxBoardSide);
     v.fallSpeed = Positive(*root, "", "fallSpeed");
     v.coinProbability = Number(Member(*root, "", "coinProbability"), "coinProbability");
-    if (v.coinProbability < 0 || v.coinProbability > 1)
+    if (v.coinProbability < 0 || v.coinProbability > 1) {
       Fail("coinProbability", "must lie in 0 … 1");
+    }
     v.moveDuration = Number(Member(*root, "", "moveDuration"), "moveDuration");
     // A slide step ends when all its moves have; each must outlast the frame it starts in.
-    if (!(v.moveDuration > kFrameSeconds))
+    if (!(v.moveDuration > kFrameSeconds)) {
       Fail("moveDuration", "must be longer than one frame (1/60 s)");
+    }
     v.spawnColumns = Bool(Member(*root, "", "spawnColumns"), "spawnColumns");
     v.swipeThreshold = NonNegative(*root, "", "swipeThreshold");
     v.moveThreshold = Positive(*root, "", "moveThreshold");
@@ -65,7 +69,9 @@ class PresetReader {
     l.brickCornerRadius = NonNegative(layout, "layout", "brickCornerRadius");
     l.backPlateGrow = NonNegative(layout, "layout", "backPlateGrow");
     l.labelFontSize = Positive(layout, "layout", "labelFontSize");
-    if (2 * l.brickInset >= l.cellSize) Fail("layout.brickInset", "leaves no body inside the cell");
+    if (2 * l.brickInset >= l.cellSize) {
+      Fail("layout.brickInset", "leaves no body inside the cell");
+    }
     return v;
   }
 
@@ -78,38 +84,55 @@ class PresetReader {
   }
   const Json& Member(const Json& obj, const std::string& path, const char* key) const {
     const auto it = obj.find(key);
-    if (it == obj.end()) Fail(PathOf(path, key), "missing");
+    if (it == obj.end()) {
+      Fail(PathOf(path, key), "missing");
+    }
     return *it;
   }
   const Json& Object(const Json& v, const std::string& path) const {
-    if (!v.is_object()) Fail(path, "expected an object");
+    if (!v.is_object()) {
+      Fail(path, "expected an object");
+    }
     return v;
   }
   int Int(const Json& v, const std::string& path, int min, int max) const {
-    if (!v.is_number_integer()) Fail(path, "expected an integer");
+    if (!v.is_number_integer()) {
+      Fail(path, "expected an integer");
+    }
     const auto n = v.get<std::int64_t>();
-    if (n < min || n > max)
+    if (n < min || n > max) {
       Fail(path, "must lie in " + std::to_string(min) + " … " + std::to_string(max));
+    }
     return static_cast<int>(n);
   }
   float Number(const Json& v, const std::string& path) const {
-    if (!v.is_number()) Fail(path, "expected a number");
+    if (!v.is_number()) {
+      Fail(path, "expected a number");
+    }
     const auto f = v.get<double>();
-    if (!std::isfinite(f) || std::fabs(f) > 1e6) Fail(path, "out of range");
+    if (!std::isfinite(f) || std::fabs(f) > 1e6) {
+      Fail(path, "out of range");
+    }
     return static_cast<float>(f);
   }
   float Positive(const Json& obj, const std::string& path, const char* key) const {
     const float f = Number(Member(obj, path, key), PathOf(path, key));
-    if (!(f > 0)) Fail(PathOf(path, key), "must be above 0");
+    if (!(f > 0)) {
+      Fail(PathOf(path, key), "must be above 0");
+    }
     return f;
   }
   float NonNegative(const Json& obj, const std::string& path, const char* key) const {
     const float f = Number(Member(obj, path, key), PathOf(path, key));
-    if (f < 0) Fail(PathOf(path, key), "must not be negative");
+    if (f < 0) {
+      Fail(PathOf(path, key), "must not be negative");
+    }
     return f;
   }
   bool Bool(const Json& v, const std::string& path) const {
-    if (!v.is_boolean()) Fail(path, "expected true or false");
+    if (!v.is_boolean()) {
+      Fail(path, "expected true or false");
+    }
     return v.get<bool>();
   }
 
@@ -129,23 +152,19 @@ void AddBrickClips(Animator& animator) {
                             false,
                             {Track("", AnimProperty::ScaleX, {{0, 1}, {0.06F, 1.12F}, {d, 1}}),
                              Track("", AnimProperty::ScaleY, {{0, 1}, {0.06F, 0.84F}, {d, 1}})}});
-  animator.AddClip("Merge",
-                   {d, false, {Track("", AnimProperty::Scale, {{0, 1}, {0.07F, 1.22F}, {d, 1}})}});
+  animator.AddClip("Merge", {d, false, {Track("", AnimProperty::Scale, {{0, 1}, {0.07F, 1.22F}, {d, 1}})}});
   AnimationClip destroy{d, false, {Track("", AnimProperty::Scale, {{0, 1}, {d, 0.25F}})}};
   for (const char* part : {"Body", "Label", "LabelImage", "Back"}) {
     destroy.tracks.push_back(Track(part, AnimProperty::Alpha, {{0, 1}, {d, 0}}));
   }
   animator.AddClip("Destroy", std::move(destroy));
-  animator.AddClip(
-      "Blink", {0.7F, true, {Track("", AnimProperty::Scale, {{0, 1}, {0.35F, 1.08F}, {0.7F, 1}})}});
-  animator.AddClip("Default",
-                   {0.05F, false, {Track("", AnimProperty::Scale, {{0, 1}, {0.05F, 1}})}});
+  animator.AddClip("Blink", {0.7F, true, {Track("", AnimProperty::Scale, {{0, 1}, {0.35F, 1.08F}, {0.7F, 1}})}});
+  animator.AddClip("Default", {0.05F, false, {Track("", AnimProperty::Scale, {{0, 1}, {0.05F, 1}})}});
 }
 
 void AddBoardClips(Animator& animator) {
   const auto scaleTo = [](float s) {
-    return AnimationClip{
-        kBoardScaleSeconds, false, {Track("", AnimProperty::Scale, {{kBoardScaleSeconds, s}})}};
+    return AnimationClip{kBoardScaleSeconds, false, {Track("", AnimProperty::Scale, {{kBoardScaleSeconds, s}})}};
   };
   animator.AddClip("Big", scaleTo(kBoardScaleBig));
   animator.AddClip("Middle", scaleTo(kBoardScaleMiddle));
@@ -255,8 +274,7 @@ Template MakeCorvaneBoardTemplate(const GamePresetValues& values) {
     AddBoardClips(*layoutAnimator);
 
     GameObject* fieldObject = GameObject::Create("Field", board);
-    fieldObject->transform().Anchor({0, 0}, boardSize,
-                                    {l.boardCenterX, l.boardBottom + boardSize.y / 2});
+    fieldObject->transform().Anchor({0, 0}, boardSize, {l.boardCenterX, l.boardBottom + boardSize.y / 2});
     GameObject* background = Stretched("FieldBackGround", fieldObject, l.fieldPadding);
     auto* backgroundImage = background->AddComponent<Image>();
     backgroundImage->cornerRadius = l.fieldCornerRadius;
@@ -266,9 +284,8 @@ Template MakeCorvaneBoardTemplate(const GamePresetValues& values) {
 
     GameObject* preview = GameObject::Create("NextBrickPoint", board);
     const float previewSide = l.cellSize * l.previewScale;
-    preview->transform().Anchor(
-        {0, 0}, {l.cellSize, l.cellSize},
-        {l.boardCenterX, l.boardBottom + boardSize.y + l.previewGap + previewSide / 2});
+    preview->transform().Anchor({0, 0}, {l.cellSize, l.cellSize},
+                                {l.boardCenterX, l.boardBottom + boardSize.y + l.previewGap + previewSide / 2});
     preview->transform().localScale = {l.previewScale, l.previewScale, 1};
 
     controller->bricksCount = values.bricksCount;

@@ -101,9 +101,13 @@ class WindowFrontEnd {
     lastTick_ = NowSeconds();
     while (!quit_) {
       WaitForNextFrame();
-      if (quit_) break;
+      if (quit_) {
+        break;
+      }
       Frame();
-      if (Application::IsQuitRequested()) break;
+      if (Application::IsQuitRequested()) {
+        break;
+      }
     }
   }
 
@@ -111,7 +115,9 @@ class WindowFrontEnd {
   // Seconds between frame starts while frames run back to back.
   [[nodiscard]] double MinFrameInterval() const {
     const int target = Application::TargetFrameRate();
-    if (target > 0 && target < refreshRate_) return 1.0 / target;
+    if (target > 0 && target < refreshRate_) {
+      return 1.0 / target;
+    }
     const double interval = 1.0 / (target > 0 ? target : refreshRate_);
     return vsync_ ? interval - kVsyncSlackSeconds : interval;
   }
@@ -129,20 +135,29 @@ class WindowFrontEnd {
       const double remaining = deadline ? *deadline - NowSeconds() : 0;
       SDL_Event e;
       if (deadline && remaining * 1000 < 1) {
-        while (SDL_PollEvent(&e) != 0) Handle(e);
+        while (SDL_PollEvent(&e) != 0) {
+          Handle(e);
+        }
         return;
       }
-      const int got = deadline ? SDL_WaitEventTimeout(&e, static_cast<int>(std::min(std::ceil(remaining * 1000), 600000.0)))
-                               : SDL_WaitEvent(&e);
-      if (got != 0) Handle(e);
-      if (quit_) return;
+      const int got = deadline
+                          ? SDL_WaitEventTimeout(&e, static_cast<int>(std::min(std::ceil(remaining * 1000), 600000.0)))
+                          : SDL_WaitEvent(&e);
+      if (got != 0) {
+        Handle(e);
+      }
+      if (quit_) {
+        return;
+      }
     }
   }
 
   void Frame() {
     const double now = NowSeconds();
     double dt = now - lastTick_;
-    if (busy_) dt = std::min(dt, kMaxBusyFrameSeconds);
+    if (busy_) {
+      dt = std::min(dt, kMaxBusyFrameSeconds);
+    }
     lastTick_ = now;
     UpdateScreenSize();
     world_.Tick(static_cast<float>(dt));
@@ -189,7 +204,9 @@ class WindowFrontEnd {
             quit_ = true;
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (mouseDown_ || finger_) Pointer(PointerAction::Up, lastPointer_);
+            if (mouseDown_ || finger_) {
+              Pointer(PointerAction::Up, lastPointer_);
+            }
             mouseDown_ = false;
             finger_.reset();
             break;
@@ -212,7 +229,9 @@ class WindowFrontEnd {
         }
         break;
       case SDL_MOUSEMOTION:
-        if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID) Pointer(PointerAction::Move, MouseToScreen(e.motion.x, e.motion.y));
+        if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID) {
+          Pointer(PointerAction::Move, MouseToScreen(e.motion.x, e.motion.y));
+        }
         break;
       case SDL_MOUSEBUTTONUP:
         if (mouseDown_ && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
@@ -229,7 +248,9 @@ class WindowFrontEnd {
         }
         break;
       case SDL_FINGERMOTION:
-        if (finger_ == e.tfinger.fingerId) Pointer(PointerAction::Move, FingerToScreen(e.tfinger.x, e.tfinger.y));
+        if (finger_ == e.tfinger.fingerId) {
+          Pointer(PointerAction::Move, FingerToScreen(e.tfinger.x, e.tfinger.y));
+        }
         break;
       case SDL_FINGERUP:
         if (finger_ == e.tfinger.fingerId) {
@@ -281,8 +302,12 @@ struct WindowResources {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   ~WindowResources() {
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (window != nullptr) SDL_DestroyWindow(window);
+    if (renderer != nullptr) {
+      SDL_DestroyRenderer(renderer);
+    }
+    if (window != nullptr) {
+      SDL_DestroyWindow(window);
+    }
     SDL_Quit();
   }
 };
@@ -296,7 +321,9 @@ bool IsSet(const char* name) {
 // this, SDL falls back to other drivers when the named display is unreachable.
 std::string DisplayDrivers() {
   const bool x11 = IsSet("DISPLAY");
-  if (IsSet("WAYLAND_DISPLAY")) return x11 ? "x11,wayland" : "wayland";
+  if (IsSet("WAYLAND_DISPLAY")) {
+    return x11 ? "x11,wayland" : "wayland";
+  }
   return x11 ? "x11" : "";
 }
 
@@ -315,7 +342,9 @@ int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err
   const WarningsOnlyEcho echo;
   Audio::UseDevice(nullptr);
   const std::unique_ptr<GameSession> session = StartGame(options, options.width, options.height, err);
-  if (!session) return 1;
+  if (!session) {
+    return 1;
+  }
   std::string error;
   const std::unique_ptr<SdlOffscreen> offscreen =
       SdlOffscreen::Create(options.width, options.height, options.assetsDir, error);
@@ -327,9 +356,13 @@ int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err
   try {
     if (script) {
       const Vector2 screen{static_cast<float>(options.width), static_cast<float>(options.height)};
-      if (const int status = RunScript(*script, host, screen, out, err); status != 0) return status;
+      if (const int status = RunScript(*script, host, screen, out, err); status != 0) {
+        return status;
+      }
     } else {
-      for (int i = 0; i < options.frames && !host.QuitRequested(); ++i) host.Frame();
+      for (int i = 0; i < options.frames && !host.QuitRequested(); ++i) {
+        host.Frame();
+      }
     }
     if (!options.screenshotPath.empty() && !host.Screenshot(options.screenshotPath, error)) {
       err << "quarrow: " << error << '\n';
@@ -367,7 +400,9 @@ int RunWindow(const Options& options) {
     return 1;
   }
   sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (sdl.renderer == nullptr) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  if (sdl.renderer == nullptr) {
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (sdl.renderer == nullptr) {
     std::cerr << "quarrow: cannot draw in the window: " << SDL_GetError() << '\n';
     return 1;
@@ -377,7 +412,9 @@ int RunWindow(const Options& options) {
   SDL_GetRendererOutputSize(sdl.renderer, &outputW, &outputH);
 
   const std::unique_ptr<GameSession> session = StartGame(options, outputW, outputH, std::cerr);
-  if (!session) return 1;
+  if (!session) {
+    return 1;
+  }
   SdlRenderBackend backend(sdl.renderer, options.assetsDir);
   const std::unique_ptr<SdlAudioDevice> audio = SdlAudioDevice::Open();
   Audio::UseDevice(audio.get());

@@ -64,13 +64,14 @@ class FitReferenceFrame : public Component {
  private:
   void Fit() {
     const GameObject* parent = gameObject()->parent();
-    if (parent == nullptr)
+    if (parent == nullptr) {
       return;
+    }
     const Vector2 room = parent->transform().Size();
-    const float s = std::min(
-        {1.0F, room.x / Canvas::kReferenceResolution.x, room.y / Canvas::kReferenceResolution.y});
-    if (s > 0)
+    const float s = std::min({1.0F, room.x / Canvas::kReferenceResolution.x, room.y / Canvas::kReferenceResolution.y});
+    if (s > 0) {
       transform().localScale = {s, s, 1};
+    }
   }
 };
 
@@ -79,8 +80,7 @@ class TopScoreCaption : public Component {
  public:
   void Start() override {
     if (Text* text = GetComponent<Text>()) {
-      text->text = DifficultyManager::CurrentLevelType() == LevelType::Simple ? "BEST · SIMPLE"
-                                                                              : "BEST · INFINITE";
+      text->text = DifficultyManager::CurrentLevelType() == LevelType::Simple ? "BEST · SIMPLE" : "BEST · INFINITE";
     }
   }
 };
@@ -94,12 +94,12 @@ class LevelChoiceHint : public Component {
   void Refresh() {
     Text* text = GetComponent<Text>();
     SetThemeColor* tint = GetComponent<SetThemeColor>();
-    if (text == nullptr || tint == nullptr)
+    if (text == nullptr || tint == nullptr) {
       return;
+    }
     const LevelType chosen = StoredLevelType();
     const bool pending = chosen != DifficultyManager::CurrentLevelType();
-    text->text = pending ? std::string(LevelName(chosen)) + " starts when you restart"
-                         : "Applies when you restart";
+    text->text = pending ? std::string(LevelName(chosen)) + " starts when you restart" : "Applies when you restart";
     text->bold = pending;
     tint->colorType = pending ? Kind::Button : Kind::Text;
     tint->index = 1;
@@ -116,12 +116,14 @@ class GameOverNotice : public Component {
 
   void Start() override {
     board_ = FindObjectOfType<BaseGameController>();
-    if (BaseGameController* b = board_.Get())
+    if (BaseGameController* b = board_.Get()) {
       connection_ = b->GameOver.Add([this] { Show(); });
+    }
   }
   void OnDestroy() override {
-    if (BaseGameController* b = board_.Get())
+    if (BaseGameController* b = board_.Get()) {
       b->GameOver.Remove(connection_);
+    }
   }
 
  private:
@@ -131,8 +133,9 @@ class GameOverNotice : public Component {
       const GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId());
       t->text = state != nullptr ? "Score " + std::to_string(state->Score()) : "";
     }
-    if (GameObject* c = content.Get())
+    if (GameObject* c = content.Get()) {
       c->SetActive(true);
+    }
   }
 
   Ref<BaseGameController> board_;
@@ -144,8 +147,7 @@ class GameOverNotice : public Component {
 GameObject* Node(const char* name, GameObject* parent) { return GameObject::Create(name, parent); }
 
 // An object anchored at one point of its parent, with its pivot at that point.
-GameObject* Pinned(const char* name, GameObject* parent, Vector2 anchor, Vector2 size,
-                   Vector2 offset = {}) {
+GameObject* Pinned(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 offset = {}) {
   GameObject* obj = Node(name, parent);
   RectTransform& t = obj->transform();
   t.anchorMin = anchor;
@@ -163,21 +165,20 @@ GameObject* Stretched(const char* name, GameObject* parent) {
 }
 
 // Themes the graphic on obj. With ownAlpha the graphic keeps that alpha under every theme.
-SetThemeColor* Tint(GameObject* obj, Kind kind, int index = 0,
-                    std::optional<float> ownAlpha = std::nullopt) {
+SetThemeColor* Tint(GameObject* obj, Kind kind, int index = 0, std::optional<float> ownAlpha = std::nullopt) {
   auto* tint = obj->AddComponent<SetThemeColor>();
   tint->colorType = kind;
   tint->index = index;
   if (ownAlpha) {
     tint->setAlpha = false;
-    if (auto* g = obj->GetComponent<Graphic>())
+    if (auto* g = obj->GetComponent<Graphic>()) {
       g->color.a = *ownAlpha;
+    }
   }
   return tint;
 }
 
-Image* Body(GameObject* obj, Kind kind, float radius, int index = 0,
-            std::optional<float> ownAlpha = std::nullopt) {
+Image* Body(GameObject* obj, Kind kind, float radius, int index = 0, std::optional<float> ownAlpha = std::nullopt) {
   auto* image = obj->AddComponent<Image>();
   image->cornerRadius = radius;
   Tint(obj, kind, index, ownAlpha);
@@ -204,10 +205,8 @@ Text* InnerLabel(GameObject* parent, const std::string& text, float size, bool b
 }
 
 // A button of the menu's column: accent (primary) or quiet.
-Button* MenuButton(const char* name, GameObject* parent, float top, const std::string& caption,
-                   bool primary) {
-  GameObject* obj =
-      Pinned(name, parent, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight}, {0, -top});
+Button* MenuButton(const char* name, GameObject* parent, float top, const std::string& caption, bool primary) {
+  GameObject* obj = Pinned(name, parent, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight}, {0, -top});
   if (primary) {
     Body(obj, Kind::Button, 16, 1);
   } else {
@@ -224,8 +223,7 @@ Button* MenuButton(const char* name, GameObject* parent, float top, const std::s
 void BuildTopBar(GameObject* frame, const GamePresetValues& board) {
   const GamePresetValues::Layout& l = board.layout;
   const float width = l.cellSize * static_cast<float>(board.bricksCount.x) + 2 * l.fieldPadding;
-  GameObject* bar =
-      Pinned("TopBar", frame, {0, 1}, {width, kTopBarHeight}, {l.boardCenterX, -kMargin});
+  GameObject* bar = Pinned("TopBar", frame, {0, 1}, {width, kTopBarHeight}, {l.boardCenterX, -kMargin});
   bar->transform().pivot = {0.5F, 1};
   auto* barCanvas = bar->AddComponent<Canvas>();
   barCanvas->overrideSorting = true;
@@ -253,14 +251,12 @@ void BuildTopBar(GameObject* frame, const GamePresetValues& board) {
   menu->AddComponent<Toggle>();
   menu->AddComponent<QuitToggle>();
   for (int i = -1; i <= 1; ++i) {
-    GameObject* line =
-        Pinned("Line", menu, {0.5F, 0.5F}, {28, 4}, {0, 9.0F * static_cast<float>(i)});
+    GameObject* line = Pinned("Line", menu, {0.5F, 0.5F}, {28, 4}, {0, 9.0F * static_cast<float>(i)});
     auto* image = Body(line, Kind::Text, 2);
     image->raycastTarget = false;
   }
 
-  GameObject* sound =
-      Pinned(N::SoundButton, bar, {1, 0.5F}, {kIconButton, kIconButton}, {-(kIconButton + 12), 0});
+  GameObject* sound = Pinned(N::SoundButton, bar, {1, 0.5F}, {kIconButton, kIconButton}, {-(kIconButton + 12), 0});
   Body(sound, Kind::Field, 18);
   auto* soundButton = sound->AddComponent<Button>();
   auto* sfx = sound->AddComponent<SfxButton>();
@@ -272,8 +268,9 @@ void BuildTopBar(GameObject* frame, const GamePresetValues& board) {
   sfx->icon = iconImage;
   const Ref<SfxButton> sfxRef(sfx);
   soundButton->onClick.Add([sfxRef] {
-    if (SfxButton* s = sfxRef.Get())
+    if (SfxButton* s = sfxRef.Get()) {
       s->ChangeState();
+    }
   });
 }
 
@@ -300,8 +297,7 @@ void BuildScoreCards(GameObject* frame, const GamePresetValues& board) {
     float x;
     bool top;
   };
-  for (const Card& c :
-       {Card{"ScoreCard", N::Score, leftX, false}, Card{"BestCard", N::TopScore, rightX, true}}) {
+  for (const Card& c : {Card{"ScoreCard", N::Score, leftX, false}, Card{"BestCard", N::TopScore, rightX, true}}) {
     GameObject* card = Pinned(c.name, frame, {0, 0}, {cardWidth, kCardHeight});
     card->transform().pivot = {0.5F, 0.5F};
     card->transform().anchoredPosition = {c.x, centreY};
@@ -309,8 +305,9 @@ void BuildScoreCards(GameObject* frame, const GamePresetValues& board) {
 
     GameObject* caption = Pinned("Caption", card, {0.5F, 1}, {cardWidth - 20, 22}, {0, -10});
     Label(caption, c.top ? "BEST" : "SCORE", 16, true, kCaptionAlpha);
-    if (c.top)
+    if (c.top) {
       caption->AddComponent<TopScoreCaption>();
+    }
 
     GameObject* value = Pinned(c.valueName, card, {0.5F, 0}, {cardWidth - 20, 44}, {0, 8});
     Label(value, "0", 38, true);
@@ -352,18 +349,15 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   GameObject* card = Pinned("MenuCard", content, {0.5F, 0.5F}, {kMenuWidth, 0});
   Body(card, Kind::Field, 28);
 
-  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Paused", 40,
-        true);
+  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Paused", 40, true);
   Button* resume = MenuButton(N::ResumeButton, card, next(kMenuButtonHeight, 26), "Resume", true);
 
-  Label(Pinned("LevelCaption", card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 10)}),
-        "LEVEL", 16, true, kCaptionAlpha);
-  GameObject* levels =
-      Pinned(N::DifficultyToggle, card, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight},
-             {0, -next(kMenuButtonHeight, 8)});
+  Label(Pinned("LevelCaption", card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 10)}), "LEVEL", 16, true,
+        kCaptionAlpha);
+  GameObject* levels = Pinned(N::DifficultyToggle, card, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight},
+                              {0, -next(kMenuButtonHeight, 8)});
   auto* difficulty = levels->AddComponent<DifficultyController>();
-  GameObject* hintObject =
-      Pinned(N::LevelHint, card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 26)});
+  GameObject* hintObject = Pinned(N::LevelHint, card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 26)});
   Label(hintObject, "", 17, false, kCaptionAlpha);
   auto* hint = hintObject->AddComponent<LevelChoiceHint>();
 
@@ -381,8 +375,8 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
     t.sizeDelta = {-8, 0};
     t.anchoredPosition = {simple ? -4.0F : 4.0F, 0};
     // DifficultyController recolours both when it starts; this is the same look before that.
-    SetThemeColor* tint = Body(obj, selected ? Kind::Button : Kind::Empty, 16, selected ? 1 : 0)
-                              ->GetComponent<SetThemeColor>();
+    SetThemeColor* tint =
+        Body(obj, selected ? Kind::Button : Kind::Empty, 16, selected ? 1 : 0)->GetComponent<SetThemeColor>();
     (simple ? difficulty->simple : difficulty->infinite) = tint;
     auto* button = obj->AddComponent<Button>();
     InnerLabel(obj, LevelName(level), 26, selected);
@@ -394,8 +388,9 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
           c->SetLevelInfinite();
         }
       }
-      if (LevelChoiceHint* h = hintRef.Get())
+      if (LevelChoiceHint* h = hintRef.Get()) {
         h->Refresh();
+      }
     });
   }
 
@@ -406,9 +401,7 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
       ->gameObject()
       ->AddComponent<OpenUrlButton>()
       ->url = aboutUrl;
-  MenuButton(N::QuitButton, card, next(kMenuButtonHeight, 28), "Quit", false)
-      ->gameObject()
-      ->AddComponent<QuitButton>();
+  MenuButton(N::QuitButton, card, next(kMenuButtonHeight, 28), "Quit", false)->gameObject()->AddComponent<QuitButton>();
   card->transform().sizeDelta.y = y;
 
   auto* panel = layer->AddComponent<Panel>();
@@ -439,9 +432,7 @@ void BuildGameOverNotice(GameObject* canvas) {
   title->AddComponent<AlphaFlashing>();
   GameObject* score = Pinned("FinalScore", card, {0.5F, 1}, {kMenuButtonWidth, 28}, {0, -80});
   notice->score = Label(score, "", 22, false, kCaptionAlpha);
-  MenuButton("PlayAgainButton", card, 136, "Play again", true)
-      ->gameObject()
-      ->AddComponent<RestartButton>();
+  MenuButton("PlayAgainButton", card, 136, "Play again", true)->gameObject()->AddComponent<RestartButton>();
   notice->content = content;
 }
 
@@ -451,11 +442,13 @@ std::string LoadAboutUrl() {
   const std::string text = Resources::LoadText(kAboutAsset);
   std::string error;
   const std::optional<Json> root = ParseJsonObject(text, error);
-  if (!root)
+  if (!root) {
     throw AssetError(std::string(kAboutAsset) + ": " + error);
+  }
   const auto it = root->find("url");
-  if (it == root->end())
+  if (it == root->end()) {
     throw AssetError(std::string(kAboutAsset) + ": url: missing");
+  }
   if (!it->is_string() || it->get<std::string>().empty()) {
     throw AssetError(std::string(kAboutAsset) + ": url: expected a non-empty string");
   }
@@ -464,10 +457,12 @@ std::string LoadAboutUrl() {
 
 GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePresetValues& board,
                            const std::string& aboutUrl) {
-  if (FindObjectOfType<DifficultyManager>() == nullptr)
+  if (FindObjectOfType<DifficultyManager>() == nullptr) {
     Node("DifficultyManager", nullptr)->AddComponent<DifficultyManager>();
-  if (camera != nullptr)
+  }
+  if (camera != nullptr) {
     camera->AddComponent<SetCameraColor>();
+  }
 
   GameObject* background = Stretched("Background", canvas);
   background->SetSiblingIndex(0);
@@ -479,8 +474,7 @@ GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePre
   screen.safeArea = Stretched("SafeArea", canvas);
   screen.safeArea->AddComponent<SafeArea>();
 
-  screen.playFrame =
-      Pinned(N::PlayFrame, screen.safeArea, {0.5F, 0.5F}, Canvas::kReferenceResolution);
+  screen.playFrame = Pinned(N::PlayFrame, screen.safeArea, {0.5F, 0.5F}, Canvas::kReferenceResolution);
   screen.playFrame->AddComponent<FitReferenceFrame>();
 
   // One composition: it keeps together in windows of any shape.

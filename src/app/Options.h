@@ -8,9 +8,9 @@
 namespace quarrow {
 
 struct Options {
-  std::string dataDir;                 // resolved: --data-dir, else $XDG_DATA_HOME/quarrow, else ~/.local/share/quarrow
-  std::optional<std::uint64_t> seed;   // --seed N
-  int width = 540;                     // --size WxH
+  std::string dataDir;                // resolved: --data-dir, else $XDG_DATA_HOME/quarrow, else ~/.local/share/quarrow
+  std::optional<std::uint64_t> seed;  // --seed N
+  int width = 540;                    // --size WxH
   int height = 960;
   bool headless = false;               // --headless
   int frames = 1;                      // --frames N (headless, when no script)

@@ -1,7 +1,6 @@
 #include "app/Script.h"
 
 #include <algorithm>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +17,9 @@ constexpr double kFrameRate = 60;
 
 std::string_view Trim(std::string_view s) {
   const auto first = s.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos) {
+    return {};
+  }
   const auto last = s.find_last_not_of(" \t\r");
   return s.substr(first, last - first + 1);
 }
@@ -27,10 +28,16 @@ std::vector<std::string_view> Words(std::string_view s) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) {
+      ++i;
+    }
     std::size_t j = i;
-    while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
-    if (j > i) out.push_back(s.substr(i, j - i));
+    while (j < s.size() && s[j] != ' ' && s[j] != '\t') {
+      ++j;
+    }
+    if (j > i) {
+      out.push_back(s.substr(i, j - i));
+    }
     i = j;
   }
   return out;
@@ -41,9 +48,13 @@ std::optional<T> Number(std::string_view text) {
   T value{};
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  if (text.empty() || ec != std::errc() || ptr != end) {
+    return std::nullopt;
+  }
   if constexpr (std::is_floating_point_v<T>) {
-    if (!std::isfinite(value)) return std::nullopt;
+    if (!std::isfinite(value)) {
+      return std::nullopt;
+    }
   }
   return value;
 }
@@ -51,7 +62,9 @@ std::optional<T> Number(std::string_view text) {
 std::optional<Vector2> Point(std::string_view xText, std::string_view yText) {
   const auto x = Number<double>(xText);
   const auto y = Number<double>(yText);
-  if (!x || !y || *x < 0 || *y < 0 || *x > kScriptWindowSize.x || *y > kScriptWindowSize.y) return std::nullopt;
+  if (!x || !y || *x < 0 || *y < 0 || *x > kScriptWindowSize.x || *y > kScriptWindowSize.y) {
+    return std::nullopt;
+  }
   return Vector2{static_cast<float>(*x), static_cast<float>(*y)};
 }
 
@@ -80,9 +93,10 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
     step.op = ScriptOp::Frames;
     step.count = Mathf::RoundToInt(*s * kFrameRate);
   } else if (cmd == "key") {
-    static constexpr std::pair<std::string_view, KeyCode> kKeys[] = {
-        {"left", KeyCode::LeftArrow}, {"right", KeyCode::RightArrow},
-        {"down", KeyCode::DownArrow}, {"escape", KeyCode::Escape}};
+    static constexpr std::pair<std::string_view, KeyCode> kKeys[] = {{"left", KeyCode::LeftArrow},
+                                                                     {"right", KeyCode::RightArrow},
+                                                                     {"down", KeyCode::DownArrow},
+                                                                     {"escape", KeyCode::Escape}};
     bool found = false;
     for (const auto& [name, code] : kKeys) {
       if (w.size() == 2 && w[1] == name) {
@@ -142,7 +156,9 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
 GameObject* FindActiveByName(const std::string& name) {
   GameObject* found = nullptr;
   World::Current().ForEachObject([&](GameObject& o) {
-    if (found == nullptr && o.name == name) found = &o;
+    if (found == nullptr && o.name == name) {
+      found = &o;
+    }
   });
   return found;
 }
@@ -155,13 +171,19 @@ std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, Script
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
     std::string_view line = text.substr(start, end - start);
     ++lineNumber;
     start = end + 1;
-    if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    if (const auto hash = line.find('#'); hash != std::string_view::npos) {
+      line = line.substr(0, hash);
+    }
     line = Trim(line);
-    if (line.empty()) continue;
+    if (line.empty()) {
+      continue;
+    }
     std::string reason;
     auto step = ParseLine(line, reason);
     if (!step) {
@@ -181,7 +203,9 @@ std::optional<Script> LoadScript(const std::string& path, std::string& error) {
   if (file != nullptr) {
     char buffer[4096];
     std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+      text.append(buffer, n);
+    }
     failed = std::ferror(file) != 0;  // a directory opens but cannot be read
     std::fclose(file);
   }
@@ -202,7 +226,8 @@ Vector2 ScriptPointToScreen(Vector2 point, Vector2 screenSize) {
   // The game keeps its proportions, centred: a script point lands on the same spot of the
   // game in a screen of any shape.
   const float scale = std::min(screenSize.x / kScriptWindowSize.x, screenSize.y / kScriptWindowSize.y);
-  const Vector2 margin{(screenSize.x - kScriptWindowSize.x * scale) / 2, (screenSize.y - kScriptWindowSize.y * scale) / 2};
+  const Vector2 margin{(screenSize.x - kScriptWindowSize.x * scale) / 2,
+                       (screenSize.y - kScriptWindowSize.y * scale) / 2};
   return {margin.x + point.x * scale, margin.y + (kScriptWindowSize.y - point.y) * scale};
 }
 
@@ -219,10 +244,14 @@ int RunScript(const Script& script, ScriptHost& host, Vector2 screenSize, std::o
     host.Frame();
   };
   for (const ScriptStep& step : script.steps) {
-    if (host.QuitRequested()) break;
+    if (host.QuitRequested()) {
+      break;
+    }
     switch (step.op) {
       case ScriptOp::Frames:
-        for (long i = 0; i < step.count && !host.QuitRequested(); ++i) host.Frame();
+        for (long i = 0; i < step.count && !host.QuitRequested(); ++i) {
+          host.Frame();
+        }
         break;
       case ScriptOp::Key:
         world.PostKey(step.key, true);
@@ -249,7 +278,9 @@ int RunScript(const Script& script, ScriptHost& host, Vector2 screenSize, std::o
       }
       case ScriptOp::Click: {
         GameObject* target = FindActiveByName(step.argument);
-        if (target == nullptr) return fail(step, "no active object named " + step.argument);
+        if (target == nullptr) {
+          return fail(step, "no active object named " + step.argument);
+        }
         Vector3 corners[4];
         target->transform().GetWorldCorners(corners);
         const Vector3 sum = corners[0] + corners[1] + corners[2] + corners[3];
@@ -258,7 +289,9 @@ int RunScript(const Script& script, ScriptHost& host, Vector2 screenSize, std::o
       }
       case ScriptOp::Screenshot: {
         std::string error;
-        if (!host.Screenshot(step.argument, error)) return fail(step, error);
+        if (!host.Screenshot(step.argument, error)) {
+          return fail(step, error);
+        }
         break;
       }
       case ScriptOp::Dump: {

@@ -18,8 +18,8 @@ enum class ScriptOp { Frames, Key, Tap, Drag, Click, Screenshot, Dump };
 
 struct ScriptStep {
   ScriptOp op = ScriptOp::Frames;
-  int line = 0;          // 1-based line in the script
-  long count = 0;        // Frames: frames to run (a wait is converted); Drag: steps
+  int line = 0;    // 1-based line in the script
+  long count = 0;  // Frames: frames to run (a wait is converted); Drag: steps
   KeyCode key = KeyCode::Escape;
   Vector2 from;          // Tap, Drag: window pixels, origin top-left
   Vector2 to;            // Drag

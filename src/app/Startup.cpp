@@ -26,8 +26,7 @@ void SetScreenSize(int width, int height) {
   Screen::SetSafeArea({0, 0, static_cast<float>(width), static_cast<float>(height)});
 }
 
-std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, int screenHeight,
-                                       std::ostream& err) {
+std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, int screenHeight, std::ostream& err) {
   std::string error;
   if (!PrepareDataDir(options.dataDir, error)) {
     err << "quarrow: " << error << '\n';
@@ -43,9 +42,9 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
   PlayerPrefs::Use(session->store.get());
   Debug::SetLogFile((std::filesystem::path(options.dataDir) / "quarrow.log").string());
   Resources::SetRoot(options.assetsDir);
-  Random::InitState(options.seed ? *options.seed
-                                 : static_cast<std::uint64_t>(
-                                       std::chrono::system_clock::now().time_since_epoch().count()));
+  Random::InitState(options.seed
+                        ? *options.seed
+                        : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   SetScreenSize(screenWidth, screenHeight);
   try {
     session->world = std::make_unique<World>();
@@ -59,7 +58,9 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
 }
 
 Vector2 WindowPointToScreen(Vector2 point, Vector2 windowSize, Vector2 screenSize) {
-  if (windowSize.x <= 0 || windowSize.y <= 0) return {};
+  if (windowSize.x <= 0 || windowSize.y <= 0) {
+    return {};
+  }
   return {point.x * screenSize.x / windowSize.x, screenSize.y - point.y * screenSize.y / windowSize.y};
 }
 

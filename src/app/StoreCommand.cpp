@@ -17,8 +17,7 @@ struct Verb {
 };
 
 constexpr Verb kVerbs[] = {
-    {"dump", 0, ""},         {"get", 1, "KEY"},    {"set", 2, "KEY VALUE"},
-    {"set-int", 2, "KEY N"}, {"delete", 1, "KEY"},
+    {"dump", 0, ""}, {"get", 1, "KEY"}, {"set", 2, "KEY VALUE"}, {"set-int", 2, "KEY N"}, {"delete", 1, "KEY"},
 };
 
 bool ParseInt64(const std::string& text, std::int64_t& value) {
@@ -53,8 +52,7 @@ std::string CheckStoreArgs(const std::vector<std::string>& args) {
   return "unknown store verb: " + args[0] + " (expected dump, get, set, set-int or delete)";
 }
 
-int RunStoreCommand(const std::vector<std::string>& args, KeyValueStore& store, std::ostream& out,
-                    std::ostream& err) {
+int RunStoreCommand(const std::vector<std::string>& args, KeyValueStore& store, std::ostream& out, std::ostream& err) {
   if (std::string problem = CheckStoreArgs(args); !problem.empty()) {
     err << "quarrow: " << problem << '\n';
     return 2;

@@ -12,8 +12,7 @@ class KeyValueStore;
 // dump | get KEY | set KEY VALUE | set-int KEY N | delete KEY. Prints results to out and
 // one-line complaints to err; returns the exit status (0, or 1 when the key is missing or
 // the store refused a write).
-int RunStoreCommand(const std::vector<std::string>& args, KeyValueStore& store, std::ostream& out,
-                    std::ostream& err);
+int RunStoreCommand(const std::vector<std::string>& args, KeyValueStore& store, std::ostream& out, std::ostream& err);
 
 // Checks the verb and the number of its arguments (and that set-int's value is an integer).
 // Returns an empty string when they are fine, else one line describing the problem.

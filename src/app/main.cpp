@@ -13,10 +13,9 @@ int main(int argc, char** argv) {
       args.emplace_back(argv[i]);
     }
     const auto env = quarrow::CommandLineEnvironment::FromProcess(argc > 0 ? argv[0] : nullptr);
-    return quarrow::RunCommandLine(
-        args, env, std::cout, std::cerr, [](const quarrow::Options& options) {
-          return options.headless ? quarrow::RunHeadless(options) : quarrow::RunWindow(options);
-        });
+    return quarrow::RunCommandLine(args, env, std::cout, std::cerr, [](const quarrow::Options& options) {
+      return options.headless ? quarrow::RunHeadless(options) : quarrow::RunWindow(options);
+    });
   } catch (const std::exception& e) {
     std::cerr << "quarrow: " << e.what() << '\n';
     return 1;

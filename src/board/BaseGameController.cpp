@@ -61,10 +61,11 @@ Vector2Int BaseGameController::GetCoords(const Brick& brick) const {
   return BrickPositionToCoords(brick.transform().position(), brick.Rectangle().pivot);
 }
 
-bool BaseGameController::TryGetCoords(const std::vector<Brick*>& bricks,
-                                      std::vector<Vector2Int>& coords) const {
+bool BaseGameController::TryGetCoords(const std::vector<Brick*>& bricks, std::vector<Vector2Int>& coords) const {
   coords.assign(bricks.size(), Vector2Int{});
-  if (bricks.empty()) return true;
+  if (bricks.empty()) {
+    return true;
+  }
   Vector2 m{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
   for (const Brick* b : bricks) {
     const Vector3 p = b->transform().position();
@@ -77,7 +78,9 @@ bool BaseGameController::TryGetCoords(const std::vector<Brick*>& bricks,
     const Vector3 p = bricks[i]->transform().position();
     const Vector2Int d{Mathf::RoundToInt((p.x - m.x) / w.x), Mathf::RoundToInt((p.y - m.y) / w.y)};
     coords[i] = origin + d;
-    if (!IsInside(coords[i]) || !IsEmpty(coords[i])) return false;
+    if (!IsInside(coords[i]) || !IsEmpty(coords[i])) {
+      return false;
+    }
   }
   return true;
 }
@@ -87,7 +90,9 @@ bool BaseGameController::IsInside(Vector2Int c) const {
 }
 
 NumberedBrick* BaseGameController::BrickAt(Vector2Int c) const {
-  if (!field.Contains(c)) return nullptr;
+  if (!field.Contains(c)) {
+    return nullptr;
+  }
   NumberedBrick* b = field[c].Get();
   return b != nullptr && !b->IsDestroyed() ? b : nullptr;
 }
@@ -95,18 +100,22 @@ NumberedBrick* BaseGameController::BrickAt(Vector2Int c) const {
 std::vector<Vector2Int> BaseGameController::GetAdjacentCoords(Vector2Int c) const {
   std::vector<Vector2Int> out;
   out.reserve(4);
-  for (const Vector2Int n : {Vector2Int{c.x, c.y + 1}, Vector2Int{c.x, c.y - 1},
-                             Vector2Int{c.x - 1, c.y}, Vector2Int{c.x + 1, c.y}}) {
-    if (IsInside(n)) out.push_back(n);
+  for (const Vector2Int n :
+       {Vector2Int{c.x, c.y + 1}, Vector2Int{c.x, c.y - 1}, Vector2Int{c.x - 1, c.y}, Vector2Int{c.x + 1, c.y}}) {
+    if (IsInside(n)) {
+      out.push_back(n);
+    }
   }
   return out;
 }
 
 std::vector<Vector2Int> BaseGameController::GetAdjacentAreaCoords(Vector2Int c) const {
   std::vector<Vector2Int> out = GetAdjacentCoords(c);
-  for (const Vector2Int n : {Vector2Int{c.x - 1, c.y + 1}, Vector2Int{c.x + 1, c.y + 1},
-                             Vector2Int{c.x - 1, c.y - 1}, Vector2Int{c.x + 1, c.y - 1}}) {
-    if (IsInside(n)) out.push_back(n);
+  for (const Vector2Int n : {Vector2Int{c.x - 1, c.y + 1}, Vector2Int{c.x + 1, c.y + 1}, Vector2Int{c.x - 1, c.y - 1},
+                             Vector2Int{c.x + 1, c.y - 1}}) {
+    if (IsInside(n)) {
+      out.push_back(n);
+    }
   }
   return out;
 }
@@ -116,39 +125,48 @@ std::vector<Vector2Int> BaseGameController::GetAdjacentAreaCoords(Vector2Int c) 
 void BaseGameController::AnimateDestroy(Vector2Int coords, std::function<void()> onComplete) {
   BoostersHelper::DestroyBrick(field, coords);
   std::vector<Vector2Int> around = GetAdjacentAreaCoords(coords);
-  MoveHelper::DelayedCall(*this, kNeighboursDelay, [this, around = std::move(around)] {
-    Explosion::Execute(field, around);
-  });
+  MoveHelper::DelayedCall(*this, kNeighboursDelay,
+                          [this, around = std::move(around)] { Explosion::Execute(field, around); });
   SpawnDestroyAnimation(coords, std::move(onComplete));
 }
 
-void BaseGameController::SpawnDestroyAnimation(Vector2Int coords,
-                                               std::function<void()> onComplete) {
+void BaseGameController::SpawnDestroyAnimation(Vector2Int coords, std::function<void()> onComplete) {
   GameObject* effect = Instantiate(Resources::LoadTemplate(destroyVfx), fieldTransform.Get());
   RectTransform& rt = effect->transform();
   rt.anchorMin = {0, 0};
   rt.anchorMax = {0, 0};
-  rt.anchoredPosition =
-      GetBrickPosition({static_cast<float>(coords.x), static_cast<float>(coords.y)});
+  rt.anchoredPosition = GetBrickPosition({static_cast<float>(coords.x), static_cast<float>(coords.y)});
   rt.sizeDelta = GetBrickSize() * kBlastCells;
   Ref<GameObject> copy(effect);
   MoveHelper::DelayedCall(*this, kBlastSeconds, [copy, done = std::move(onComplete)] {
-    if (GameObject* e = copy.Get()) quarrow::Destroy(e);
-    if (done) done();
+    if (GameObject* e = copy.Get()) {
+      quarrow::Destroy(e);
+    }
+    if (done) {
+      done();
+    }
   });
 }
 
 void BaseGameController::DestroyOneSquare(Vector2Int coords) {
-  if (NumberedBrick* b = BrickAt(coords)) quarrow::Destroy(b->gameObject());
-  if (field.Contains(coords)) field[coords].Reset();
+  if (NumberedBrick* b = BrickAt(coords)) {
+    quarrow::Destroy(b->gameObject());
+  }
+  if (field.Contains(coords)) {
+    field[coords].Reset();
+  }
 }
 
 // ---------------------------------------------------------------- highlighting and boosters
 
 void BaseGameController::SetSortingOrder(GameObject* obj, bool active) {
-  if (obj == nullptr) return;
+  if (obj == nullptr) {
+    return;
+  }
   auto* applier = obj->GetComponent<SortingOrderApplier>();
-  if (applier == nullptr) applier = obj->AddComponent<SortingOrderApplier>();
+  if (applier == nullptr) {
+    applier = obj->AddComponent<SortingOrderApplier>();
+  }
   if (active) {
     applier->SetSortingOrder(highlightSortingOrder);
   } else {
@@ -156,23 +174,21 @@ void BaseGameController::SetSortingOrder(GameObject* obj, bool active) {
   }
 }
 
-void BaseGameController::LastChance(const ::quarrow::LastChance& /*lastChance*/) {
-  OnLastChanceCompleted();
-}
+void BaseGameController::LastChance(const ::quarrow::LastChance& /*lastChance*/) { OnLastChanceCompleted(); }
 
 void BaseGameController::HighlightBoosterTarget(BoosterType type, bool active) {
   isBoosterSelected = active;
   boosterType = type;
 }
 
-void BaseGameController::HighlightField(bool active) {
-  SetSortingOrder(fieldTransform.Get(), active);
-}
+void BaseGameController::HighlightField(bool active) { SetSortingOrder(fieldTransform.Get(), active); }
 
 void BaseGameController::HighlightBricks(bool active) {
   for (int x = 0; x < bricksCount.x; ++x) {
     for (int y = 0; y < bricksCount.y; ++y) {
-      if (NumberedBrick* b = BrickAt({x, y})) SetSortingOrder(b->gameObject(), active);
+      if (NumberedBrick* b = BrickAt({x, y})) {
+        SetSortingOrder(b->gameObject(), active);
+      }
     }
   }
 }
@@ -180,7 +196,9 @@ void BaseGameController::HighlightBricks(bool active) {
 void BaseGameController::BoosterExecute(Component* /*target*/) {}
 
 void BaseGameController::OnHighlightedTargetClick(Component* target) {
-  if (!isBoosterSelected) return;
+  if (!isBoosterSelected) {
+    return;
+  }
   BoosterExecute(target);
 }
 

@@ -74,8 +74,7 @@ class BaseGameController : public Component {
   [[nodiscard]] Vector2Int GetCoords(const Brick& brick) const;
   // Cells for bricks placed together; false as soon as one lies outside the board or on an
   // occupied cell (later entries of coords stay unset).
-  [[nodiscard]] bool TryGetCoords(const std::vector<Brick*>& bricks,
-                                  std::vector<Vector2Int>& coords) const;
+  [[nodiscard]] bool TryGetCoords(const std::vector<Brick*>& bricks, std::vector<Vector2Int>& coords) const;
   // The 4-neighbourhood followed by the diagonals: up-left, up-right, down-left, down-right.
   [[nodiscard]] std::vector<Vector2Int> GetAdjacentAreaCoords(Vector2Int coords) const;
 
@@ -115,7 +114,9 @@ class BaseGameControllerOf : public BaseGameController {
  protected:
   // Pushes an undo snapshot of the record as it was last saved.
   void SaveGameState() {
-    if (gameState != nullptr) gameState->SaveGameState();
+    if (gameState != nullptr) {
+      gameState->SaveGameState();
+    }
   }
   T* gameState = nullptr;
 };

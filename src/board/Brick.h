@@ -15,9 +15,7 @@ class Brick : public Component, public IPointerClickHandler {
   Ref<Image> sprite;  // the body; its colour comes from the theme
 
   // The brick's own rectangle, cached on creation.
-  [[nodiscard]] RectTransform& Rectangle() const {
-    return rectangle_ != nullptr ? *rectangle_ : transform();
-  }
+  [[nodiscard]] RectTransform& Rectangle() const { return rectangle_ != nullptr ? *rectangle_ : transform(); }
 
   void Awake() override;
   void OnPointerClick(const PointerEventData& e) override;

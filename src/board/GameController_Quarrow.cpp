@@ -39,9 +39,7 @@ const char* const kBrickTag = "Square";
 
 // The exponent of a positive number, computed as the game always has: ln in 32-bit floating
 // point over ln 2, rounded half to even. 0 gives the lowest 32-bit integer.
-int ExponentOf(std::int64_t value) {
-  return Mathf::RoundToInt(std::log(static_cast<float>(value)) / kLn2);
-}
+int ExponentOf(std::int64_t value) { return Mathf::RoundToInt(std::log(static_cast<float>(value)) / kLn2); }
 
 }  // namespace
 
@@ -49,8 +47,9 @@ int ExponentOf(std::int64_t value) {
 
 const std::array<std::string, 61> GameController_Quarrow::steps = [] {
   std::array<std::string, 61> s;
-  for (int i = 0; i <= kHighestRow; ++i)
+  for (int i = 0; i <= kHighestRow; ++i) {
     s[static_cast<std::size_t>(i)] = std::to_string(std::int64_t{1} << i);
+  }
   s[55] = "36028797018963970";
   s[56] = "72057594037927940";
   s[57] = "144115188075855870";
@@ -63,8 +62,9 @@ const std::array<std::string, 61> GameController_Quarrow::steps = [] {
 int GameController_Quarrow::StepRow(std::int64_t number) {
   static const std::unordered_map<std::string, int> rows = [] {
     std::unordered_map<std::string, int> m;
-    for (std::size_t i = 0; i < steps.size(); ++i)
+    for (std::size_t i = 0; i < steps.size(); ++i) {
       m.emplace(steps[i], static_cast<int>(i));
+    }
     return m;
   }();
   const auto it = rows.find(std::to_string(number));
@@ -92,7 +92,9 @@ int GameController_Quarrow::GetColorIndex(std::int64_t number) {
 
 void GameController_Quarrow::Start() {
   Application::SetTargetFrameRate(kFrameRate);
-  if (spawnColumns) SpawnColumns();
+  if (spawnColumns) {
+    SpawnColumns();
+  }
   leftConnection_ = InputController::Left.Add([this] { OnLeft(); });
   rightConnection_ = InputController::Right.Add([this] { OnRight(); });
   downConnection_ = InputController::Down.Add([this] { OnDown(); });
@@ -102,8 +104,7 @@ void GameController_Quarrow::Start() {
   UserProgress& progress = UserProgress::Current();
   gameState = progress.GetGameState<GameStateQuarrow>(GameId());
   if (gameState == nullptr) {
-    gameState = static_cast<GameStateQuarrow*>(
-        progress.SetGameState(GameId(), std::make_unique<GameStateQuarrow>()));
+    gameState = static_cast<GameStateQuarrow*>(progress.SetGameState(GameId(), std::make_unique<GameStateQuarrow>()));
   }
   progress.SetCurrentGameId(GameId());
   StartGame();
@@ -117,11 +118,17 @@ void GameController_Quarrow::OnDestroy() {
 }
 
 void GameController_Quarrow::Update() {
-  if (isAnimating || isBoosterSelected) return;
+  if (isAnimating || isBoosterSelected) {
+    return;
+  }
   timeSinceMoveDown += Time::deltaTime();
-  if (!isFalling) return;
+  if (!isFalling) {
+    return;
+  }
   // The fall is driven by frames, not by a timed routine: keep them coming.
-  if (World::Exists()) World::Current().KeepAwake();
+  if (World::Exists()) {
+    World::Current().KeepAwake();
+  }
   const float step = 1.0F / fallSpeed;
   if (timeSinceMoveDown + kFallTolerance >= step) {
     timeSinceMoveDown -= step;
@@ -138,7 +145,9 @@ void GameController_Quarrow::StartGame() {
   gameState->ClearSave();
   // The record keeps its brick cell until the restore has read it: a brick saved during
   // its fall resumes at the row where it was saved.
-  if (LoadGame()) return;
+  if (LoadGame()) {
+    return;
+  }
   gameState->SetCurrentBrickCoords(currentBrickCoords);
   gameState->SetScore(0);
   gameState->SetIsGameOver(false);
@@ -149,11 +158,15 @@ void GameController_Quarrow::StartGame() {
 }
 
 void GameController_Quarrow::SaveGame() {
-  if (gameState == nullptr) return;
+  if (gameState == nullptr) {
+    return;
+  }
   std::vector<std::int64_t> values(field.size(), 0);
   for (int x = 0; x < bricksCount.x; ++x) {
     for (int y = 0; y < bricksCount.y; ++y) {
-      if (const NumberedBrick* b = BrickAt({x, y})) values[field.IndexOf({x, y})] = b->Number();
+      if (const NumberedBrick* b = BrickAt({x, y})) {
+        values[field.IndexOf({x, y})] = b->Number();
+      }
     }
   }
   gameState->SetField(values);
@@ -172,9 +185,13 @@ bool GameController_Quarrow::IsValidWindow(int start, int end) const {
 }
 
 bool GameController_Quarrow::LoadGame() {
-  if (gameState == nullptr || gameState->IsGameOver()) return false;
+  if (gameState == nullptr || gameState->IsGameOver()) {
+    return false;
+  }
   const std::vector<std::int64_t> values = gameState->GetField();
-  if (values.size() != field.size()) return false;
+  if (values.size() != field.size()) {
+    return false;
+  }
   const auto stored = [&](Vector2Int c) { return values[field.IndexOf(c)] >= 1; };
 
   // A stored brick outside the board or on an occupied cell would drop through the grid or
@@ -182,14 +199,18 @@ bool GameController_Quarrow::LoadGame() {
   // there is no game left to resume.
   Vector2Int coords = gameState->CurrentBrickCoords();
   if (!IsInside(coords) || stored(coords)) {
-    if (stored(SpawnCell())) return false;
+    if (stored(SpawnCell())) {
+      return false;
+    }
     coords = SpawnCell();
   }
 
   for (int x = 0; x < bricksCount.x; ++x) {
     for (int y = 0; y < bricksCount.y; ++y) {
       const std::int64_t v = values[field.IndexOf({x, y})];
-      if (v >= 1) field(x, y) = SpawnBrick({x, y}, v, false);
+      if (v >= 1) {
+        field(x, y) = SpawnBrick({x, y}, v, false);
+      }
     }
   }
   currentBrickCoords = coords;
@@ -207,7 +228,9 @@ bool GameController_Quarrow::LoadGame() {
   // A record without the falling numbers (written by hand or by a foreign tool) gets
   // fresh ones from the restored window.
   for (NumberedBrick* b : {currentBrick.Get(), nextBrick.Get()}) {
-    if (b->Number() >= 1) continue;
+    if (b->Number() >= 1) {
+      continue;
+    }
     const std::int64_t n = GetRandomNumber();
     b->SetNumber(n);
     b->SetColorIndex(GetColorIndex(n));
@@ -227,9 +250,15 @@ void GameController_Quarrow::SpawnColumns() {
     rt.anchoredPosition = {GetBrickPosition({static_cast<float>(i), 0}).x, size.y * 0.5F};
     rt.sizeDelta = {size.x / static_cast<float>(bricksCount.x), size.y};
     Image* image = nullptr;
-    if (auto* b = strip->GetComponent<Brick>()) image = b->sprite.Get();
-    if (image == nullptr) image = strip->GetComponent<Image>();
-    if (image != nullptr) image->color.a = i % 2 == 0 ? kEvenColumnAlpha : kOddColumnAlpha;
+    if (auto* b = strip->GetComponent<Brick>()) {
+      image = b->sprite.Get();
+    }
+    if (image == nullptr) {
+      image = strip->GetComponent<Image>();
+    }
+    if (image != nullptr) {
+      image->color.a = i % 2 == 0 ? kEvenColumnAlpha : kOddColumnAlpha;
+    }
   }
 }
 
@@ -240,29 +269,32 @@ void GameController_Quarrow::SpawnNextBrick() {
   assert(nextBrick && "the brick template needs a NumberedBrick on its root");
 }
 
-NumberedBrick* GameController_Quarrow::SpawnBrick(Vector2Int coords, std::int64_t number,
-                                                  bool hasBack) {
+NumberedBrick* GameController_Quarrow::SpawnBrick(Vector2Int coords, std::int64_t number, bool hasBack) {
   GameObject* obj = Instantiate(brickTemplate, fieldTransform.Get());
   auto* brick = obj->GetComponent<NumberedBrick>();
   assert(brick != nullptr && "the brick template needs a NumberedBrick on its root");
-  if (Image* back = brick->spriteBack.Get()) back->gameObject()->SetActive(hasBack);
+  if (Image* back = brick->spriteBack.Get()) {
+    back->gameObject()->SetActive(hasBack);
+  }
   RectTransform& rt = obj->transform();
   rt.anchorMin = {0, 0};
   rt.anchorMax = {0, 0};
-  rt.anchoredPosition =
-      GetBrickPosition({static_cast<float>(coords.x), static_cast<float>(coords.y)});
+  rt.anchoredPosition = GetBrickPosition({static_cast<float>(coords.x), static_cast<float>(coords.y)});
   brick->SetNumber(number);
   brick->SetColorIndex(GetColorIndex(number));
   Ref<GameController_Quarrow> self(this);
   brick->PointerClick.Add([self](Brick* clicked) {
-    if (GameController_Quarrow* s = self.Get()) s->OnHighlightedTargetClick(clicked);
+    if (GameController_Quarrow* s = self.Get()) {
+      s->OnHighlightedTargetClick(clicked);
+    }
   });
   return brick;
 }
 
 NumberedBrick* GameController_Quarrow::CurrentBrick() {
-  if (!currentBrick || currentBrick->IsDestroyed())
+  if (!currentBrick || currentBrick->IsDestroyed()) {
     currentBrick = SpawnBrick(currentBrickCoords, GetRandomNumber(), true);
+  }
   return currentBrick.Get();
 }
 
@@ -316,12 +348,16 @@ void GameController_Quarrow::SetStartAndEndIndex() {
 // ---------------------------------------------------------------- input and the fall
 
 void GameController_Quarrow::OnLeft() {
-  if (isAnimating || isFalling) return;
+  if (isAnimating || isFalling) {
+    return;
+  }
   MoveHorizontally(-1);
 }
 
 void GameController_Quarrow::OnRight() {
-  if (isAnimating || isFalling) return;
+  if (isAnimating || isFalling) {
+    return;
+  }
   MoveHorizontally(1);
 }
 
@@ -331,23 +367,31 @@ void GameController_Quarrow::OnDown() {
     OnHighlightedTargetClick(this);
     return;
   }
-  if (isAnimating || isFalling) return;
+  if (isAnimating || isFalling) {
+    return;
+  }
   isFalling = true;
   timeSinceMoveDown = 0;
   MoveDown();
 }
 
 void GameController_Quarrow::OnTapMove(int value) {
-  if (isBoosterSelected || isAnimating || isFalling) return;
+  if (isBoosterSelected || isAnimating || isFalling) {
+    return;
+  }
   const int x = currentBrickCoords.x;
   const int y = currentBrickCoords.y;
   long long free = 0;
   if (value != x) {
     const int dir = value > x ? 1 : -1;
     for (int i = x + dir;; i += dir) {
-      if (!IsInside({i, y}) || !IsEmpty({i, y})) break;
+      if (!IsInside({i, y}) || !IsEmpty({i, y})) {
+        break;
+      }
       ++free;
-      if (i == value) break;
+      if (i == value) {
+        break;
+      }
     }
   }
   const long long distance = std::llabs(static_cast<long long>(x) - value);
@@ -355,23 +399,28 @@ void GameController_Quarrow::OnTapMove(int value) {
 }
 
 void GameController_Quarrow::Move(int value) {
-  if (value < 0 || value >= bricksCount.x) return;
-  if (!IsEmpty({value, currentBrickCoords.y})) return;
+  if (value < 0 || value >= bricksCount.x) {
+    return;
+  }
+  if (!IsEmpty({value, currentBrickCoords.y})) {
+    return;
+  }
   currentBrickCoords.x = value;
-  CurrentBrick()->transform().anchoredPosition = GetBrickPosition(
-      {static_cast<float>(currentBrickCoords.x), static_cast<float>(currentBrickCoords.y)});
+  CurrentBrick()->transform().anchoredPosition =
+      GetBrickPosition({static_cast<float>(currentBrickCoords.x), static_cast<float>(currentBrickCoords.y)});
 }
 
 void GameController_Quarrow::MoveHorizontally(int value) { Move(currentBrickCoords.x + value); }
 
 void GameController_Quarrow::MoveDown() {
   NumberedBrick* brick = CurrentBrick();
-  if (Image* back = brick->spriteBack.Get()) back->gameObject()->SetActive(false);
+  if (Image* back = brick->spriteBack.Get()) {
+    back->gameObject()->SetActive(false);
+  }
   Vector2Int& c = currentBrickCoords;
   if (c.y > 0 && IsEmpty({c.x, c.y - 1})) {
     c.y -= 1;
-    brick->transform().anchoredPosition =
-        GetBrickPosition({static_cast<float>(c.x), static_cast<float>(c.y)});
+    brick->transform().anchoredPosition = GetBrickPosition({static_cast<float>(c.x), static_cast<float>(c.y)});
     SaveGame();
     return;
   }
@@ -380,7 +429,9 @@ void GameController_Quarrow::MoveDown() {
   PlaySound(SoundId::Landing);
   Ref<GameController_Quarrow> self(this);
   brick->DoLandingAnimation([self] {
-    if (GameController_Quarrow* s = self.Get()) s->OnLanded();
+    if (GameController_Quarrow* s = self.Get()) {
+      s->OnLanded();
+    }
   });
 }
 
@@ -389,7 +440,9 @@ void GameController_Quarrow::OnLanded() {
   field[currentBrickCoords] = currentBrick;
   Ref<GameController_Quarrow> self(this);
   Merge({currentBrickCoords}, [self] {
-    if (GameController_Quarrow* s = self.Get()) s->OnLandingCascadeComplete();
+    if (GameController_Quarrow* s = self.Get()) {
+      s->OnLandingCascadeComplete();
+    }
   });
 }
 
@@ -412,7 +465,9 @@ void GameController_Quarrow::OnLandingCascadeComplete() {
 
 void GameController_Quarrow::PlaySound(SoundId id) const {
   if (const SoundCollection* sounds = soundCollection.Get()) {
-    if (PlaySfx* sfx = sounds->GetSfx(id)) sfx->Play();
+    if (PlaySfx* sfx = sounds->GetSfx(id)) {
+      sfx->Play();
+    }
   }
 }
 
@@ -424,8 +479,7 @@ struct GameController_Quarrow::MergePass {
   std::function<void()> onComplete;
 };
 
-void GameController_Quarrow::Merge(std::vector<Vector2Int> toMerge,
-                                   std::function<void()> onComplete) {
+void GameController_Quarrow::Merge(std::vector<Vector2Int> toMerge, std::function<void()> onComplete) {
   isAnimating = true;
   auto pass = std::make_shared<MergePass>();
   pass->onComplete = std::move(onComplete);
@@ -434,54 +488,69 @@ void GameController_Quarrow::Merge(std::vector<Vector2Int> toMerge,
 
   for (const Vector2Int c : toMerge) {
     NumberedBrick* b = BrickAt(c);
-    if (b == nullptr) continue;
+    if (b == nullptr) {
+      continue;
+    }
     const std::int64_t number = b->Number();
     // A number outside the table (from a damaged record) has no higher value to become.
-    if (StepRow(number) < 1) continue;
+    if (StepRow(number) < 1) {
+      continue;
+    }
     const auto sameNumber = [number](const Ref<NumberedBrick>& cell) {
       const NumberedBrick* other = cell.Get();
       return other != nullptr && !other->IsDestroyed() && other->Number() == number;
     };
     const std::vector<Vector2Int> area = WaveAlgorithm::GetArea(field, c, adjacent, sameNumber);
-    if (area.size() < 2) continue;
+    if (area.size() < 2) {
+      continue;
+    }
     pass->changed.insert(pass->changed.end(), area.begin(), area.end());
 
     auto records = std::make_shared<std::vector<BrickPath>>();
     for (std::size_t i = 1; i < area.size(); ++i) {
-      std::vector<Vector2Int> path =
-          WaveAlgorithm::GetPath(field, area[i], c, adjacent, sameNumber);
-      if (!path.empty()) path.erase(path.begin());
+      std::vector<Vector2Int> path = WaveAlgorithm::GetPath(field, area[i], c, adjacent, sameNumber);
+      if (!path.empty()) {
+        path.erase(path.begin());
+      }
       records->push_back({field[area[i]], std::move(path)});
     }
-    for (std::size_t i = 1; i < area.size(); ++i)
+    for (std::size_t i = 1; i < area.size(); ++i) {
       field[area[i]].Reset();
+    }
 
     ++pass->pending;
     const int size = static_cast<int>(area.size());
     Ref<NumberedBrick> target(b);
     AnimateMerge(records, [self, pass, c, target, size] {
-      if (GameController_Quarrow* s = self.Get()) s->OnGroupSlideEnd(pass, c, target, size);
+      if (GameController_Quarrow* s = self.Get()) {
+        s->OnGroupSlideEnd(pass, c, target, size);
+      }
     });
   }
 
   if (pass->changed.empty()) {
     isAnimating = false;
-    if (pass->onComplete) pass->onComplete();
+    if (pass->onComplete) {
+      pass->onComplete();
+    }
   }
 }
 
 void GameController_Quarrow::AnimateMerge(std::shared_ptr<std::vector<BrickPath>> brickPaths,
                                           std::function<void()> onComplete) {
   std::vector<BrickPath>& records = *brickPaths;
-  std::stable_sort(records.begin(), records.end(), [](const BrickPath& a, const BrickPath& b) {
-    return a.path.size() > b.path.size();
-  });
+  std::stable_sort(records.begin(), records.end(),
+                   [](const BrickPath& a, const BrickPath& b) { return a.path.size() > b.path.size(); });
   const std::size_t longest = records.empty() ? 0 : records.front().path.size();
   if (longest == 0) {
     for (const BrickPath& r : records) {
-      if (NumberedBrick* b = r.brick.Get()) quarrow::Destroy(b->gameObject());
+      if (NumberedBrick* b = r.brick.Get()) {
+        quarrow::Destroy(b->gameObject());
+      }
     }
-    if (onComplete) onComplete();
+    if (onComplete) {
+      onComplete();
+    }
     return;
   }
 
@@ -491,19 +560,24 @@ void GameController_Quarrow::AnimateMerge(std::shared_ptr<std::vector<BrickPath>
   };
   std::vector<Step> moves;
   for (BrickPath& r : records) {
-    if (r.path.size() != longest) break;
+    if (r.path.size() != longest) {
+      break;
+    }
     const Vector2Int next = r.path.front();
     r.path.erase(r.path.begin());
-    moves.push_back(
-        {r.brick, GetBrickPosition({static_cast<float>(next.x), static_cast<float>(next.y)})});
+    moves.push_back({r.brick, GetBrickPosition({static_cast<float>(next.x), static_cast<float>(next.y)})});
   }
   // Counted before any move starts, so the step waits for all of them even if one ended
   // within its first frame.
   auto remaining = std::make_shared<std::size_t>(moves.size());
   Ref<GameController_Quarrow> self(this);
   auto stepEnded = [self, brickPaths, onComplete, remaining] {
-    if (--*remaining != 0) return;
-    if (GameController_Quarrow* s = self.Get()) s->AnimateMerge(brickPaths, onComplete);
+    if (--*remaining != 0) {
+      return;
+    }
+    if (GameController_Quarrow* s = self.Get()) {
+      s->AnimateMerge(brickPaths, onComplete);
+    }
   };
   for (const Step& m : moves) {
     if (NumberedBrick* b = m.brick.Get()) {
@@ -514,15 +588,18 @@ void GameController_Quarrow::AnimateMerge(std::shared_ptr<std::vector<BrickPath>
   }
 }
 
-void GameController_Quarrow::OnGroupSlideEnd(const std::shared_ptr<MergePass>& pass,
-                                             Vector2Int target, Ref<NumberedBrick> brick,
-                                             int size) {
+void GameController_Quarrow::OnGroupSlideEnd(const std::shared_ptr<MergePass>& pass, Vector2Int target,
+                                             Ref<NumberedBrick> brick, int size) {
   const bool last = --pass->pending == 0;
-  if (last) PlaySound(SoundId::Merging);
+  if (last) {
+    PlaySound(SoundId::Merging);
+  }
   NumberedBrick* b = brick.Get();
   // The target may have left the board while its group slid (cleared by a purge).
   if (b == nullptr || BrickAt(target) != b) {
-    if (last) AfterMergingAnimation(pass, nullptr);
+    if (last) {
+      AfterMergingAnimation(pass, nullptr);
+    }
     return;
   }
   // Results beyond the table are capped at its highest supported number.
@@ -533,7 +610,9 @@ void GameController_Quarrow::OnGroupSlideEnd(const std::shared_ptr<MergePass>& p
   if (last) {
     Ref<GameController_Quarrow> self(this);
     b->DoMergingAnimation([self, pass, brick] {
-      if (GameController_Quarrow* s = self.Get()) s->AfterMergingAnimation(pass, brick.Get());
+      if (GameController_Quarrow* s = self.Get()) {
+        s->AfterMergingAnimation(pass, brick.Get());
+      }
     });
   } else {
     b->DoMergingAnimation();
@@ -543,7 +622,9 @@ void GameController_Quarrow::OnGroupSlideEnd(const std::shared_ptr<MergePass>& p
 }
 
 void GameController_Quarrow::UpdateHighestBrick(std::int64_t value) {
-  if (value <= highestBrickNumber) return;
+  if (value <= highestBrickNumber) {
+    return;
+  }
   const LevelType level = DifficultyManager::CurrentLevelType();
   if (level == LevelType::Simple) {
     highestBrickNumber = value;
@@ -552,9 +633,10 @@ void GameController_Quarrow::UpdateHighestBrick(std::int64_t value) {
     highestBrickNumber = value;
     highestIndex = ExponentOf(highestBrickNumber);
     SetStartAndEndIndex();
-    if (startIndex >= 2) Purge();
-    UIController::PostToLeaderboard(highestBrickNumber,
-                                    ServiceIds::LeaderboardHighestBrickInfinite);
+    if (startIndex >= 2) {
+      Purge();
+    }
+    UIController::PostToLeaderboard(highestBrickNumber, ServiceIds::LeaderboardHighestBrickInfinite);
   }
 }
 
@@ -562,9 +644,13 @@ void GameController_Quarrow::Purge() {
   const std::int64_t threshold = StepValue(startIndex);
   for (GameObject* obj : GameObject::FindGameObjectsWithTag(kBrickTag)) {
     auto* brick = obj->GetComponent<NumberedBrick>();
-    if (brick == nullptr || brick->IsDestroyed() || obj->IsDestroyScheduled()) continue;
+    if (brick == nullptr || brick->IsDestroyed() || obj->IsDestroyScheduled()) {
+      continue;
+    }
     const std::int64_t number = brick->Number();
-    if (number >= threshold) continue;
+    if (number >= threshold) {
+      continue;
+    }
 
     if (brick == nextBrick.Get()) {
       Debug::LogWarning("Next! " + std::to_string(number));
@@ -582,13 +668,17 @@ void GameController_Quarrow::Purge() {
     bool onBoard = false;
     for (int x = 0; x < bricksCount.x && !onBoard; ++x) {
       for (int y = 0; y < bricksCount.y && !onBoard; ++y) {
-        if (BrickAt({x, y}) != brick) continue;
+        if (BrickAt({x, y}) != brick) {
+          continue;
+        }
         onBoard = true;
         ClearBrick::Execute(field, {x, y});
         Debug::Log(std::to_string(number) + " DELETED");
       }
     }
-    if (onBoard) continue;
+    if (onBoard) {
+      continue;
+    }
     // The current brick still waiting off the board (a cascade after a booster) is redrawn
     // in place; bricks sliding into a merge target are neither and are left to vanish.
     if (brick == currentBrick.Get()) {
@@ -601,8 +691,7 @@ void GameController_Quarrow::Purge() {
   }
 }
 
-void GameController_Quarrow::AfterMergingAnimation(const std::shared_ptr<MergePass>& pass,
-                                                   NumberedBrick* brick) {
+void GameController_Quarrow::AfterMergingAnimation(const std::shared_ptr<MergePass>& pass, NumberedBrick* brick) {
   if (Random::Value() < coinProbability) {
     UserProgress& progress = UserProgress::Current();
     progress.SetCoins(progress.Coins() + 1);
@@ -615,7 +704,9 @@ void GameController_Quarrow::AfterMergingAnimation(const std::shared_ptr<MergePa
   Ref<GameController_Quarrow> self(this);
   Normalize([self, pass](std::vector<Vector2Int> moved) {
     GameController_Quarrow* s = self.Get();
-    if (s == nullptr) return;
+    if (s == nullptr) {
+      return;
+    }
     pass->changed.insert(pass->changed.end(), moved.begin(), moved.end());
     s->Merge(std::move(pass->changed), pass->onComplete);
   });
@@ -627,11 +718,16 @@ void GameController_Quarrow::Normalize(std::function<void(std::vector<Vector2Int
   for (int x = 0; x < bricksCount.x; ++x) {
     for (int y = 0; y < bricksCount.y; ++y) {
       NumberedBrick* b = BrickAt({x, y});
-      if (b == nullptr) continue;
+      if (b == nullptr) {
+        continue;
+      }
       int t = y;
-      while (t > 0 && IsEmpty({x, t - 1}))
+      while (t > 0 && IsEmpty({x, t - 1})) {
         --t;
-      if (t == y) continue;
+      }
+      if (t == y) {
+        continue;
+      }
       field(x, t) = b;
       field(x, y).Reset();
       moved->push_back({x, t});
@@ -640,19 +736,27 @@ void GameController_Quarrow::Normalize(std::function<void(std::vector<Vector2Int
       b->DoLocalMove(GetBrickPosition({static_cast<float>(x), static_cast<float>(t)}),
                      [self, mover, first, moved, onComplete] {
                        NumberedBrick* m = mover.Get();
-                       if (m == nullptr) return;
+                       if (m == nullptr) {
+                         return;
+                       }
                        if (!first) {
                          m->DoLandingAnimation();
                          return;
                        }
                        m->DoLandingAnimation([moved, onComplete] {
-                         if (onComplete) onComplete(*moved);
+                         if (onComplete) {
+                           onComplete(*moved);
+                         }
                        });
-                       if (GameController_Quarrow* s = self.Get()) s->PlaySound(SoundId::Landing);
+                       if (GameController_Quarrow* s = self.Get()) {
+                         s->PlaySound(SoundId::Landing);
+                       }
                      });
     }
   }
-  if (moved->empty() && onComplete) onComplete({});
+  if (moved->empty() && onComplete) {
+    onComplete({});
+  }
 }
 
 }  // namespace quarrow

@@ -80,8 +80,7 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   // pass that merges nothing.
   void Merge(std::vector<Vector2Int> toMerge, std::function<void()> onComplete);
   // Slides one group's bricks into its target, longest remaining path first.
-  void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> brickPaths,
-                    std::function<void()> onComplete);
+  void AnimateMerge(std::shared_ptr<std::vector<BrickPath>> brickPaths, std::function<void()> onComplete);
   // Lets every brick fall onto the brick or floor below it; reports the cells that
   // received a brick, in scan order.
   void Normalize(std::function<void(std::vector<Vector2Int>)> onComplete);
@@ -99,8 +98,7 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
 
  private:
   struct MergePass;
-  void OnGroupSlideEnd(const std::shared_ptr<MergePass>& pass, Vector2Int target,
-                       Ref<NumberedBrick> brick, int size);
+  void OnGroupSlideEnd(const std::shared_ptr<MergePass>& pass, Vector2Int target, Ref<NumberedBrick> brick, int size);
   void AfterMergingAnimation(const std::shared_ptr<MergePass>& pass, NumberedBrick* brick);
   void UpdateHighestBrick(std::int64_t value);
   void Purge();

@@ -23,14 +23,11 @@ class Grid {
   [[nodiscard]] int GetLength(int dimension) const { return dimension == 0 ? width_ : height_; }
   [[nodiscard]] std::size_t size() const { return cells_.size(); }
 
-  [[nodiscard]] bool Contains(Vector2Int c) const {
-    return c.x >= 0 && c.y >= 0 && c.x < width_ && c.y < height_;
-  }
+  [[nodiscard]] bool Contains(Vector2Int c) const { return c.x >= 0 && c.y >= 0 && c.x < width_ && c.y < height_; }
   // The position of a cell in a flat array of all cells, column after column.
   [[nodiscard]] std::size_t IndexOf(Vector2Int c) const {
     assert(Contains(c) && "cell outside the grid");
-    return static_cast<std::size_t>(c.x) * static_cast<std::size_t>(height_) +
-           static_cast<std::size_t>(c.y);
+    return static_cast<std::size_t>(c.x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(c.y);
   }
 
   T& operator[](Vector2Int c) { return cells_[IndexOf(c)]; }

@@ -33,11 +33,15 @@ void PointerInputController::OnDrag(const PointerEventData& e) {
 
 void PointerInputController::OnPointerUp(const PointerEventData& /*e*/) {
   const auto* board = FindObjectOfType<GameController_Quarrow>();
-  if (board != nullptr && !board->isBoosterSelected) OnDown();
+  if (board != nullptr && !board->isBoosterSelected) {
+    OnDown();
+  }
 }
 
 void PointerInputController::OnPointerClick(const PointerEventData& e) {
-  if (isMoved) return;
+  if (isMoved) {
+    return;
+  }
   const float d = e.position.x - e.pressPosition.x;
   if (d > swipeThreshold) {
     OnRight();
@@ -58,11 +62,15 @@ void TapInputController::OnPointerUp(const PointerEventData& e) { SendColumnUnde
 
 void TapInputController::SendColumnUnder(const PointerEventData& e) {
   const GameObject* under = e.pointerCurrentRaycast.Get();
-  if (under == nullptr || under->parent() == nullptr) return;
+  if (under == nullptr || under->parent() == nullptr) {
+    return;
+  }
   // A sibling index of anything but a column strip (the board's background, a button
   // beside the board) is no column.
   const auto* board = FindObjectOfType<GameController_Quarrow>();
-  if (board == nullptr || under->parent() != board->columnsParent.Get()) return;
+  if (board == nullptr || under->parent() != board->columnsParent.Get()) {
+    return;
+  }
   OnMove(under->GetSiblingIndex());
 }
 
@@ -70,10 +78,18 @@ void TapInputController::SendColumnUnder(const PointerEventData& e) {
 
 void StandaloneInputController::Update() {
   // Keys reach the board past any overlay; a frozen game (paused, locked) ignores them.
-  if (Time::timeScale() == 0) return;
-  if (Input::GetKeyDown(KeyCode::LeftArrow)) OnLeft();
-  if (Input::GetKeyDown(KeyCode::RightArrow)) OnRight();
-  if (Input::GetKeyDown(KeyCode::DownArrow)) OnDown();
+  if (Time::timeScale() == 0) {
+    return;
+  }
+  if (Input::GetKeyDown(KeyCode::LeftArrow)) {
+    OnLeft();
+  }
+  if (Input::GetKeyDown(KeyCode::RightArrow)) {
+    OnRight();
+  }
+  if (Input::GetKeyDown(KeyCode::DownArrow)) {
+    OnDown();
+  }
 }
 
 }  // namespace quarrow

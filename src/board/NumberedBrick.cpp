@@ -25,8 +25,8 @@ constexpr float kWaitTolerance = 1e-6F;
 // frame's scaled time at once, each later step adds the next frame's; while the sum is
 // below duration, progress(sum / duration) runs and the routine waits a frame; then
 // finish() runs once and the routine ends.
-std::function<bool()> Timed(float duration, std::function<void()> begin,
-                            std::function<void(float)> progress, std::function<void()> finish) {
+std::function<bool()> Timed(float duration, std::function<void()> begin, std::function<void(float)> progress,
+                            std::function<void()> finish) {
   struct State {
     bool started = false;
     float t = 0;
@@ -35,16 +35,22 @@ std::function<bool()> Timed(float duration, std::function<void()> begin,
   return [=] {
     if (!state->started) {
       state->started = true;
-      if (begin) begin();
+      if (begin) {
+        begin();
+      }
       state->t = Time::deltaTime();
     } else {
       state->t += Time::deltaTime();
     }
     if (state->t < duration) {
-      if (progress) progress(Mathf::Clamp01(state->t / duration));
+      if (progress) {
+        progress(Mathf::Clamp01(state->t / duration));
+      }
       return true;
     }
-    if (finish) finish();
+    if (finish) {
+      finish();
+    }
     return false;
   };
 }
@@ -61,8 +67,7 @@ void NumberedBrick::Awake() {
 void NumberedBrick::Start() {
   ThemeController& themes = ThemeController::Instance();
   UpdateColors(themes.CurrentTheme());
-  themeConnection_ =
-      themes.SubscribeThemeChanged([this](const ThemePreset& theme) { UpdateColors(theme); });
+  themeConnection_ = themes.SubscribeThemeChanged([this](const ThemePreset& theme) { UpdateColors(theme); });
 }
 
 void NumberedBrick::OnDestroy() {
@@ -72,7 +77,9 @@ void NumberedBrick::OnDestroy() {
 
 void NumberedBrick::SetNumber(std::int64_t value) {
   number = value;
-  if (Text* text = label.Get()) text->text = LabelText(value);
+  if (Text* text = label.Get()) {
+    text->text = LabelText(value);
+  }
 }
 
 void NumberedBrick::SetColorIndex(int value) {
@@ -81,9 +88,13 @@ void NumberedBrick::SetColorIndex(int value) {
 }
 
 std::string NumberedBrick::LabelText(std::int64_t value) {
-  if (value <= kLargestPlainLabel) return std::to_string(value);
+  if (value <= kLargestPlainLabel) {
+    return std::to_string(value);
+  }
   const int row = GameController_Quarrow::StepRow(value);
-  if (row < kFirstSuffixRow || row > kLastSupportedRow) return "";
+  if (row < kFirstSuffixRow || row > kLastSupportedRow) {
+    return "";
+  }
   static constexpr const char* kSuffixes[] = {"", "K", "M", "B", "T", "Q"};
   const std::string& digits = GameController_Quarrow::steps[static_cast<std::size_t>(row)];
   const std::size_t groups = (digits.size() - 1) / 3;  // 2^54 has 17 digits: at most 5 groups
@@ -103,7 +114,9 @@ void NumberedBrick::UpdateColors(const ThemePreset& theme) {
       picture->color = PaletteAt(theme.labelColors, colorIndex);
     }
   }
-  if (Image* body = sprite.Get()) body->color = PaletteAt(theme.spriteColors, colorIndex);
+  if (Image* body = sprite.Get()) {
+    body->color = PaletteAt(theme.spriteColors, colorIndex);
+  }
 }
 
 void NumberedBrick::DoLocalMove(Vector2 position, std::function<void()> onComplete) {
@@ -111,18 +124,20 @@ void NumberedBrick::DoLocalMove(Vector2 position, std::function<void()> onComple
   RectTransform* rect = &transform();
   StartRoutine(Timed(
       moveDuration, [rect, start] { *start = rect->anchoredPosition; },
-      [rect, start, position](float u) {
-        rect->anchoredPosition = *start + (position - *start) * u;
-      },
+      [rect, start, position](float u) { rect->anchoredPosition = *start + (position - *start) * u; },
       [rect, position, done = std::move(onComplete)] {
         rect->anchoredPosition = position;
-        if (done) done();
+        if (done) {
+          done();
+        }
       }));
 }
 
 void NumberedBrick::DoLocalPath(std::vector<Vector2> path, std::function<void()> onComplete) {
   if (path.empty()) {
-    if (onComplete) onComplete();
+    if (onComplete) {
+      onComplete();
+    }
     return;
   }
   const Vector2 first = path.front();
@@ -133,36 +148,46 @@ void NumberedBrick::DoLocalPath(std::vector<Vector2> path, std::function<void()>
 }
 
 void NumberedBrick::PlayTimed(const char* trigger, std::function<void()> onComplete) {
-  if (Animator* a = animator_.Get()) a->SetTrigger(trigger);
-  if (onComplete) MoveHelper::DelayedCall(*this, kBrickAnimationSeconds, std::move(onComplete));
+  if (Animator* a = animator_.Get()) {
+    a->SetTrigger(trigger);
+  }
+  if (onComplete) {
+    MoveHelper::DelayedCall(*this, kBrickAnimationSeconds, std::move(onComplete));
+  }
 }
 
-void NumberedBrick::DoLandingAnimation(std::function<void()> onComplete) {
-  PlayTimed("Land", std::move(onComplete));
-}
+void NumberedBrick::DoLandingAnimation(std::function<void()> onComplete) { PlayTimed("Land", std::move(onComplete)); }
 
-void NumberedBrick::DoMergingAnimation(std::function<void()> onComplete) {
-  PlayTimed("Merge", std::move(onComplete));
-}
+void NumberedBrick::DoMergingAnimation(std::function<void()> onComplete) { PlayTimed("Merge", std::move(onComplete)); }
 
 void NumberedBrick::DoDestroyAnimation(std::function<void()> onComplete) {
-  if (Animator* a = animator_.Get()) a->SetTrigger("Destroy");
+  if (Animator* a = animator_.Get()) {
+    a->SetTrigger("Destroy");
+  }
   MoveHelper::DelayedCall(*this, kBrickAnimationSeconds, [this, done = std::move(onComplete)] {
-    if (done) done();
+    if (done) {
+      done();
+    }
     Destroy();
   });
 }
 
 void NumberedBrick::DoBlinkingAnimation() {
-  if (Animator* a = animator_.Get()) a->SetTrigger("Blink");
+  if (Animator* a = animator_.Get()) {
+    a->SetTrigger("Blink");
+  }
 }
 
 void NumberedBrick::DoStopBlinking() {
-  if (Animator* a = animator_.Get()) a->SetTrigger("Default");
+  if (Animator* a = animator_.Get()) {
+    a->SetTrigger("Default");
+  }
 }
 
 void NumberedBrick::DisableNumber() {
-  if (Text* text = label.Get()) text->gameObject()->SetActive(false);
+  if (Text* text = label.Get()) {
+    text->gameObject()->SetActive(false);
+  }
 }
 
 // ---------------------------------------------------------------- move helper
@@ -171,7 +196,9 @@ namespace MoveHelper {
 
 RoutineId DelayedCall(Component& owner, float delay, std::function<void()> onComplete) {
   return owner.StartDelay(delay, [done = std::move(onComplete)] {
-    if (done) done();
+    if (done) {
+      done();
+    }
   });
 }
 
@@ -185,12 +212,18 @@ std::function<bool()> DoDelayedCall(float delay, std::function<void()> onComplet
     // The frame in which the wait starts does not count towards it.
     if (!state->started) {
       state->started = true;
-      if (delay > 0) return true;
+      if (delay > 0) {
+        return true;
+      }
     } else {
       state->waited += Time::deltaTime();
-      if (state->waited + kWaitTolerance < delay) return true;
+      if (state->waited + kWaitTolerance < delay) {
+        return true;
+      }
     }
-    if (done) done();
+    if (done) {
+      done();
+    }
     return false;
   };
 }
@@ -199,10 +232,14 @@ std::function<bool()> DoLerp(Vector2 start, Vector2 target, std::function<void(V
   return Timed(
       kHelperSeconds, nullptr,
       [start, target, onUpdate](float u) {
-        if (onUpdate) onUpdate(start + (target - start) * u);
+        if (onUpdate) {
+          onUpdate(start + (target - start) * u);
+        }
       },
       [target, onUpdate] {
-        if (onUpdate) onUpdate(target);
+        if (onUpdate) {
+          onUpdate(target);
+        }
       });
 }
 
@@ -212,13 +249,19 @@ std::function<bool()> DoLocalScale(RectTransform& transform, Vector3 scale) {
   return Timed(
       kHelperSeconds,
       [owner, from] {
-        if (GameObject* o = owner.Get()) *from = o->transform().localScale;
+        if (GameObject* o = owner.Get()) {
+          *from = o->transform().localScale;
+        }
       },
       [owner, from, scale](float u) {
-        if (GameObject* o = owner.Get()) o->transform().localScale = *from + (scale - *from) * u;
+        if (GameObject* o = owner.Get()) {
+          o->transform().localScale = *from + (scale - *from) * u;
+        }
       },
       [owner, scale] {
-        if (GameObject* o = owner.Get()) o->transform().localScale = scale;
+        if (GameObject* o = owner.Get()) {
+          o->transform().localScale = scale;
+        }
       });
 }
 

@@ -77,8 +77,7 @@ RoutineId DelayedCall(Component& owner, float delay, std::function<void()> onCom
 // The same wait as a per-frame routine step.
 [[nodiscard]] std::function<bool()> DoDelayedCall(float delay, std::function<void()> onComplete);
 // Reports points from start to target over 0.1 s; the last report is exactly target.
-[[nodiscard]] std::function<bool()> DoLerp(Vector2 start, Vector2 target,
-                                           std::function<void(Vector2)> onUpdate);
+[[nodiscard]] std::function<bool()> DoLerp(Vector2 start, Vector2 target, std::function<void(Vector2)> onUpdate);
 // Scales the transform's local scale from its value at the first step to `scale` over 0.1 s.
 [[nodiscard]] std::function<bool()> DoLocalScale(RectTransform& transform, Vector3 scale);
 }  // namespace MoveHelper

@@ -23,8 +23,8 @@ struct WaveAlgorithm {
   // The connected area around start whose cells satisfy predicate, in breadth-first
   // discovery order. The start is a member whatever predicate says about it.
   template <class T, class Adjacent, class Predicate>
-  [[nodiscard]] static std::vector<Vector2Int> GetArea(const Grid<T>& field, Vector2Int start,
-                                                       Adjacent&& adjacent, Predicate&& predicate) {
+  [[nodiscard]] static std::vector<Vector2Int> GetArea(const Grid<T>& field, Vector2Int start, Adjacent&& adjacent,
+                                                       Predicate&& predicate) {
     std::vector<char> member(field.size(), 0);
     std::vector<Vector2Int> result{start};
     member[field.IndexOf(start)] = 1;
@@ -33,7 +33,9 @@ struct WaveAlgorithm {
       const Vector2Int c = result[head];
       for (const Vector2Int n : adjacent(c)) {
         char& seen = member[field.IndexOf(n)];
-        if (seen != 0) continue;
+        if (seen != 0) {
+          continue;
+        }
         if (predicate(field[n])) {
           seen = 1;
           result.push_back(n);
@@ -47,9 +49,8 @@ struct WaveAlgorithm {
   // predicate; empty when end cannot be reached. Of equally short chains the one found
   // first wins. The start is not tested; the end must satisfy predicate.
   template <class T, class Adjacent, class Predicate>
-  [[nodiscard]] static std::vector<Vector2Int> GetPath(const Grid<T>& field, Vector2Int start,
-                                                       Vector2Int end, Adjacent&& adjacent,
-                                                       Predicate&& predicate) {
+  [[nodiscard]] static std::vector<Vector2Int> GetPath(const Grid<T>& field, Vector2Int start, Vector2Int end,
+                                                       Adjacent&& adjacent, Predicate&& predicate) {
     std::vector<char> member(field.size(), 0);
     std::deque<PathNode> nodes;  // stable addresses: nodes point at their predecessors
     nodes.emplace_back(start, nullptr);
@@ -58,14 +59,17 @@ struct WaveAlgorithm {
       const PathNode* p = &nodes[head];
       if (p->coords == end) {
         std::vector<Vector2Int> path;
-        for (const PathNode* n = p; n != nullptr; n = n->previous)
+        for (const PathNode* n = p; n != nullptr; n = n->previous) {
           path.push_back(n->coords);
+        }
         std::reverse(path.begin(), path.end());
         return path;
       }
       for (const Vector2Int n : adjacent(p->coords)) {
         char& seen = member[field.IndexOf(n)];
-        if (seen != 0) continue;
+        if (seen != 0) {
+          continue;
+        }
         if (predicate(field[n])) {
           seen = 1;
           nodes.emplace_back(n, p);

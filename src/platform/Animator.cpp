@@ -15,14 +15,20 @@ namespace {
 // The track's value at time t: the first key before it, the last key after it, and a
 // smoothstep between the two keys around t.
 float Evaluate(const std::vector<Keyframe>& keys, float t) {
-  if (t <= keys.front().time) return keys.front().value;
-  if (t >= keys.back().time) return keys.back().value;
-  const auto next = std::upper_bound(keys.begin(), keys.end(), t,
-                                     [](float v, const Keyframe& k) { return v < k.time; });
+  if (t <= keys.front().time) {
+    return keys.front().value;
+  }
+  if (t >= keys.back().time) {
+    return keys.back().value;
+  }
+  const auto next =
+      std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
   const Keyframe& b = *next;
   const Keyframe& a = *(next - 1);
   const float span = b.time - a.time;
-  if (span <= 0) return b.value;
+  if (span <= 0) {
+    return b.value;
+  }
   const float u = std::clamp((t - a.time) / span, 0.0F, 1.0F);
   const float s = u * u * (3 - 2 * u);
   return a.value + (b.value - a.value) * s;
@@ -34,22 +40,30 @@ bool IsOffset(AnimProperty p) { return p == AnimProperty::OffsetX || p == AnimPr
 
 void Animator::AddClip(const std::string& trigger, AnimationClip clip) {
   // The running clip's resolved targets would no longer match its tracks.
-  if (playing_ && trigger == current_) playing_ = false;
+  if (playing_ && trigger == current_) {
+    playing_ = false;
+  }
   clips_[trigger] = std::move(clip);
 }
 
 void Animator::SetTrigger(const std::string& trigger) {
-  if (!clips_.contains(trigger)) return;
+  if (!clips_.contains(trigger)) {
+    return;
+  }
   pending_.push_back(trigger);
   // Set from a routine or between frames, the trigger still needs a frame to start.
-  if (World::Exists()) World::Current().KeepAwake();
+  if (World::Exists()) {
+    World::Current().KeepAwake();
+  }
 }
 
 void Animator::ResetTrigger(const std::string& trigger) { std::erase(pending_, trigger); }
 
 Animator::AppliedOffset& Animator::OffsetOf(GameObject* target) {
   for (AppliedOffset& o : offsets_) {
-    if (o.target.Get() == target) return o;
+    if (o.target.Get() == target) {
+      return o;
+    }
   }
   offsets_.push_back({Ref<GameObject>(target), {}});
   return offsets_.back();
@@ -65,7 +79,9 @@ void Animator::Begin(const std::string& trigger) {
   for (const AnimTrack& track : clip.tracks) {
     GameObject* target = track.target.empty() ? gameObject() : gameObject()->FindChild(track.target);
     targets_.emplace_back(target);
-    if (target == nullptr || !IsOffset(track.property)) continue;
+    if (target == nullptr || !IsOffset(track.property)) {
+      continue;
+    }
     // Take back what an earlier clip added on this axis: the new clip starts from rest.
     AppliedOffset& o = OffsetOf(target);
     Vector2& pos = target->transform().anchoredPosition;
@@ -86,9 +102,13 @@ void Animator::Update() {
     pending_.clear();
     Begin(trigger);
   }
-  if (!playing_) return;
+  if (!playing_) {
+    return;
+  }
   // A frozen clock moves nothing, so the loop may sleep until input changes it.
-  if (Time::timeScale() > 0 && World::Exists()) World::Current().KeepAwake();
+  if (Time::timeScale() > 0 && World::Exists()) {
+    World::Current().KeepAwake();
+  }
   const AnimationClip& clip = clips_.at(current_);
   time_ += Time::deltaTime();
   if (clip.loop && clip.duration > 0) {
@@ -107,7 +127,9 @@ void Animator::Apply(const AnimationClip& clip, float t) {
   for (std::size_t i = 0; i < n; ++i) {
     const AnimTrack& track = clip.tracks[i];
     GameObject* target = targets_[i].Get();
-    if (target == nullptr || track.keys.empty()) continue;
+    if (target == nullptr || track.keys.empty()) {
+      continue;
+    }
     const float v = Evaluate(track.keys, t);
     RectTransform& rt = target->transform();
     switch (track.property) {
@@ -122,7 +144,9 @@ void Animator::Apply(const AnimationClip& clip, float t) {
         rt.localScale.y = v;
         break;
       case AnimProperty::Alpha:
-        if (auto* g = target->GetComponent<Graphic>()) g->color.a = v;
+        if (auto* g = target->GetComponent<Graphic>()) {
+          g->color.a = v;
+        }
         break;
       case AnimProperty::OffsetX: {
         AppliedOffset& o = OffsetOf(target);

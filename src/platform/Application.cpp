@@ -70,7 +70,9 @@ int width() { return state().screenWidth; }
 int height() { return state().screenHeight; }
 Rect safeArea() {
   const AppState& s = state();
-  if (s.safeAreaSet) return s.safeArea;
+  if (s.safeAreaSet) {
+    return s.safeArea;
+  }
   return {0, 0, static_cast<float>(s.screenWidth), static_cast<float>(s.screenHeight)};
 }
 void Set(int w, int h) {

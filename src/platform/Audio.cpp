@@ -19,7 +19,9 @@ namespace Audio {
 void UseDevice(AudioDevice* device) {
   state().device = device;
   // A device opened after the mixer moved must still sound at the mixer's volume.
-  if (device != nullptr) device->SetMasterVolume(state().masterVolume);
+  if (device != nullptr) {
+    device->SetMasterVolume(state().masterVolume);
+  }
 }
 AudioDevice* Device() { return state().device; }
 long PlayCount() { return state().playCount; }
@@ -28,13 +30,17 @@ long PlayCount() { return state().playCount; }
 void AudioSource::Play() {
   ++playCount_;
   ++state().playCount;
-  if (state().device != nullptr && clip != nullptr) state().device->Play(clip, pitch, volume);
+  if (state().device != nullptr && clip != nullptr) {
+    state().device->Play(clip, pitch, volume);
+  }
 }
 
 void AudioMixerSnapshot::TransitionTo(float /*seconds*/) const {
   state().snapshot = name;
   state().masterVolume = masterVolume;
-  if (state().device != nullptr) state().device->SetMasterVolume(masterVolume);
+  if (state().device != nullptr) {
+    state().device->SetMasterVolume(masterVolume);
+  }
 }
 
 namespace AudioMixer {

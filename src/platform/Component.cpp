@@ -5,9 +5,13 @@
 namespace quarrow {
 
 void Component::SetEnabled(bool value) {
-  if (enabled_ == value) return;
+  if (enabled_ == value) {
+    return;
+  }
   enabled_ = value;
-  if (!awoken_ || detached_ || owner_ == nullptr || !owner_->activeInHierarchy()) return;
+  if (!awoken_ || detached_ || owner_ == nullptr || !owner_->activeInHierarchy()) {
+    return;
+  }
   if (value && !enabledCalled_) {
     enabledCalled_ = true;
     OnEnable();
@@ -27,26 +31,34 @@ RoutineId Component::StartRoutine(std::function<bool()> step) {
 
 RoutineId Component::StartDelay(float seconds, std::function<void()> done, bool scaled) {
   auto wrapped = [d = std::move(done)]() {
-    if (d) d();
+    if (d) {
+      d();
+    }
     return false;
   };
   return World::Current().AddRoutine(this, std::move(wrapped), seconds < 0 ? 0.0 : seconds, scaled, {});
 }
 
 void Component::StopRoutine(RoutineId& id) {
-  if (id != 0 && World::Exists()) World::Current().StopRoutine(id);
+  if (id != 0 && World::Exists()) {
+    World::Current().StopRoutine(id);
+  }
   id = 0;
 }
 
 void Component::StopAllRoutines() {
-  if (World::Exists()) World::Current().StopRoutinesOf(this);
+  if (World::Exists()) {
+    World::Current().StopRoutinesOf(this);
+  }
 }
 
 bool Component::IsRoutineRunning(RoutineId id) const { return id != 0 && World::Current().HasRoutine(id); }
 
 void Component::Invoke(const std::string& name, float seconds, std::function<void()> call) {
   auto wrapped = [c = std::move(call)]() {
-    if (c) c();
+    if (c) {
+      c();
+    }
     return false;
   };
   World::Current().AddRoutine(this, std::move(wrapped), seconds < 0 ? 0.0 : seconds, true, name);

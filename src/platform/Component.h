@@ -33,7 +33,9 @@ class Component : public Object {
   [[nodiscard]] bool isActiveAndEnabled() const;
 
   template <class T>
-  [[nodiscard]] T* GetComponent() const { return owner_->GetComponent<T>(); }
+  [[nodiscard]] T* GetComponent() const {
+    return owner_->GetComponent<T>();
+  }
 
   // A routine: step runs once at once (in this frame), then once per frame after the
   // frame's updates, until it returns false. Read the frame time from Time.

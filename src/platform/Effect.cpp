@@ -70,17 +70,25 @@ void ParticleEffect::Update() {
     p.pos = p.pos + p.vel * dt;
     p.angle += p.spin * dt;
   }
-  if (age_ < spec.duration && Time::timeScale() > 0 && World::Exists()) World::Current().KeepAwake();
+  if (age_ < spec.duration && Time::timeScale() > 0 && World::Exists()) {
+    World::Current().KeepAwake();
+  }
 }
 
 void ParticleEffect::Draw(RenderBackend& backend) const {
-  if (color.a <= 0 || spec.duration <= 0 || age_ >= spec.duration) return;
+  if (color.a <= 0 || spec.duration <= 0 || age_ >= spec.duration) {
+    return;
+  }
   const RectTransform& t = transform();
   const Rect r = t.rect();
-  if (r.width <= 0 || r.height <= 0) return;
+  if (r.width <= 0 || r.height <= 0) {
+    return;
+  }
   const Affine2D m = t.LocalToWorld();
   const float pixelScale = std::min(m.ScaleX(), m.ScaleY());
-  if (pixelScale <= 0) return;
+  if (pixelScale <= 0) {
+    return;
+  }
   const float u = std::clamp(age_ / spec.duration, 0.0F, 1.0F);
   const Vector2 centre = r.center();
   const float fade = 1 - u;
@@ -114,7 +122,9 @@ void ParticleEffect::Draw(RenderBackend& backend) const {
   const float shrink = 1 - (1 - kEndSize) * u;
   for (const Particle& p : particles_) {
     const float side = p.size * r.width * shrink;
-    if (side <= 0) continue;
+    if (side <= 0) {
+      continue;
+    }
     const float h = side / 2;
     const Vector2 c{r.x + p.pos.x * r.width, r.y + p.pos.y * r.height};
     const Vector2 q[4] = {m.Apply(c + Rotate({-h, -h}, p.angle)), m.Apply(c + Rotate({-h, h}, p.angle)),
@@ -144,37 +154,59 @@ class EffectReader {
   Result Read(const std::string& text) const {
     std::string error;
     const std::optional<Json> root = ParseJsonObject(text, error);
-    if (!root) throw AssetError(file_ + ": " + error);
+    if (!root) {
+      throw AssetError(file_ + ": " + error);
+    }
     static const std::set<std::string> kKnown{"count",   "duration", "colors",  "speedMin", "speedMax",
                                               "sizeMin", "sizeMax",  "gravity", "ring",     "size"};
     for (const auto& [key, value] : root->items()) {
-      if (!kKnown.contains(key)) Fail(key, "unknown field");
+      if (!kKnown.contains(key)) {
+        Fail(key, "unknown field");
+      }
     }
     Result out;
     EffectSpec& s = out.spec;
     const Json& j = *root;
     if (const Json* v = Find(j, "count")) {
-      if (!v->is_number_integer()) Fail("count", "expected an integer");
+      if (!v->is_number_integer()) {
+        Fail("count", "expected an integer");
+      }
       // Unsigned values beyond the signed range come out negative and are refused too.
       const auto n = v->get<std::int64_t>();
-      if (n < 0 || n > kMaxCount) Fail("count", "must be 0 … " + std::to_string(kMaxCount));
+      if (n < 0 || n > kMaxCount) {
+        Fail("count", "must be 0 … " + std::to_string(kMaxCount));
+      }
       s.count = static_cast<int>(n);
     }
     Number(j, "duration", s.duration);
-    if (s.duration <= 0) Fail("duration", "must be above 0");
+    if (s.duration <= 0) {
+      Fail("duration", "must be above 0");
+    }
     Number(j, "speedMin", s.speedMin);
     Number(j, "speedMax", s.speedMax);
     Number(j, "sizeMin", s.sizeMin);
     Number(j, "sizeMax", s.sizeMax);
     Number(j, "gravity", s.gravity);
     Number(j, "ring", s.ring);
-    if (s.speedMin < 0) Fail("speedMin", "must not be negative");
-    if (s.speedMax < s.speedMin) Fail("speedMax", "must not be below speedMin");
-    if (s.sizeMin < 0) Fail("sizeMin", "must not be negative");
-    if (s.sizeMax < s.sizeMin) Fail("sizeMax", "must not be below sizeMin");
-    if (s.ring < 0 || s.ring > 1) Fail("ring", "must be 0 … 1");
+    if (s.speedMin < 0) {
+      Fail("speedMin", "must not be negative");
+    }
+    if (s.speedMax < s.speedMin) {
+      Fail("speedMax", "must not be below speedMin");
+    }
+    if (s.sizeMin < 0) {
+      Fail("sizeMin", "must not be negative");
+    }
+    if (s.sizeMax < s.sizeMin) {
+      Fail("sizeMax", "must not be below sizeMin");
+    }
+    if (s.ring < 0 || s.ring > 1) {
+      Fail("ring", "must be 0 … 1");
+    }
     if (const Json* v = Find(j, "colors")) {
-      if (!v->is_array()) Fail("colors", "expected an array of colours");
+      if (!v->is_array()) {
+        Fail("colors", "expected an array of colours");
+      }
       for (std::size_t i = 0; i < v->size(); ++i) {
         s.colors.push_back(ColorValue((*v)[i], "colors[" + std::to_string(i) + "]"));
       }
@@ -184,7 +216,9 @@ class EffectReader {
         Fail("size", "expected [width, height]");
       }
       const Vector2 size{(*v)[0].get<float>(), (*v)[1].get<float>()};
-      if (size.x <= 0 || size.y <= 0) Fail("size", "must be above 0 in both axes");
+      if (size.x <= 0 || size.y <= 0) {
+        Fail("size", "must be above 0 in both axes");
+      }
       out.size = size;
     }
     return out;
@@ -200,34 +234,52 @@ class EffectReader {
 
   void Number(const Json& j, const char* key, float& field) const {
     const Json* v = Find(j, key);
-    if (v == nullptr) return;
-    if (!v->is_number()) Fail(key, "expected a number");
+    if (v == nullptr) {
+      return;
+    }
+    if (!v->is_number()) {
+      Fail(key, "expected a number");
+    }
     field = v->get<float>();
-    if (!std::isfinite(field)) Fail(key, "out of range");
+    if (!std::isfinite(field)) {
+      Fail(key, "out of range");
+    }
   }
 
   static int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9') {
+      return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+      return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+      return c - 'A' + 10;
+    }
     return -1;
   }
 
   Color ColorValue(const Json& v, const std::string& path) const {
     const char* expected = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"";
-    if (!v.is_string()) Fail(path, expected);
+    if (!v.is_string()) {
+      Fail(path, expected);
+    }
     const std::string s = v.get<std::string>();
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') Fail(path, "\"" + s + "\": " + expected);
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') {
+      Fail(path, "\"" + s + "\": " + expected);
+    }
     std::uint32_t bits = 0;
     for (std::size_t i = 1; i < s.size(); ++i) {
       const int d = HexDigit(s[i]);
-      if (d < 0) Fail(path, "\"" + s + "\": " + expected);
+      if (d < 0) {
+        Fail(path, "\"" + s + "\": " + expected);
+      }
       bits = (bits << 4U) | static_cast<std::uint32_t>(d);
     }
-    if (s.size() == 7) bits = (bits << 8U) | 0xFFU;
-    const auto channel = [bits](unsigned shift) {
-      return static_cast<float>((bits >> shift) & 0xFFU) / 255.0F;
-    };
+    if (s.size() == 7) {
+      bits = (bits << 8U) | 0xFFU;
+    }
+    const auto channel = [bits](unsigned shift) { return static_cast<float>((bits >> shift) & 0xFFU) / 255.0F; };
     return {channel(24), channel(16), channel(8), channel(0)};
   }
 

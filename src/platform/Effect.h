@@ -10,15 +10,15 @@
 namespace quarrow {
 
 struct EffectSpec {
-  int count = 16;              // particles
-  float duration = 1.0F;       // seconds of scaled time
-  std::vector<Color> colors;   // each particle takes one, in turn
-  float speedMin = 0.2F;       // fractions of the rectangle's size per second
+  int count = 16;             // particles
+  float duration = 1.0F;      // seconds of scaled time
+  std::vector<Color> colors;  // each particle takes one, in turn
+  float speedMin = 0.2F;      // fractions of the rectangle's size per second
   float speedMax = 0.6F;
-  float sizeMin = 0.06F;       // fractions of the rectangle's width
+  float sizeMin = 0.06F;  // fractions of the rectangle's width
   float sizeMax = 0.12F;
-  float gravity = 0;           // fractions of the height per second²
-  float ring = 0;              // alpha of an expanding ring drawn under the particles (0: none)
+  float gravity = 0;  // fractions of the height per second²
+  float ring = 0;     // alpha of an expanding ring drawn under the particles (0: none)
 };
 
 class ParticleEffect : public Graphic {

@@ -32,12 +32,18 @@ class Event {
 
   // Removes the subscription and zeroes the id; unknown or zero ids are ignored.
   void Remove(ConnectionId& id) {
-    if (id == 0) return;
+    if (id == 0) {
+      return;
+    }
     auto& hs = state_->handlers;
     for (auto& h : hs) {
-      if (h.id == id) h.id = 0;  // tombstone, swept after the raise
+      if (h.id == id) {
+        h.id = 0;  // tombstone, swept after the raise
+      }
     }
-    if (state_->raising == 0) Sweep();
+    if (state_->raising == 0) {
+      Sweep();
+    }
     id = 0;
   }
 
@@ -46,20 +52,28 @@ class Event {
     ++state->raising;
     const std::size_t n = state->handlers.size();
     for (std::size_t i = 0; i < n; ++i) {
-      if (state->handlers[i].id == 0) continue;
+      if (state->handlers[i].id == 0) {
+        continue;
+      }
       Handler h = state->handlers[i].fn;  // copy: the vector may grow during the call
       h(args...);
     }
-    if (--state->raising == 0) Sweep(*state);
+    if (--state->raising == 0) {
+      Sweep(*state);
+    }
   }
 
   [[nodiscard]] std::size_t Count() const {
-    return static_cast<std::size_t>(std::count_if(state_->handlers.begin(), state_->handlers.end(),
-                                                  [](const Entry& e) { return e.id != 0; }));
+    return static_cast<std::size_t>(
+        std::count_if(state_->handlers.begin(), state_->handlers.end(), [](const Entry& e) { return e.id != 0; }));
   }
   void Clear() {
-    for (auto& h : state_->handlers) h.id = 0;
-    if (state_->raising == 0) Sweep();
+    for (auto& h : state_->handlers) {
+      h.id = 0;
+    }
+    if (state_->raising == 0) {
+      Sweep();
+    }
   }
 
  private:
@@ -102,7 +116,9 @@ class ScopedConnection {
     return *this;
   }
   void Disconnect() {
-    if (event_ != nullptr) event_->Remove(id_);
+    if (event_ != nullptr) {
+      event_->Remove(id_);
+    }
     event_ = nullptr;
   }
   [[nodiscard]] bool Connected() const { return event_ != nullptr && id_ != 0; }

@@ -34,23 +34,31 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
 
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* o = this; o != nullptr; o = o->parent_) {
-    if (!o->activeSelf_) return false;
+    if (!o->activeSelf_) {
+      return false;
+    }
   }
   return true;
 }
 
 void GameObject::SetActive(bool value) {
-  if (activeSelf_ == value) return;
+  if (activeSelf_ == value) {
+    return;
+  }
   const bool was = activeInHierarchy();
   activeSelf_ = value;
   const bool now = activeInHierarchy();
-  if (was != now) World::Current().DeliverEnable(*this, now);
+  if (was != now) {
+    World::Current().DeliverEnable(*this, now);
+  }
 }
 
 int GameObject::GetSiblingIndex() const {
   const auto& list = parent_ != nullptr ? parent_->children_ : scene_->roots_;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i].get() == this) return static_cast<int>(i);
+    if (list[i].get() == this) {
+      return static_cast<int>(i);
+    }
   }
   return -1;
 }
@@ -58,7 +66,9 @@ int GameObject::GetSiblingIndex() const {
 void GameObject::SetSiblingIndex(int index) {
   auto& list = parent_ != nullptr ? parent_->children_ : scene_->roots_;
   const int from = GetSiblingIndex();
-  if (from < 0) return;
+  if (from < 0) {
+    return;
+  }
   const int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
   auto self = std::move(list[static_cast<std::size_t>(from)]);
   list.erase(list.begin() + from);
@@ -68,10 +78,14 @@ void GameObject::SetSiblingIndex(int index) {
 void GameObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 
 void GameObject::SetParent(GameObject* newParent) {
-  if (newParent == parent_) return;
+  if (newParent == parent_) {
+    return;
+  }
   for (GameObject* p = newParent; p != nullptr; p = p->parent_) {
     assert(p != this && "SetParent would make an object its own ancestor");
-    if (p == this) return;
+    if (p == this) {
+      return;
+    }
   }
   const bool was = activeInHierarchy();
   auto& from = parent_ != nullptr ? parent_->children_ : scene_->roots_;
@@ -86,20 +100,28 @@ void GameObject::SetParent(GameObject* newParent) {
       GameObject* o = stack.back();
       stack.pop_back();
       o->scene_ = newParent->scene_;
-      for (const auto& ch : o->children_) stack.push_back(ch.get());
+      for (const auto& ch : o->children_) {
+        stack.push_back(ch.get());
+      }
     }
     newParent->children_.push_back(std::move(self));
   } else {
     scene_->roots_.push_back(std::move(self));
   }
   const bool now = activeInHierarchy();
-  if (was != now) World::Current().DeliverEnable(*this, now);
+  if (was != now) {
+    World::Current().DeliverEnable(*this, now);
+  }
 }
 
 GameObject* GameObject::FindChild(std::string_view childName) const {
   for (const auto& c : children_) {
-    if (c->name == childName) return c.get();
-    if (GameObject* g = c->FindChild(childName)) return g;
+    if (c->name == childName) {
+      return c.get();
+    }
+    if (GameObject* g = c->FindChild(childName)) {
+      return g;
+    }
   }
   return nullptr;
 }
@@ -118,7 +140,9 @@ bool GameObject::IsDetached(const Component* c) { return c->detached_; }
 GameObject* GameObject::Find(std::string_view n) {
   GameObject* found = nullptr;
   World::Current().ForEachObject([&](GameObject& o) {
-    if (found == nullptr && o.name == n) found = &o;
+    if (found == nullptr && o.name == n) {
+      found = &o;
+    }
   });
   return found;
 }
@@ -126,7 +150,9 @@ GameObject* GameObject::Find(std::string_view n) {
 GameObject* GameObject::FindWithTag(std::string_view t) {
   GameObject* found = nullptr;
   World::Current().ForEachObject([&](GameObject& o) {
-    if (found == nullptr && o.tag == t) found = &o;
+    if (found == nullptr && o.tag == t) {
+      found = &o;
+    }
   });
   return found;
 }
@@ -134,7 +160,9 @@ GameObject* GameObject::FindWithTag(std::string_view t) {
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view t) {
   std::vector<GameObject*> out;
   World::Current().ForEachObject([&](GameObject& o) {
-    if (o.tag == t) out.push_back(&o);
+    if (o.tag == t) {
+      out.push_back(&o);
+    }
   });
   return out;
 }

@@ -55,7 +55,9 @@ class GameObject final : public Object {
   template <class T>
   [[nodiscard]] T* GetComponent() const {
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !IsDetached(c.get())) return t;
+      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !IsDetached(c.get())) {
+        return t;
+      }
     }
     return nullptr;
   }
@@ -63,24 +65,34 @@ class GameObject final : public Object {
   [[nodiscard]] std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !IsDetached(c.get())) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !IsDetached(c.get())) {
+        out.push_back(t);
+      }
     }
     return out;
   }
   // Self first, then descendants depth first. includeInactive=false skips inactive objects.
   template <class T>
   [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const {
-    if (!includeInactive && !activeInHierarchy()) return nullptr;
-    if (auto* t = GetComponent<T>()) return t;
+    if (!includeInactive && !activeInHierarchy()) {
+      return nullptr;
+    }
+    if (auto* t = GetComponent<T>()) {
+      return t;
+    }
     for (const auto& ch : children_) {
-      if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+      if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) {
+        return t;
+      }
     }
     return nullptr;
   }
   template <class T>
   [[nodiscard]] T* GetComponentInParent() const {
     for (const GameObject* o = this; o != nullptr; o = o->parent_) {
-      if (auto* t = o->GetComponent<T>()) return t;
+      if (auto* t = o->GetComponent<T>()) {
+        return t;
+      }
     }
     return nullptr;
   }

@@ -21,7 +21,7 @@ struct PointerEventData {
   int pointerId = 0;
   Vector2 position;
   Vector2 pressPosition;
-  Vector2 delta;  // since the previous notification
+  Vector2 delta;                          // since the previous notification
   Ref<GameObject> pointerCurrentRaycast;  // the topmost object under the pointer, if any
   Ref<GameObject> pointerPress;           // the object that received the press
   bool dragging = false;

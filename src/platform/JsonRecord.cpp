@@ -25,8 +25,7 @@ struct ErrorFinder : nlohmann::json_sax<Json> {
                    const nlohmann::detail::exception& ex) override {
     message = ex.what();
     // Drop the library's "[json.exception.parse_error.101] " tag.
-    if (const auto end = message.find("] ");
-        message.starts_with("[json.exception") && end != std::string::npos) {
+    if (const auto end = message.find("] "); message.starts_with("[json.exception") && end != std::string::npos) {
       message.erase(0, end + 2);
     }
     return false;

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace quarrow {
 
@@ -29,33 +29,52 @@ using Json = nlohmann::ordered_json;
 template <class T>
 void ReadField(const Json& j, const char* key, T& field, std::string& error) {
   auto it = j.find(key);
-  if (it == j.end()) return;
+  if (it == j.end()) {
+    return;
+  }
   const Json& v = *it;
   if constexpr (std::is_same_v<T, bool>) {
-    if (v.is_boolean()) { field = v.get<bool>(); return; }
+    if (v.is_boolean()) {
+      field = v.get<bool>();
+      return;
+    }
   } else if constexpr (std::is_integral_v<T>) {
     if (v.is_number_integer()) {
       if (v.is_number_unsigned()) {
         const auto u = v.get<std::uint64_t>();
-        if (u <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) { field = static_cast<T>(u); return; }
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+          field = static_cast<T>(u);
+          return;
+        }
       } else {
         const auto s = v.get<std::int64_t>();
         if (s >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
-            s <= static_cast<std::int64_t>(std::numeric_limits<T>::max())) { field = static_cast<T>(s); return; }
+            s <= static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
+          field = static_cast<T>(s);
+          return;
+        }
       }
     }
   } else if constexpr (std::is_floating_point_v<T>) {
     if (v.is_number()) {
       // A double beyond the field's range has no value of T (the conversion is undefined).
       const auto d = v.get<double>();
-      if (!(std::abs(d) > static_cast<double>(std::numeric_limits<T>::max()))) { field = v.get<T>(); return; }
+      if (!(std::abs(d) > static_cast<double>(std::numeric_limits<T>::max()))) {
+        field = v.get<T>();
+        return;
+      }
     }
   } else if constexpr (std::is_same_v<T, std::string>) {
-    if (v.is_string()) { field = v.get<std::string>(); return; }
+    if (v.is_string()) {
+      field = v.get<std::string>();
+      return;
+    }
   } else {
     static_assert(sizeof(T) == 0, "ReadField: unsupported field type");
   }
-  if (!error.empty()) error += "; ";
+  if (!error.empty()) {
+    error += "; ";
+  }
   error += std::string("field \"") + key + "\" has the wrong type";
 }
 

@@ -39,9 +39,7 @@ class StatementUse {
     const int size = sqlite3_column_bytes(stmt_, index);
     return text == nullptr ? std::string() : std::string(text, static_cast<std::size_t>(size));
   }
-  [[nodiscard]] std::int64_t ColumnInt(int index) const {
-    return sqlite3_column_int64(stmt_, index);
-  }
+  [[nodiscard]] std::int64_t ColumnInt(int index) const { return sqlite3_column_int64(stmt_, index); }
 
   // The value of a row whose columns are kind, text, num from firstColumn on.
   [[nodiscard]] StoreValue ColumnValue(int firstColumn) const {
@@ -101,13 +99,11 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, std:
   // SQLite opens lazily; these statements read the file now, so that a file that is not a
   // database or cannot be written is reported here and not at the first save.
   std::string reason;
-  const bool ready =
-      Exec(db, "PRAGMA journal_mode=WAL", reason) &&
-      Exec(db, "PRAGMA synchronous=NORMAL", reason) &&
-      Exec(db,
-           "CREATE TABLE IF NOT EXISTS entries("
-           "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, text TEXT, num INTEGER)",
-           reason);
+  const bool ready = Exec(db, "PRAGMA journal_mode=WAL", reason) && Exec(db, "PRAGMA synchronous=NORMAL", reason) &&
+                     Exec(db,
+                          "CREATE TABLE IF NOT EXISTS entries("
+                          "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, text TEXT, num INTEGER)",
+                          reason);
   if (ready && sqlite3_db_readonly(db, "main") == 1) {
     reason = "the file is read-only";
   }
@@ -152,8 +148,7 @@ std::optional<StoreValue> KeyValueStore::Get(const std::string& key) const {
     return use.ColumnValue(0);
   }
   if (rc != SQLITE_DONE) {
-    Debug::LogError("KeyValueStore: cannot read \"" + key + "\" from " + path_ + ": " +
-                    sqlite3_errmsg(db_));
+    Debug::LogError("KeyValueStore: cannot read \"" + key + "\" from " + path_ + ": " + sqlite3_errmsg(db_));
   }
   return std::nullopt;
 }
@@ -177,9 +172,7 @@ std::int64_t KeyValueStore::GetInt(const std::string& key, std::int64_t fallback
   return fallback;
 }
 
-bool KeyValueStore::SetString(const std::string& key, const std::string& value) {
-  return Write(key, value);
-}
+bool KeyValueStore::SetString(const std::string& key, const std::string& value) { return Write(key, value); }
 
 bool KeyValueStore::SetInt(const std::string& key, std::int64_t value) { return Write(key, value); }
 
@@ -194,8 +187,7 @@ bool KeyValueStore::Write(const std::string& key, const StoreValue& value) {
     use.BindText(3, std::get<std::string>(value));
   }
   if (use.Step() != SQLITE_DONE) {
-    Debug::LogError("KeyValueStore: cannot write \"" + key + "\" to " + path_ + ": " +
-                    sqlite3_errmsg(db_));
+    Debug::LogError("KeyValueStore: cannot write \"" + key + "\" to " + path_ + ": " + sqlite3_errmsg(db_));
     return false;
   }
   return true;
@@ -205,8 +197,7 @@ bool KeyValueStore::DeleteKey(const std::string& key) {
   StatementUse use(stmts_->remove);
   use.BindText(1, key);
   if (use.Step() != SQLITE_DONE) {
-    Debug::LogError("KeyValueStore: cannot delete \"" + key + "\" from " + path_ + ": " +
-                    sqlite3_errmsg(db_));
+    Debug::LogError("KeyValueStore: cannot delete \"" + key + "\" from " + path_ + ": " + sqlite3_errmsg(db_));
     return false;
   }
   return true;
@@ -220,8 +211,7 @@ std::vector<StoreEntry> KeyValueStore::All() const {
     entries.push_back({use.ColumnText(0), use.ColumnValue(1)});
   }
   if (rc != SQLITE_DONE) {
-    Debug::LogError("KeyValueStore: cannot list the entries of " + path_ + ": " +
-                    sqlite3_errmsg(db_));
+    Debug::LogError("KeyValueStore: cannot list the entries of " + path_ + ": " + sqlite3_errmsg(db_));
   }
   return entries;
 }

@@ -24,8 +24,7 @@ class KeyValueStore {
  public:
   // Opens (creating when needed) the store at path; ":memory:" gives a private in-memory
   // store. On failure returns null and fills error with one readable line.
-  [[nodiscard]] static std::unique_ptr<KeyValueStore> Open(const std::string& path,
-                                                           std::string& error);
+  [[nodiscard]] static std::unique_ptr<KeyValueStore> Open(const std::string& path, std::string& error);
   ~KeyValueStore();
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;

@@ -107,14 +107,13 @@ LogCapture::~LogCapture() {
 }
 
 bool LogCapture::Contains(std::string_view text) const {
-  return std::any_of(lines_.begin(), lines_.end(), [text](const LogLine& line) {
-    return line.text.find(text) != std::string::npos;
-  });
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [text](const LogLine& line) { return line.text.find(text) != std::string::npos; });
 }
 
 int LogCapture::Count(LogLevel level) const {
-  return static_cast<int>(std::count_if(
-      lines_.begin(), lines_.end(), [level](const LogLine& line) { return line.level == level; }));
+  return static_cast<int>(
+      std::count_if(lines_.begin(), lines_.end(), [level](const LogLine& line) { return line.level == level; }));
 }
 
 }  // namespace quarrow

@@ -78,7 +78,9 @@ inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); 
 // platform's own conversion does.
 inline int RoundToInt(double v) {
   const double r = std::nearbyint(v);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return std::numeric_limits<int>::min();
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) {
+    return std::numeric_limits<int>::min();
+  }
   return static_cast<int>(r);
 }
 inline int RoundToInt(float v) { return RoundToInt(static_cast<double>(v)); }

@@ -45,9 +45,13 @@ Object::~Object() {
 }
 
 bool Object::IsAlive(ObjectHandle h) {
-  if (h.index == 0) return false;
+  if (h.index == 0) {
+    return false;
+  }
   const Registry& r = registry();
-  if (h.index >= r.slots.size()) return false;
+  if (h.index >= r.slots.size()) {
+    return false;
+  }
   const Slot& s = r.slots[h.index];
   return s.used && s.generation == h.generation;
 }

@@ -33,7 +33,7 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+  Ref(std::nullptr_t) {}                                                        // NOLINT(google-explicit-constructor)
   Ref(T* p) : ptr_(p), handle_(p != nullptr ? p->Handle() : ObjectHandle{}) {}  // NOLINT
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& o) : Ref(o.Get()) {}  // NOLINT

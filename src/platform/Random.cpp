@@ -36,10 +36,9 @@ int Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) {
     return minInclusive;
   }
-  const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) -
-                                               static_cast<std::int64_t>(minInclusive));
-  return static_cast<int>(static_cast<std::int64_t>(minInclusive) +
-                          static_cast<std::int64_t>(Below(span)));
+  const auto span =
+      static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - static_cast<std::int64_t>(minInclusive));
+  return static_cast<int>(static_cast<std::int64_t>(minInclusive) + static_cast<std::int64_t>(Below(span)));
 }
 
 float Value() {

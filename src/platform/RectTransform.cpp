@@ -8,13 +8,15 @@
 namespace quarrow {
 
 Affine2D Affine2D::operator*(const Affine2D& o) const {
-  return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-          a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+  return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+          b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 Affine2D Affine2D::Inverse() const {
   const float det = a * d - b * c;
-  if (det == 0) return {0, 0, 0, 0, 0, 0};
+  if (det == 0) {
+    return {0, 0, 0, 0, 0, 0};
+  }
   const float inv = 1.0F / det;
   const float na = d * inv;
   const float nb = -b * inv;
@@ -98,7 +100,9 @@ void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
 bool RectTransform::ContainsScreenPoint(Vector2 screen) const {
   const Affine2D m = LocalToWorld();
   // A singular transform has no inverse: every screen point would map to the pivot.
-  if (m.a * m.d - m.b * m.c == 0) return false;
+  if (m.a * m.d - m.b * m.c == 0) {
+    return false;
+  }
   return rect().Contains(m.Inverse().Apply(screen));
 }
 

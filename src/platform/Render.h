@@ -28,8 +28,7 @@ class RenderBackend {
   // cornerRadius in pixels; 0 for a sharp quad.
   virtual void FillQuad(const Vector2 corners[4], Color color, float cornerRadius) = 0;
   // A picture from assets/Sprites/<name>.png, stretched over the quad and tinted.
-  virtual void DrawSprite(const Vector2 corners[4], const std::string& sprite, Color tint,
-                          float cornerRadius) = 0;
+  virtual void DrawSprite(const Vector2 corners[4], const std::string& sprite, Color tint, float cornerRadius) = 0;
   virtual void DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) = 0;
 };
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <iterator>
+#include <map>
 
 #include "platform/World.h"
 
@@ -54,11 +54,17 @@ const std::string& Root() { return store().root; }
 std::string LoadText(const std::string& path) {
   const fs::path full = FullPath(path);
   std::error_code ec;
-  if (!fs::is_regular_file(full, ec)) throw AssetError("cannot read asset " + full.string());
+  if (!fs::is_regular_file(full, ec)) {
+    throw AssetError("cannot read asset " + full.string());
+  }
   std::ifstream in(full, std::ios::binary);
-  if (!in) throw AssetError("cannot read asset " + full.string());
+  if (!in) {
+    throw AssetError("cannot read asset " + full.string());
+  }
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw AssetError("cannot read asset " + full.string());
+  if (in.bad()) {
+    throw AssetError("cannot read asset " + full.string());
+  }
   return text;
 }
 
@@ -74,7 +80,9 @@ void RegisterTemplate(const std::string& name, Template t) {
 
 const Template& LoadTemplate(const std::string& name) {
   const auto it = store().templates.find(name);
-  if (it == store().templates.end()) throw AssetError("no template named " + name);
+  if (it == store().templates.end()) {
+    throw AssetError("no template named " + name);
+  }
   return it->second;
 }
 

@@ -30,7 +30,9 @@ ScreenQuad QuadOf(const RectTransform& t) {
   ScreenQuad q;
   Vector3 world[4];
   t.GetWorldCorners(world);
-  for (int i = 0; i < 4; ++i) q.corners[i] = world[i].xy();
+  for (int i = 0; i < 4; ++i) {
+    q.corners[i] = world[i].xy();
+  }
   const Vector2 right = q.corners[3] - q.corners[0];
   const Vector2 up = q.corners[1] - q.corners[0];
   q.width = std::hypot(right.x, right.y);
@@ -59,7 +61,9 @@ float Canvas::ScaleFactor() {
 }
 
 void Canvas::FitToScreen() {
-  if (!isRootCanvas()) return;
+  if (!isRootCanvas()) {
+    return;
+  }
   const float s = ScaleFactor();
   RectTransform& t = transform();
   t.anchorMin = {0, 0};
@@ -73,13 +77,17 @@ void Canvas::FitToScreen() {
 }
 
 int Canvas::EffectiveSortingOrder() const {
-  if (overrideSorting) return sortingOrder;
+  if (overrideSorting) {
+    return sortingOrder;
+  }
   const Canvas* parent = ParentCanvas(*gameObject());
   return parent != nullptr ? parent->EffectiveSortingOrder() : sortingOrder;
 }
 
 void Canvas::Awake() {
-  if (isRootCanvas()) FitToScreen();
+  if (isRootCanvas()) {
+    FitToScreen();
+  }
 }
 
 // ---------------------------------------------------------------- graphics
@@ -87,9 +95,13 @@ void Canvas::Awake() {
 Canvas* Graphic::canvas() const { return gameObject()->GetComponentInParent<Canvas>(); }
 
 void Image::Draw(RenderBackend& backend) const {
-  if (color.a <= 0) return;
+  if (color.a <= 0) {
+    return;
+  }
   ScreenQuad q = QuadOf(transform());
-  if (q.width < kMinSide || q.height < kMinSide) return;
+  if (q.width < kMinSide || q.height < kMinSide) {
+    return;
+  }
   const float radius = std::clamp(cornerRadius * q.scale, 0.0F, std::min(q.width, q.height) / 2);
   if (sprite.empty()) {
     backend.FillQuad(q.corners, color, radius);
@@ -99,21 +111,29 @@ void Image::Draw(RenderBackend& backend) const {
 }
 
 void Text::Draw(RenderBackend& backend) const {
-  if (color.a <= 0 || text.empty()) return;
+  if (color.a <= 0 || text.empty()) {
+    return;
+  }
   ScreenQuad q = QuadOf(transform());
-  if (q.width < kMinSide || q.height < kMinSide) return;
+  if (q.width < kMinSide || q.height < kMinSide) {
+    return;
+  }
   // Rasterised at its size at rest, or while its transform is scaled (a pulse, a squash)
   // at the nearest sixth of an octave from it, stretched the rest of the way: an animated
   // label reuses a few rasterisations instead of needing a new one every frame.
   const float canvasScale = Canvas::ScaleFactor();
   const float relative = q.scaleY / canvasScale;
-  if (!(relative > 0) || !std::isfinite(relative)) return;
+  if (!(relative > 0) || !std::isfinite(relative)) {
+    return;
+  }
   constexpr float kStepsPerOctave = 6;
   const float step = std::exp2(std::round(std::log2(relative) * kStepsPerOctave) / kStepsPerOctave);
   TextStyle style;
   style.pixelSize = fontSize * canvasScale * step;
   style.scale = relative / step;
-  if (style.pixelSize <= 0) return;
+  if (style.pixelSize <= 0) {
+    return;
+  }
   style.bold = bold;
   style.align = alignment;
   style.valign = verticalAlignment;
@@ -124,17 +144,22 @@ void Text::Draw(RenderBackend& backend) const {
 // ---------------------------------------------------------------- button
 
 void Button::Awake() {
-  if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+  if (!targetGraphic) {
+    targetGraphic = GetComponent<Graphic>();
+  }
 }
 
 void Button::OnPointerDown(const PointerEventData& /*e*/) {
-  if (!interactable || pressed_) return;
+  if (!interactable || pressed_) {
+    return;
+  }
   Graphic* g = targetGraphic.Get();
-  if (g == nullptr) return;
+  if (g == nullptr) {
+    return;
+  }
   pressed_ = true;
   restColor_ = g->color;
-  g->color = {restColor_.r * kPressedShade, restColor_.g * kPressedShade, restColor_.b * kPressedShade,
-              restColor_.a};
+  g->color = {restColor_.r * kPressedShade, restColor_.g * kPressedShade, restColor_.b * kPressedShade, restColor_.a};
 }
 
 void Button::OnPointerUp(const PointerEventData& /*e*/) { Release(); }
@@ -142,22 +167,30 @@ void Button::OnPointerUp(const PointerEventData& /*e*/) { Release(); }
 void Button::OnDisable() { Release(); }
 
 void Button::Release() {
-  if (!pressed_) return;
+  if (!pressed_) {
+    return;
+  }
   pressed_ = false;
-  if (Graphic* g = targetGraphic.Get()) g->color = restColor_;
+  if (Graphic* g = targetGraphic.Get()) {
+    g->color = restColor_;
+  }
 }
 
 void Button::OnPointerClick(const PointerEventData& /*e*/) { Press(); }
 
 void Button::Press() {
-  if (!interactable || !isActiveAndEnabled()) return;
+  if (!interactable || !isActiveAndEnabled()) {
+    return;
+  }
   onClick.Invoke();
 }
 
 // ---------------------------------------------------------------- toggle
 
 void Toggle::SetIsOn(bool value) {
-  if (value == isOn_) return;
+  if (value == isOn_) {
+    return;
+  }
   isOn_ = value;
   Refresh();
   onValueChanged.Invoke(value);
@@ -169,25 +202,37 @@ void Toggle::SetIsOnWithoutNotify(bool value) {
 }
 
 void Toggle::OnPointerClick(const PointerEventData& /*e*/) {
-  if (!interactable || !isActiveAndEnabled()) return;
+  if (!interactable || !isActiveAndEnabled()) {
+    return;
+  }
   SetIsOn(!isOn_);
 }
 
 void Toggle::Awake() { Refresh(); }
 
 void Toggle::Refresh() {
-  if (GameObject* g = graphic.Get()) g->SetActive(isOn_);
+  if (GameObject* g = graphic.Get()) {
+    g->SetActive(isOn_);
+  }
 }
 
 // ---------------------------------------------------------------- camera
 
 Camera* Camera::main() {
-  if (!World::Exists()) return nullptr;
+  if (!World::Exists()) {
+    return nullptr;
+  }
   Camera* first = nullptr;
   for (Camera* c : FindObjectsOfType<Camera>()) {
-    if (!c->isActiveAndEnabled()) continue;
-    if (c->gameObject()->tag == "MainCamera") return c;
-    if (first == nullptr) first = c;
+    if (!c->isActiveAndEnabled()) {
+      continue;
+    }
+    if (c->gameObject()->tag == "MainCamera") {
+      return c;
+    }
+    if (first == nullptr) {
+      first = c;
+    }
   }
   return first;
 }

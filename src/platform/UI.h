@@ -48,8 +48,8 @@ class Graphic : public Component {
 
 class Image : public Graphic {
  public:
-  std::string sprite;       // empty: a plain colour body
-  float cornerRadius = 0;   // logical units
+  std::string sprite;      // empty: a plain colour body
+  float cornerRadius = 0;  // logical units
   void Draw(RenderBackend& backend) const override;
 };
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "platform/Log.h"
-#include "platform/TimeControl.h"
 #include "platform/Time.h"
+#include "platform/TimeControl.h"
 #include "platform/UI.h"
 
 namespace quarrow {
@@ -31,7 +31,9 @@ template <class Iface>
 GameObject* FindHandler(GameObject* start) {
   for (GameObject* o = start; o != nullptr; o = o->parent()) {
     for (const auto& c : o->components()) {
-      if (dynamic_cast<Iface*>(c.get()) != nullptr && c->isActiveAndEnabled()) return o;
+      if (dynamic_cast<Iface*>(c.get()) != nullptr && c->isActiveAndEnabled()) {
+        return o;
+      }
     }
   }
   return nullptr;
@@ -40,14 +42,20 @@ GameObject* FindHandler(GameObject* start) {
 // Calls fn on every active, enabled component of obj that implements Iface.
 template <class Iface, class Fn>
 void SendTo(GameObject* obj, Fn fn) {
-  if (obj == nullptr) return;
+  if (obj == nullptr) {
+    return;
+  }
   std::vector<Ref<Component>> targets;
   for (const auto& c : obj->components()) {
-    if (dynamic_cast<Iface*>(c.get()) != nullptr) targets.emplace_back(c.get());
+    if (dynamic_cast<Iface*>(c.get()) != nullptr) {
+      targets.emplace_back(c.get());
+    }
   }
   for (auto& r : targets) {
     Component* c = r.Get();
-    if (c != nullptr && c->isActiveAndEnabled()) fn(*dynamic_cast<Iface*>(c));
+    if (c != nullptr && c->isActiveAndEnabled()) {
+      fn(*dynamic_cast<Iface*>(c));
+    }
   }
 }
 
@@ -84,8 +92,12 @@ World::World() : active_(std::make_unique<Scene>("Untitled")), pointer_(std::mak
 
 World::~World() {
   // Tear down like a scene unload: every component hears OnDisable/OnDestroy.
-  while (!active_->roots_.empty()) DestroyNow(active_->roots_.back().get());
-  while (!persistent_.roots_.empty()) DestroyNow(persistent_.roots_.back().get());
+  while (!active_->roots_.empty()) {
+    DestroyNow(active_->roots_.back().get());
+  }
+  while (!persistent_.roots_.empty()) {
+    DestroyNow(persistent_.roots_.back().get());
+  }
   routines_.clear();
   gWorld = nullptr;
 }
@@ -106,7 +118,9 @@ void World::OnComponentAttached(Component* c) {
   }
   c->awoken_ = true;
   c->Awake();
-  if (c->detached_ || !Object::IsAlive(c->Handle())) return;
+  if (c->detached_ || !Object::IsAlive(c->Handle())) {
+    return;
+  }
   if (c->enabled_ && c->owner_->activeInHierarchy() && !c->enabledCalled_) {
     c->enabledCalled_ = true;
     c->OnEnable();
@@ -115,15 +129,21 @@ void World::OnComponentAttached(Component* c) {
 
 void World::EndBuild() {
   assert(building_ > 0);
-  if (--building_ > 0) return;
+  if (--building_ > 0) {
+    return;
+  }
   // Components created by these calls are queued behind and handled in the same pass.
   for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
     Component* c = pendingAwake_[i].Get();
-    if (c == nullptr || c->detached_ || c->awoken_) continue;
+    if (c == nullptr || c->detached_ || c->awoken_) {
+      continue;
+    }
     c->awoken_ = true;
     c->Awake();
     c = pendingAwake_[i].Get();
-    if (c == nullptr || c->detached_) continue;
+    if (c == nullptr || c->detached_) {
+      continue;
+    }
     if (c->enabled_ && c->owner_->activeInHierarchy() && !c->enabledCalled_) {
       c->enabledCalled_ = true;
       c->OnEnable();
@@ -139,13 +159,21 @@ void World::DeliverEnable(GameObject& obj, bool enable) {
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
-    if (enable && !o->activeSelf_) continue;  // stays inactive below an inactive object
-    for (const auto& c : o->components_) comps.emplace_back(c.get());
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    if (enable && !o->activeSelf_) {
+      continue;  // stays inactive below an inactive object
+    }
+    for (const auto& c : o->components_) {
+      comps.emplace_back(c.get());
+    }
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
+      stack.push_back(it->get());
+    }
   }
   for (auto& r : comps) {
     Component* c = r.Get();
-    if (c == nullptr || c->detached_ || !c->awoken_) continue;
+    if (c == nullptr || c->detached_ || !c->awoken_) {
+      continue;
+    }
     if (enable) {
       if (c->enabled_ && !c->enabledCalled_ && c->owner_->activeInHierarchy()) {
         c->enabledCalled_ = true;
@@ -162,18 +190,24 @@ void World::DeliverEnable(GameObject& obj, bool enable) {
 }
 
 void World::DetachComponent(Component* c) {
-  if (c->detached_) return;
+  if (c->detached_) {
+    return;
+  }
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
     c->OnDisable();
   }
   StopRoutinesOf(c);
   c->detached_ = true;
-  if (c->awoken_) c->OnDestroy();
+  if (c->awoken_) {
+    c->OnDestroy();
+  }
 }
 
 void World::DestroyNow(GameObject* obj) {
-  if (obj == nullptr) return;
+  if (obj == nullptr) {
+    return;
+  }
   const ObjectHandle h = obj->Handle();
   // Disable the whole subtree first, then destroy it, parents before children.
   std::vector<Ref<GameObject>> order;
@@ -183,13 +217,19 @@ void World::DestroyNow(GameObject* obj) {
     stack.pop_back();
     o->destroyScheduled_ = true;
     order.emplace_back(o);
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
+      stack.push_back(it->get());
+    }
   }
   for (auto& r : order) {
     GameObject* o = r.Get();
-    if (o == nullptr) continue;
+    if (o == nullptr) {
+      continue;
+    }
     std::vector<Ref<Component>> comps;
-    for (const auto& c : o->components_) comps.emplace_back(c.get());
+    for (const auto& c : o->components_) {
+      comps.emplace_back(c.get());
+    }
     for (auto& cr : comps) {
       Component* c = cr.Get();
       if (c != nullptr && c->enabledCalled_) {
@@ -200,64 +240,94 @@ void World::DestroyNow(GameObject* obj) {
   }
   for (auto& r : order) {
     GameObject* o = r.Get();
-    if (o == nullptr) continue;
+    if (o == nullptr) {
+      continue;
+    }
     std::vector<Ref<Component>> comps;
-    for (const auto& c : o->components_) comps.emplace_back(c.get());
+    for (const auto& c : o->components_) {
+      comps.emplace_back(c.get());
+    }
     for (auto& cr : comps) {
-      if (Component* c = cr.Get()) DetachComponent(c);
+      if (Component* c = cr.Get()) {
+        DetachComponent(c);
+      }
     }
   }
-  if (!Object::IsAlive(h)) return;  // a handler destroyed it already
+  if (!Object::IsAlive(h)) {
+    return;  // a handler destroyed it already
+  }
   FreeObject(obj);
 }
 
 void World::FreeObject(GameObject* obj) {
   auto& list = obj->parent_ != nullptr ? obj->parent_->children_ : obj->scene_->roots_;
   auto it = std::find_if(list.begin(), list.end(), [obj](const auto& p) { return p.get() == obj; });
-  if (it == list.end()) return;
+  if (it == list.end()) {
+    return;
+  }
   std::unique_ptr<GameObject> doomed = std::move(*it);
   list.erase(it);
   doomed.reset();
 }
 
 void World::ScheduleDestroy(GameObject* obj, float seconds) {
-  if (obj == nullptr) return;
+  if (obj == nullptr) {
+    return;
+  }
   if (seconds > 0) {
     timedDestroys_.push_back({Ref<GameObject>(obj), seconds, inFrame_ ? Time::frameCount() : -1});
     return;
   }
-  if (obj->destroyScheduled_) return;
+  if (obj->destroyScheduled_) {
+    return;
+  }
   obj->destroyScheduled_ = true;
   endOfFrameDestroys_.emplace_back(obj);
 }
 
 void World::ScheduleDestroy(Component* c) {
-  if (c == nullptr || c->destroyScheduled_) return;
+  if (c == nullptr || c->destroyScheduled_) {
+    return;
+  }
   c->destroyScheduled_ = true;
   componentDestroys_.emplace_back(c);
 }
 
 void Destroy(GameObject* obj, float seconds) {
-  if (obj != nullptr) World::Current().ScheduleDestroy(obj, seconds);
+  if (obj != nullptr) {
+    World::Current().ScheduleDestroy(obj, seconds);
+  }
 }
 void Destroy(Component* component) {
-  if (component != nullptr) World::Current().ScheduleDestroy(component);
+  if (component != nullptr) {
+    World::Current().ScheduleDestroy(component);
+  }
 }
 void DestroyImmediate(GameObject* obj) {
-  if (obj != nullptr) World::Current().DestroyNow(obj);
+  if (obj != nullptr) {
+    World::Current().DestroyNow(obj);
+  }
 }
 
 void DontDestroyOnLoad(GameObject* obj) {
-  if (obj != nullptr) World::Current().MoveToPersistent(obj);
+  if (obj != nullptr) {
+    World::Current().MoveToPersistent(obj);
+  }
 }
 
 void World::MoveToPersistent(GameObject* obj) {
-  while (obj->parent() != nullptr) obj = obj->parent();
+  while (obj->parent() != nullptr) {
+    obj = obj->parent();
+  }
   Scene& from = *obj->scene();
-  if (&from == &persistent_) return;
+  if (&from == &persistent_) {
+    return;
+  }
   auto& roots = from.roots_;
   auto it = std::find_if(roots.begin(), roots.end(), [obj](const auto& p) { return p.get() == obj; });
-  if (it == roots.end()) return;
+  if (it == roots.end()) {
+    return;
+  }
   std::unique_ptr<GameObject> moved = std::move(*it);
   roots.erase(it);
   std::vector<GameObject*> stack{moved.get()};
@@ -265,21 +335,26 @@ void World::MoveToPersistent(GameObject* obj) {
     GameObject* o = stack.back();
     stack.pop_back();
     o->scene_ = &persistent_;
-    for (const auto& ch : o->children_) stack.push_back(ch.get());
+    for (const auto& ch : o->children_) {
+      stack.push_back(ch.get());
+    }
   }
   persistent_.roots_.push_back(std::move(moved));
 }
 
 // ---------------------------------------------------------------- routines
 
-RoutineId World::AddRoutine(Component* owner, std::function<bool()> step, double wait, bool scaled,
-                            std::string name) {
+RoutineId World::AddRoutine(Component* owner, std::function<bool()> step, double wait, bool scaled, std::string name) {
   const RoutineId id = ++nextRoutine_;
   if (wait < 0) {
     // A per-frame routine takes its first step at once.
     const ObjectHandle h = owner->Handle();
-    if (!step()) return id;
-    if (!Object::IsAlive(h)) return id;
+    if (!step()) {
+      return id;
+    }
+    if (!Object::IsAlive(h)) {
+      return id;
+    }
   }
   auto r = std::make_unique<Routine>();
   r->id = id;
@@ -290,20 +365,26 @@ RoutineId World::AddRoutine(Component* owner, std::function<bool()> step, double
   r->scaled = scaled;
   r->name = std::move(name);
   // The frame under way has already been timed: work it starts counts from the next one.
-  if (inFrame_) r->askedInFrame = Time::frameCount();
+  if (inFrame_) {
+    r->askedInFrame = Time::frameCount();
+  }
   routines_.push_back(std::move(r));
   return id;
 }
 
 void World::StopRoutine(RoutineId id) {
   for (auto& r : routines_) {
-    if (r->id == id) r->dead = true;
+    if (r->id == id) {
+      r->dead = true;
+    }
   }
 }
 
 void World::StopRoutinesOf(const Component* owner, const std::string* name) {
   for (auto& r : routines_) {
-    if (r->ownerRaw == owner && (name == nullptr || r->name == *name)) r->dead = true;
+    if (r->ownerRaw == owner && (name == nullptr || r->name == *name)) {
+      r->dead = true;
+    }
   }
 }
 
@@ -320,7 +401,9 @@ void World::RunRoutines() {
   const std::size_t n = routines_.size();  // routines started during this pass wait for the next frame
   for (std::size_t i = 0; i < n; ++i) {
     Routine* r = routines_[i].get();
-    if (r->dead) continue;
+    if (r->dead) {
+      continue;
+    }
     Component* owner = r->owner.Get();
     if (owner == nullptr || owner->detached_ || !owner->gameObject()->activeInHierarchy()) {
       r->dead = true;
@@ -328,14 +411,20 @@ void World::RunRoutines() {
     }
     const bool startedThisFrame = r->askedInFrame == Time::frameCount();
     if (r->wait >= 0) {
-      if (!startedThisFrame) r->wait -= r->scaled ? Time::deltaTime() : Time::unscaledDeltaTime();
-      if (r->wait > kWaitEpsilon) continue;
+      if (!startedThisFrame) {
+        r->wait -= r->scaled ? Time::deltaTime() : Time::unscaledDeltaTime();
+      }
+      if (r->wait > kWaitEpsilon) {
+        continue;
+      }
       r->dead = true;
       auto fn = std::move(r->step);
       fn();
     } else if (!startedThisFrame) {  // it took this frame's step when it started
-      auto fn = r->step;  // the routine may stop itself while it runs
-      if (!fn()) r->dead = true;
+      auto fn = r->step;             // the routine may stop itself while it runs
+      if (!fn()) {
+        r->dead = true;
+      }
     }
   }
   std::erase_if(routines_, [](const auto& r) { return r->dead; });
@@ -347,19 +436,27 @@ void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool inclu
   std::vector<Ref<GameObject>> order;
   std::vector<GameObject*> stack;
   auto walk = [&](Scene& s) {
-    for (auto it = s.roots_.rbegin(); it != s.roots_.rend(); ++it) stack.push_back(it->get());
+    for (auto it = s.roots_.rbegin(); it != s.roots_.rend(); ++it) {
+      stack.push_back(it->get());
+    }
     while (!stack.empty()) {
       GameObject* o = stack.back();
       stack.pop_back();
-      if (!includeInactive && !o->activeSelf_) continue;
+      if (!includeInactive && !o->activeSelf_) {
+        continue;
+      }
       order.emplace_back(o);
-      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
+        stack.push_back(it->get());
+      }
     }
   };
   walk(*active_);
   walk(persistent_);
   for (auto& r : order) {
-    if (GameObject* o = r.Get()) fn(*o);
+    if (GameObject* o = r.Get()) {
+      fn(*o);
+    }
   }
 }
 
@@ -367,7 +464,9 @@ namespace detail {
 void CollectComponents(const std::function<void(Component*)>& fn) {
   World::Current().ForEachObject([&](GameObject& o) {
     // Disabled components count; destroyed ones waiting to be freed do not.
-    for (Component* c : o.GetComponents<Component>()) fn(c);
+    for (Component* c : o.GetComponents<Component>()) {
+      fn(c);
+    }
   });
 }
 }  // namespace detail
@@ -377,13 +476,19 @@ void World::RunStarts() {
     std::vector<Ref<Component>> todo;
     ForEachObject([&](GameObject& o) {
       for (const auto& c : o.components_) {
-        if (!c->started_ && c->awoken_ && c->enabled_ && !c->detached_) todo.emplace_back(c.get());
+        if (!c->started_ && c->awoken_ && c->enabled_ && !c->detached_) {
+          todo.emplace_back(c.get());
+        }
       }
     });
-    if (todo.empty()) return;
+    if (todo.empty()) {
+      return;
+    }
     for (auto& r : todo) {
       Component* c = r.Get();
-      if (c == nullptr || c->started_ || !c->isActiveAndEnabled()) continue;
+      if (c == nullptr || c->started_ || !c->isActiveAndEnabled()) {
+        continue;
+      }
       c->started_ = true;
       c->Start();
     }
@@ -394,43 +499,61 @@ void World::RunUpdates() {
   std::vector<Ref<Component>> all;
   ForEachObject([&](GameObject& o) {
     for (const auto& c : o.components_) {
-      if (c->started_ && c->enabled_ && !c->detached_) all.emplace_back(c.get());
+      if (c->started_ && c->enabled_ && !c->detached_) {
+        all.emplace_back(c.get());
+      }
     }
   });
   for (auto& r : all) {
     Component* c = r.Get();
-    if (c != nullptr && c->started_ && c->isActiveAndEnabled()) c->Update();
+    if (c != nullptr && c->started_ && c->isActiveAndEnabled()) {
+      c->Update();
+    }
   }
 }
 
 void World::RunDestroys() {
   const float dt = Time::deltaTime();
   for (auto& d : timedDestroys_) {
-    if (d.askedInFrame != Time::frameCount()) d.remaining -= dt;
+    if (d.askedInFrame != Time::frameCount()) {
+      d.remaining -= dt;
+    }
   }
   std::vector<Ref<GameObject>> due;
   std::erase_if(timedDestroys_, [&](const PendingDestroy& d) {
-    if (!d.obj) return true;
-    if (d.remaining > kWaitEpsilon) return false;
+    if (!d.obj) {
+      return true;
+    }
+    if (d.remaining > kWaitEpsilon) {
+      return false;
+    }
     due.push_back(d.obj);
     return true;
   });
   for (auto& r : due) {
-    if (GameObject* o = r.Get()) DestroyNow(o);
+    if (GameObject* o = r.Get()) {
+      DestroyNow(o);
+    }
   }
   // Destroys requested by these handlers run in the same pass.
   for (std::size_t i = 0; i < componentDestroys_.size(); ++i) {
     Component* c = componentDestroys_[i].Get();
-    if (c == nullptr) continue;
+    if (c == nullptr) {
+      continue;
+    }
     const Ref<GameObject> owner(c->owner_);
     DetachComponent(c);
     // Its OnDestroy may have destroyed the object, and the component with it.
-    if (!owner || !componentDestroys_[i]) continue;
+    if (!owner || !componentDestroys_[i]) {
+      continue;
+    }
     std::erase_if(owner->components_, [c](const auto& p) { return p.get() == c; });
   }
   componentDestroys_.clear();
   for (std::size_t i = 0; i < endOfFrameDestroys_.size(); ++i) {
-    if (GameObject* o = endOfFrameDestroys_[i].Get()) DestroyNow(o);
+    if (GameObject* o = endOfFrameDestroys_[i].Get()) {
+      DestroyNow(o);
+    }
   }
   endOfFrameDestroys_.clear();
 }
@@ -440,7 +563,9 @@ void World::Tick(float unscaledSeconds) {
   keepAwake_ = false;
   TimeControl::Advance(unscaledSeconds);
   for (Canvas* c : FindObjectsOfType<Canvas>()) {
-    if (c->isRootCanvas()) c->FitToScreen();
+    if (c->isRootCanvas()) {
+      c->FitToScreen();
+    }
   }
   // Everything already in the scene has started before it hears of input; what input
   // handlers create starts before the updates.
@@ -459,16 +584,19 @@ void World::Tick(float unscaledSeconds) {
 }
 
 std::optional<double> World::SecondsUntilNextWork() const {
-  if (keepAwake_ || pendingScene_ || !endOfFrameDestroys_.empty() || !componentDestroys_.empty() ||
-      pointer_->down) {
+  if (keepAwake_ || pendingScene_ || !endOfFrameDestroys_.empty() || !componentDestroys_.empty() || pointer_->down) {
     return 0.0;
   }
   std::optional<double> next;
   auto consider = [&](double s) { next = next ? std::min(*next, s) : s; };
   const float scale = Time::timeScale();
   for (const auto& r : routines_) {
-    if (r->dead) continue;
-    if (r->wait < 0) return 0.0;
+    if (r->dead) {
+      continue;
+    }
+    if (r->wait < 0) {
+      return 0.0;
+    }
     if (!r->scaled) {
       consider(r->wait);
     } else if (scale > 0) {
@@ -476,7 +604,9 @@ std::optional<double> World::SecondsUntilNextWork() const {
     }
   }
   if (scale > 0) {
-    for (const auto& d : timedDestroys_) consider(d.remaining / scale);
+    for (const auto& d : timedDestroys_) {
+      consider(d.remaining / scale);
+    }
   }
   return next;
 }
@@ -484,7 +614,9 @@ std::optional<double> World::SecondsUntilNextWork() const {
 // ---------------------------------------------------------------- scenes
 
 namespace SceneManager {
-void Register(const std::string& name, SceneBuilder builder) { World::Current().RegisterScene(name, std::move(builder)); }
+void Register(const std::string& name, SceneBuilder builder) {
+  World::Current().RegisterScene(name, std::move(builder));
+}
 void LoadScene(const std::string& name) { World::Current().RequestSceneLoad(name); }
 Scene* GetActiveScene() { return World::Exists() ? &World::Current().ActiveScene() : nullptr; }
 }  // namespace SceneManager
@@ -503,7 +635,9 @@ void World::LoadSceneNow(const std::string& name) {
     Debug::LogError("no scene named " + name);
     return;
   }
-  while (!active_->roots_.empty()) DestroyNow(active_->roots_.back().get());
+  while (!active_->roots_.empty()) {
+    DestroyNow(active_->roots_.back().get());
+  }
   active_ = std::make_unique<Scene>(name);
   *pointer_ = PointerState{};
   BeginBuild();
@@ -541,7 +675,9 @@ void World::DispatchInput() {
   keyQueue_.clear();
   auto events = std::move(pointerQueue_);
   pointerQueue_.clear();
-  for (const PointerEvent& e : events) DispatchPointer(e);
+  for (const PointerEvent& e : events) {
+    DispatchPointer(e);
+  }
 }
 
 void World::DispatchPointer(const PointerEvent& e) {
@@ -577,10 +713,14 @@ void World::DispatchPointer(const PointerEvent& e) {
       data.pointerPress = p.press;
       p.lastPosition = e.position;
       GameObject* dragObj = p.drag.Get();
-      if (dragObj == nullptr) break;
+      if (dragObj == nullptr) {
+        break;
+      }
       if (!p.dragging) {
         const Vector2 d = e.position - p.pressPosition;
-        if (std::hypot(d.x, d.y) < dragThreshold) break;
+        if (std::hypot(d.x, d.y) < dragThreshold) {
+          break;
+        }
         p.dragging = true;
         data.dragging = true;
         SendTo<IBeginDragHandler>(dragObj, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
@@ -590,7 +730,9 @@ void World::DispatchPointer(const PointerEvent& e) {
       break;
     }
     case PointerAction::Up: {
-      if (!p.down) break;
+      if (!p.down) {
+        break;
+      }
       data.pressPosition = p.pressPosition;
       data.pointerPress = p.press;
       data.dragging = p.dragging;
@@ -626,24 +768,34 @@ std::vector<DrawItem> BuildDrawList(World& w) {
   };
   std::vector<Frame> stack;
   auto walk = [&](Scene& s) {
-    for (auto it = s.roots().rbegin(); it != s.roots().rend(); ++it) stack.push_back({it->get(), 0, false});
+    for (auto it = s.roots().rbegin(); it != s.roots().rend(); ++it) {
+      stack.push_back({it->get(), 0, false});
+    }
     while (!stack.empty()) {
       Frame f = stack.back();
       stack.pop_back();
-      if (!f.obj->activeSelf()) continue;
+      if (!f.obj->activeSelf()) {
+        continue;
+      }
       int order = f.order;
       bool under = f.underCanvas;
       if (auto* canvas = f.obj->GetComponent<Canvas>(); canvas != nullptr && canvas->enabled()) {
-        if (!under || canvas->overrideSorting) order = canvas->sortingOrder;
+        if (!under || canvas->overrideSorting) {
+          order = canvas->sortingOrder;
+        }
         under = true;
       }
       if (under) {
         for (const auto& c : f.obj->components()) {
-          if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && g->enabled()) items.push_back({order, g});
+          if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && g->enabled()) {
+            items.push_back({order, g});
+          }
         }
       }
       const auto& ch = f.obj->children();
-      for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back({it->get(), order, under});
+      for (auto it = ch.rbegin(); it != ch.rend(); ++it) {
+        stack.push_back({it->get(), order, under});
+      }
     }
   };
   walk(w.ActiveScene());
@@ -656,17 +808,25 @@ std::vector<DrawItem> BuildDrawList(World& w) {
 void World::Render(RenderBackend& backend) {
   Camera* cam = Camera::main();
   backend.Clear(cam != nullptr ? cam->backgroundColor : Color{0, 0, 0, 1});
-  for (const DrawItem& item : BuildDrawList(*this)) item.graphic->Draw(backend);
+  for (const DrawItem& item : BuildDrawList(*this)) {
+    item.graphic->Draw(backend);
+  }
 }
 
 GameObject* World::RaycastTopmost(Vector2 screen) {
   const auto items = BuildDrawList(*this);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     Graphic* g = it->graphic;
-    if (!g->raycastTarget) continue;
+    if (!g->raycastTarget) {
+      continue;
+    }
     Canvas* canvas = g->canvas();
-    if (canvas == nullptr || canvas->GetComponent<GraphicRaycaster>() == nullptr) continue;
-    if (g->transform().ContainsScreenPoint(screen)) return g->gameObject();
+    if (canvas == nullptr || canvas->GetComponent<GraphicRaycaster>() == nullptr) {
+      continue;
+    }
+    if (g->transform().ContainsScreenPoint(screen)) {
+      return g->gameObject();
+    }
   }
   return nullptr;
 }

@@ -65,7 +65,8 @@ class World {
   [[nodiscard]] static bool Exists();
 
   // One frame: Start, input, Start of what input created, Update, routines, timed
-  // destroys, end-of-frame destroys and a pending scene load. unscaledSeconds is the real time since the previous frame.
+  // destroys, end-of-frame destroys and a pending scene load. unscaledSeconds is the real time since the previous
+  // frame.
   void Tick(float unscaledSeconds);
   void Render(RenderBackend& backend);
 
@@ -163,7 +164,9 @@ template <class T>
 T* FindObjectOfType() {
   T* found = nullptr;
   detail::CollectComponents([&](Component* c) {
-    if (found == nullptr) found = dynamic_cast<T*>(c);
+    if (found == nullptr) {
+      found = dynamic_cast<T*>(c);
+    }
   });
   return found;
 }
@@ -172,7 +175,9 @@ template <class T>
 std::vector<T*> FindObjectsOfType() {
   std::vector<T*> out;
   detail::CollectComponents([&](Component* c) {
-    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    if (auto* t = dynamic_cast<T*>(c)) {
+      out.push_back(t);
+    }
   });
   return out;
 }

@@ -5,8 +5,8 @@
 
 namespace quarrow {
 
-std::string KeepDamagedText(const std::string& key, const std::string& text,
-                            const std::string& problem, const std::string& outcome) {
+std::string KeepDamagedText(const std::string& key, const std::string& text, const std::string& problem,
+                            const std::string& outcome) {
   std::string backup;
   for (int n = 1;; ++n) {
     backup = key + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
@@ -14,10 +14,12 @@ std::string KeepDamagedText(const std::string& key, const std::string& text,
       PlayerPrefs::SetString(backup, text);
       break;
     }
-    if (PlayerPrefs::GetString(backup) == text) break;
+    if (PlayerPrefs::GetString(backup) == text) {
+      break;
+    }
   }
-  Debug::LogWarning("\"" + key + "\" holds a damaged text (" + problem + "); kept a copy under \"" +
-                    backup + "\"; " + outcome);
+  Debug::LogWarning("\"" + key + "\" holds a damaged text (" + problem + "); kept a copy under \"" + backup + "\"; " +
+                    outcome);
   return backup;
 }
 

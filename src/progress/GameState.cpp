@@ -15,15 +15,21 @@ namespace quarrow {
 namespace {
 
 void AddError(std::string& error, const std::string& what) {
-  if (!error.empty()) error += "; ";
+  if (!error.empty()) {
+    error += "; ";
+  }
   error += what;
 }
 
 bool AsInt64(const Json& v, std::int64_t& out) {
-  if (!v.is_number_integer()) return false;
+  if (!v.is_number_integer()) {
+    return false;
+  }
   if (v.is_number_unsigned()) {
     const auto u = v.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return false;
+    }
     out = static_cast<std::int64_t>(u);
     return true;
   }
@@ -33,13 +39,14 @@ bool AsInt64(const Json& v, std::int64_t& out) {
 
 Json Int64Array(const std::vector<std::int64_t>& values) {
   Json a = Json::array();
-  for (const std::int64_t v : values) a.push_back(v);
+  for (const std::int64_t v : values) {
+    a.push_back(v);
+  }
   return a;
 }
 
 // Reads an array of integers from an already found value; path names it in the error.
-void ReadInt64Array(const Json& v, const std::string& path, std::vector<std::int64_t>& out,
-                    std::string& error) {
+void ReadInt64Array(const Json& v, const std::string& path, std::vector<std::int64_t>& out, std::string& error) {
   if (!v.is_array()) {
     AddError(error, "field \"" + path + "\" is not an array");
     return;
@@ -57,17 +64,19 @@ void ReadInt64Array(const Json& v, const std::string& path, std::vector<std::int
   out = std::move(values);
 }
 
-void ReadInt64Array(const Json& j, const char* key, std::vector<std::int64_t>& out,
-                    std::string& error) {
-  if (const auto it = j.find(key); it != j.end()) ReadInt64Array(*it, std::string(key), out, error);
+void ReadInt64Array(const Json& j, const char* key, std::vector<std::int64_t>& out, std::string& error) {
+  if (const auto it = j.find(key); it != j.end()) {
+    ReadInt64Array(*it, std::string(key), out, error);
+  }
 }
 
 // Reads a list of nested records with read(object, record, error) for each entry.
 template <class T, class ReadOne>
-void ReadList(const Json& j, const char* key, std::vector<T>& out, std::string& error,
-              ReadOne readOne) {
+void ReadList(const Json& j, const char* key, std::vector<T>& out, std::string& error, ReadOne readOne) {
   const auto it = j.find(key);
-  if (it == j.end()) return;
+  if (it == j.end()) {
+    return;
+  }
   if (!it->is_array()) {
     AddError(error, std::string("field \"") + key + "\" is not an array");
     return;
@@ -95,15 +104,15 @@ void ReadList(const Json& j, const char* key, std::vector<T>& out, std::string& 
 
 void ReadGameSave(const Json& o, const std::string& path, GameSave& s, std::string& error) {
   ReadField(o, "score", s.score, error);
-  if (const auto it = o.find("field"); it != o.end())
+  if (const auto it = o.find("field"); it != o.end()) {
     ReadInt64Array(*it, path + ".field", s.field, error);
+  }
   if (const auto it = o.find("nextBricks"); it != o.end()) {
     ReadInt64Array(*it, path + ".nextBricks", s.nextBricks, error);
   }
 }
 
-void ReadSaveQuarrow(const Json& o, const std::string& /*path*/, SaveQuarrow& s,
-                     std::string& error) {
+void ReadSaveQuarrow(const Json& o, const std::string& /*path*/, SaveQuarrow& s, std::string& error) {
   ReadField(o, "currentBrick", s.currentBrick, error);
   ReadField(o, "highestBrick", s.highestBrick, error);
   ReadField(o, "startIndex", s.startIndex, error);
@@ -142,10 +151,7 @@ class GameStateJson {
             s.nextBricks, s.fieldSaves,     s.isGameOver,       s.themeId};
   }
   static Quarrow Take(const GameStateQuarrow& s) {
-    return {s.saves,        s.currentBrickCoordsCoords,
-            s.currentBrick, s.highestBrick,
-            s.startIndex,   s.endIndex,
-            s.nextBrick};
+    return {s.saves, s.currentBrickCoordsCoords, s.currentBrick, s.highestBrick, s.startIndex, s.endIndex, s.nextBrick};
   }
   static void Commit(GameState& s, General&& g) {
     s.score = g.score;
@@ -251,18 +257,18 @@ void GameState::SetScore(std::int64_t value) {
   // its own score instead of failing.
   const std::int64_t posted = current != nullptr ? current->score : score;
   switch (DifficultyManager::CurrentLevelType()) {
-  case LevelType::Infinite:
-    if (score > topScoreInfinite) {
-      topScoreInfinite = score;
-      UIController::PostToLeaderboard(posted, ServiceIds::LeaderboardTopScoreInfinite);
-    }
-    break;
-  case LevelType::Simple:
-    if (score > topScoreSimple) {
-      topScoreSimple = score;
-      UIController::PostToLeaderboard(posted, ServiceIds::LeaderboardTopScoreSimple);
-    }
-    break;
+    case LevelType::Infinite:
+      if (score > topScoreInfinite) {
+        topScoreInfinite = score;
+        UIController::PostToLeaderboard(posted, ServiceIds::LeaderboardTopScoreInfinite);
+      }
+      break;
+    case LevelType::Simple:
+      if (score > topScoreSimple) {
+        topScoreSimple = score;
+        UIController::PostToLeaderboard(posted, ServiceIds::LeaderboardTopScoreSimple);
+      }
+      break;
   }
   StateUpdate.Invoke();
 }
@@ -270,12 +276,16 @@ void GameState::SetScore(std::int64_t value) {
 void GameState::SaveGameState() {
   GameSave save{score, field, nextBricks};
   // A foreign text may bring a longer history: it is trimmed to the limit, not just by one.
-  while (fieldSaves.size() >= kMaxSnapshots) fieldSaves.erase(fieldSaves.begin());
+  while (fieldSaves.size() >= kMaxSnapshots) {
+    fieldSaves.erase(fieldSaves.begin());
+  }
   fieldSaves.push_back(std::move(save));
 }
 
 bool GameState::UndoGameState() {
-  if (fieldSaves.empty()) return false;
+  if (fieldSaves.empty()) {
+    return false;
+  }
   GameSave save = std::move(fieldSaves.back());
   fieldSaves.pop_back();
   score = save.score;
@@ -285,9 +295,7 @@ bool GameState::UndoGameState() {
   return true;
 }
 
-void GameState::ClearSave() {
-  fieldSaves.clear();
-}
+void GameState::ClearSave() { fieldSaves.clear(); }
 
 void GameState::Reset() {
   isGameOver = true;
@@ -302,7 +310,9 @@ std::string GameState::ToJson() const {
 
 bool GameState::FromJson(const std::string& text, std::string& error) {
   const std::optional<Json> j = ParseJsonObject(text, error);
-  if (!j) return false;
+  if (!j) {
+    return false;
+  }
   GameStateJson::General g = GameStateJson::Take(*this);
   std::string readError;
   GameStateJson::Read(*j, g, readError);
@@ -317,15 +327,21 @@ bool GameState::FromJson(const std::string& text, std::string& error) {
 void GameStateQuarrow::SaveGameState() {
   GameState::SaveGameState();
   SaveQuarrow save{currentBrick, highestBrick, startIndex, endIndex, nextBrick};
-  while (saves.size() >= kMaxSnapshots) saves.erase(saves.begin());
+  while (saves.size() >= kMaxSnapshots) {
+    saves.erase(saves.begin());
+  }
   saves.push_back(save);
 }
 
 bool GameStateQuarrow::UndoGameState() {
-  if (!GameState::UndoGameState()) return false;
+  if (!GameState::UndoGameState()) {
+    return false;
+  }
   // A foreign text may hold fewer extras than general snapshots: the general part alone
   // is then restored and the falling-brick fields stay as they are.
-  if (saves.empty()) return true;
+  if (saves.empty()) {
+    return true;
+  }
   const SaveQuarrow save = saves.back();
   saves.pop_back();
   currentBrick = save.currentBrick;
@@ -372,7 +388,9 @@ std::string GameStateQuarrow::ToJson() const {
 
 bool GameStateQuarrow::FromJson(const std::string& text, std::string& error) {
   const std::optional<Json> j = ParseJsonObject(text, error);
-  if (!j) return false;
+  if (!j) {
+    return false;
+  }
   GameStateJson::General g = GameStateJson::Take(static_cast<const GameState&>(*this));
   GameStateJson::Quarrow q = GameStateJson::Take(*this);
   std::string readError;

@@ -18,7 +18,9 @@ std::unique_ptr<UserProgress>& Slot() {
 }
 
 void AddError(std::string& error, const std::string& what) {
-  if (!error.empty()) error += "; ";
+  if (!error.empty()) {
+    error += "; ";
+  }
   error += what;
 }
 
@@ -39,9 +41,7 @@ UserProgress& UserProgress::Current() {
   return *slot;
 }
 
-void UserProgress::ResetCurrent() {
-  Slot().reset();
-}
+void UserProgress::ResetCurrent() { Slot().reset(); }
 
 void UserProgress::SetCoins(std::int32_t value) {
   coins = value;
@@ -63,8 +63,8 @@ std::string UserProgress::CurrentThemeId() {
 void UserProgress::SetCurrentThemeId(const std::string& value) {
   GameState* record = GetGameState<GameState>(currentGameId);
   if (record == nullptr) {
-    Debug::LogWarning("UserProgress: game \"" + currentGameId +
-                      "\" has no game state record; theme \"" + value + "\" is not kept");
+    Debug::LogWarning("UserProgress: game \"" + currentGameId + "\" has no game state record; theme \"" + value +
+                      "\" is not kept");
     return;
   }
   record->SetThemeId(value);
@@ -90,15 +90,16 @@ void UserProgress::OnItemPurchased(const std::string& item) {
 }
 
 void UserProgress::RemoveItemPurchase(const std::string& item) {
-  if (auto it = std::find(purchasedItems.begin(), purchasedItems.end(), item);
-      it != purchasedItems.end()) {
+  if (auto it = std::find(purchasedItems.begin(), purchasedItems.end(), item); it != purchasedItems.end()) {
     purchasedItems.erase(it);
   }
 }
 
 std::int32_t UserProgress::GetItemPurchaseProgress(const std::string& item) const {
   for (const PurchaseProgress& p : purchaseInProgress) {
-    if (p.item == item) return p.value;
+    if (p.item == item) {
+      return p.value;
+    }
   }
   return 0;
 }
@@ -127,9 +128,7 @@ void UserProgress::SaveGameState(const std::string& id) {
   SavedGameManager::Instance().SaveGameState();
 }
 
-void UserProgress::Save() {
-  PlayerPrefs::SetString(kUserProgressKey, ToJson());
-}
+void UserProgress::Save() { PlayerPrefs::SetString(kUserProgressKey, ToJson()); }
 
 void UserProgress::SetUserProgressFormCloud(const std::string& text) {
   UserProgress parsed;
@@ -153,7 +152,9 @@ std::string UserProgress::ToJson() const {
   j["currentGameId"] = currentGameId;
   j["coins"] = coins;
   Json items = Json::array();
-  for (const std::string& item : purchasedItems) items.push_back(item);
+  for (const std::string& item : purchasedItems) {
+    items.push_back(item);
+  }
   j["purchasedItems"] = std::move(items);
   Json progress = Json::array();
   for (const PurchaseProgress& p : purchaseInProgress) {
@@ -168,7 +169,9 @@ std::string UserProgress::ToJson() const {
 
 bool UserProgress::FromJson(const std::string& text, std::string& error) {
   const std::optional<Json> j = ParseJsonObject(text, error);
-  if (!j) return false;
+  if (!j) {
+    return false;
+  }
   std::string readError;
   std::string gameId = currentGameId;
   std::int32_t coinCount = coins;
@@ -183,8 +186,7 @@ bool UserProgress::FromJson(const std::string& text, std::string& error) {
       items.clear();
       for (std::size_t i = 0; i < it->size(); ++i) {
         if (!(*it)[i].is_string()) {
-          AddError(readError,
-                   "field \"purchasedItems[" + std::to_string(i) + "]\" is not a string");
+          AddError(readError, "field \"purchasedItems[" + std::to_string(i) + "]\" is not a string");
           break;
         }
         items.push_back((*it)[i].get<std::string>());
@@ -227,11 +229,12 @@ bool UserProgress::FromJson(const std::string& text, std::string& error) {
 }
 
 std::unique_ptr<GameState> UserProgress::LoadGameState(const std::string& id, bool asQuarrow) {
-  if (!PlayerPrefs::HasKey(id)) return nullptr;
+  if (!PlayerPrefs::HasKey(id)) {
+    return nullptr;
+  }
   const std::string text = PlayerPrefs::GetString(id);
   std::unique_ptr<GameState> state =
-      asQuarrow ? std::unique_ptr<GameState>(std::make_unique<GameStateQuarrow>())
-                : std::make_unique<GameState>();
+      asQuarrow ? std::unique_ptr<GameState>(std::make_unique<GameStateQuarrow>()) : std::make_unique<GameState>();
   std::string error;
   // A record can be read twice in a run (a cached base record gives way to its game's own
   // class): the same damaged text is reported once.

@@ -83,12 +83,18 @@ class UserProgress {
 
 template <class T>
 T* UserProgress::GetGameState(const std::string& id) {
-  if (id.empty()) return nullptr;
+  if (id.empty()) {
+    return nullptr;
+  }
   if (auto it = gameStates.find(id); it != gameStates.end()) {
-    if (auto* t = dynamic_cast<T*>(it->second.get())) return t;
+    if (auto* t = dynamic_cast<T*>(it->second.get())) {
+      return t;
+    }
   }
   auto loaded = LoadGameState(id, std::is_base_of_v<GameStateQuarrow, T>);
-  if (!loaded) return nullptr;
+  if (!loaded) {
+    return nullptr;
+  }
   return dynamic_cast<T*>(SetGameState(id, std::move(loaded)));
 }
 

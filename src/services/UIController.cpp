@@ -5,8 +5,7 @@
 namespace quarrow {
 
 void UIController::PostToLeaderboard(std::int64_t scoreToPost, const std::string& leaderboardId) {
-  Debug::Log("PostToLeaderboard " + leaderboardId + " " + std::to_string(scoreToPost) +
-             " (offline)");
+  Debug::Log("PostToLeaderboard " + leaderboardId + " " + std::to_string(scoreToPost) + " (offline)");
 }
 
 void UIController::UnlockAchievement(const std::string& achievementId) {

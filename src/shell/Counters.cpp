@@ -19,8 +19,9 @@ void GuardedConnection::Connect(Event<>& event, std::function<void()> handler) {
 }
 
 void GuardedConnection::Disconnect() {
-  if (Alive())
+  if (Alive()) {
     event_->Remove(id_);
+  }
   event_ = nullptr;
   id_ = 0;
   token_.reset();
@@ -28,22 +29,20 @@ void GuardedConnection::Disconnect() {
 
 namespace {
 void ShowNumber(Text* label, std::int64_t value) {
-  if (label != nullptr)
+  if (label != nullptr) {
     label->text = std::to_string(value);
+  }
 }
 }  // namespace
 
 std::int64_t ScoreCounter::Value() const { return currentGameState->Score(); }
 
-GameState* ScoreCounter::CurrentGameState() const {
-  return stateConnection_.Alive() ? currentGameState : nullptr;
-}
+GameState* ScoreCounter::CurrentGameState() const { return stateConnection_.Alive() ? currentGameState : nullptr; }
 
 void ScoreCounter::Start() {
   label = GetComponent<Text>();
   OnProgressUpdate();
-  progressConnection_.Connect(UserProgress::Current().ProgressUpdate,
-                              [this] { OnProgressUpdate(); });
+  progressConnection_.Connect(UserProgress::Current().ProgressUpdate, [this] { OnProgressUpdate(); });
 }
 
 void ScoreCounter::OnProgressUpdate() {
@@ -51,15 +50,17 @@ void ScoreCounter::OnProgressUpdate() {
   GameState* found = progress.GetGameState<GameState>(progress.CurrentGameId());
   stateConnection_.Disconnect();
   currentGameState = found;
-  if (found == nullptr)
+  if (found == nullptr) {
     return;
+  }
   OnStateUpdate();
   stateConnection_.Connect(found->StateUpdate, [this] { OnStateUpdate(); });
 }
 
 void ScoreCounter::OnStateUpdate() {
-  if (currentGameState == nullptr)
+  if (currentGameState == nullptr) {
     return;
+  }
   ShowNumber(label.Get(), Value());
 }
 
@@ -70,16 +71,14 @@ void ScoreCounter::OnDestroy() {
 }
 
 std::int64_t TopScoreCounter::Value() const {
-  return DifficultyManager::CurrentLevelType() == LevelType::Simple
-             ? currentGameState->TopScoreSimple()
-             : currentGameState->TopScoreInfinite();
+  return DifficultyManager::CurrentLevelType() == LevelType::Simple ? currentGameState->TopScoreSimple()
+                                                                    : currentGameState->TopScoreInfinite();
 }
 
 void CoinsCounter::Start() {
   label = GetComponent<Text>();
   OnProgressUpdate();
-  progressConnection_.Connect(UserProgress::Current().ProgressUpdate,
-                              [this] { OnProgressUpdate(); });
+  progressConnection_.Connect(UserProgress::Current().ProgressUpdate, [this] { OnProgressUpdate(); });
 }
 
 void CoinsCounter::OnProgressUpdate() { ShowNumber(label.Get(), UserProgress::Current().Coins()); }

@@ -19,31 +19,37 @@ void Panel::Awake() {
   const Ref<Panel> self(this);
   if (Toggle* toggle = showToggle.Get()) {
     toggleConnection_ = toggle->onValueChanged.Add([self](bool value) {
-      if (Panel* panel = self.Get())
+      if (Panel* panel = self.Get()) {
         panel->OnOptionsToggleClick(value);
+      }
     });
   }
   hideConnections_.assign(hideButtons.size(), 0);
   for (std::size_t i = 0; i < hideButtons.size(); ++i) {
     Button* button = hideButtons[i].Get();
-    if (button == nullptr)
+    if (button == nullptr) {
       continue;
+    }
     hideConnections_[i] = button->onClick.Add([self] {
       Panel* panel = self.Get();
-      if (panel == nullptr)
+      if (panel == nullptr) {
         return;
-      if (Toggle* toggle = panel->showToggle.Get())
+      }
+      if (Toggle* toggle = panel->showToggle.Get()) {
         toggle->SetIsOn(false);
+      }
     });
   }
 }
 
 void Panel::OnDestroy() {
-  if (Toggle* toggle = showToggle.Get())
+  if (Toggle* toggle = showToggle.Get()) {
     toggle->onValueChanged.Remove(toggleConnection_);
+  }
   for (std::size_t i = 0; i < hideConnections_.size() && i < hideButtons.size(); ++i) {
-    if (Button* button = hideButtons[i].Get())
+    if (Button* button = hideButtons[i].Get()) {
       button->onClick.Remove(hideConnections_[i]);
+    }
   }
   hideConnections_.clear();
 }
@@ -57,13 +63,15 @@ void Panel::OnOptionsToggleClick(bool value) {
 }
 
 void Panel::Show() {
-  if (GameObject* c = content.Get())
+  if (GameObject* c = content.Get()) {
     c->SetActive(true);
+  }
 }
 
 void Panel::Hide() {
-  if (GameObject* c = content.Get())
+  if (GameObject* c = content.Get()) {
     c->SetActive(false);
+  }
 }
 
 // ---------------------------------------------------------------- Pause
@@ -76,43 +84,50 @@ void Pause::OnDisable() { Time::SetTimeScale(1); }
 void QuitButton::OnClick() { Application::Quit(); }
 
 void QuitButton::Start() {
-  if (Button* button = GetComponent<Button>())
+  if (Button* button = GetComponent<Button>()) {
     button->onClick.Add([] { OnClick(); });
+  }
 }
 
 // ---------------------------------------------------------------- QuitToggle
 
 void QuitToggle::Update() {
-  if (!Input::GetKeyUp(KeyCode::Escape))
+  if (!Input::GetKeyUp(KeyCode::Escape)) {
     return;
+  }
   // Follow the toggle when it was switched by other means (a click), so the back key
   // always closes an open menu instead of first "opening" it again.
-  if (const Toggle* toggle = GetComponent<Toggle>())
+  if (const Toggle* toggle = GetComponent<Toggle>()) {
     slide = toggle->isOn();
+  }
   slide = !slide;
   OnEscap(slide);
 }
 
 void QuitToggle::OnEscap(bool value) {
-  if (Toggle* toggle = GetComponent<Toggle>())
+  if (Toggle* toggle = GetComponent<Toggle>()) {
     toggle->SetIsOn(value);
+  }
 }
 
 // ---------------------------------------------------------------- RestartButton
 
 void RestartButton::OnClick() {
   UserProgress& progress = UserProgress::Current();
-  if (GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId()))
+  if (GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId())) {
     state->Reset();
+  }
   progress.SaveGameState(StorageKeys::PPK_GAME_STATE());
   progress.Save();
-  if (Scene* scene = SceneManager::GetActiveScene())
+  if (Scene* scene = SceneManager::GetActiveScene()) {
     SceneManager::LoadScene(scene->name);
+  }
 }
 
 void RestartButton::Start() {
-  if (Button* button = GetComponent<Button>())
+  if (Button* button = GetComponent<Button>()) {
     button->onClick.Add([] { OnClick(); });
+  }
 }
 
 // ---------------------------------------------------------------- OpenUrlButton
@@ -132,8 +147,9 @@ void OpenUrlButton::Start() {
   const Ref<OpenUrlButton> self(this);
   if (Button* button = GetComponent<Button>()) {
     button->onClick.Add([self] {
-      if (OpenUrlButton* b = self.Get())
+      if (OpenUrlButton* b = self.Get()) {
         b->OnClick();
+      }
     });
   }
 }
@@ -147,8 +163,9 @@ void SafeArea::Awake() {
   maxAnchor = safeArea.max();
   const auto width = static_cast<float>(Screen::width());
   const auto height = static_cast<float>(Screen::height());
-  if (width <= 0 || height <= 0)
+  if (width <= 0 || height <= 0) {
     return;
+  }
   minAnchor.x /= width;
   maxAnchor.x /= width;
   minAnchor.y /= height;
@@ -160,15 +177,17 @@ void SafeArea::Awake() {
 // ---------------------------------------------------------------- SetCameraToCanvas
 
 Canvas* SetCameraToCanvas::GetCanvas() {
-  if (Canvas* cached = canvas.Get())
+  if (Canvas* cached = canvas.Get()) {
     return cached;
+  }
   canvas = gameObject()->GetComponentInChildren<Canvas>(true);
   return canvas.Get();
 }
 
 void SetCameraToCanvas::Start() {
-  if (Canvas* c = GetCanvas())
+  if (Canvas* c = GetCanvas()) {
     c->worldCamera = Camera::main();
+  }
 }
 
 // ---------------------------------------------------------------- AlphaFlashing
@@ -181,8 +200,9 @@ constexpr float kFlashFallSeconds = 0.7F;
 void AlphaFlashing::OnEnable() {
   text = GetComponent<Text>();
   Text* target = text.Get();
-  if (target == nullptr)
+  if (target == nullptr) {
     return;
+  }
   alpha = target->color.a;
   fadingIn_ = true;
   blinking = StartRoutine([this] {
@@ -216,8 +236,9 @@ bool AlphaFlashing::Blinking(Text* target) {
 }
 
 void AlphaFlashing::OnDisable() {
-  if (Text* target = text.Get())
+  if (Text* target = text.Get()) {
     target->color = target->color.WithAlpha(1);
+  }
   StopRoutine(blinking);
 }
 

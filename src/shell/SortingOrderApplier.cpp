@@ -32,7 +32,9 @@ void SortingOrderApplier::SetSortingOrder(int sortingOrder) {
 
 void SortingOrderApplier::Hide() {
   if (ownsRaycaster_) {
-    if (GraphicRaycaster* r = raycaster.Get()) quarrow::Destroy(r);
+    if (GraphicRaycaster* r = raycaster.Get()) {
+      quarrow::Destroy(r);
+    }
     raycaster.Reset();
     ownsRaycaster_ = false;
   }

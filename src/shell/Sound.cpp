@@ -9,29 +9,31 @@ namespace quarrow {
 
 void PlaySfx::Play() {
   AudioSource* s = source.Get();
-  if (s == nullptr) return;
+  if (s == nullptr) {
+    return;
+  }
   s->pitch = Random::Range(minPitch, maxPitch);
   s->Play();
 }
 
 void PlaySfx::OnEnable() {
-  if (playOnAwake) Play();
+  if (playOnAwake) {
+    Play();
+  }
 }
 
 PlaySfx* SoundCollection::GetSfx(SoundId id) const {
   for (const SoundItem& item : collection) {
-    if (item.soundId == id) return item.source.Get();
+    if (item.soundId == id) {
+      return item.source.Get();
+    }
   }
   return nullptr;
 }
 
-bool SfxButton::IsOn() {
-  return PlayerPrefs::GetString(kSfxKey, "0") == "0";
-}
+bool SfxButton::IsOn() { return PlayerPrefs::GetString(kSfxKey, "0") == "0"; }
 
-void SfxButton::SetIsOn(bool value) {
-  PlayerPrefs::SetString(kSfxKey, value ? "0" : "1");
-}
+void SfxButton::SetIsOn(bool value) { PlayerPrefs::SetString(kSfxKey, value ? "0" : "1"); }
 
 void SfxButton::ChangeState() {
   SetIsOn(!IsOn());
@@ -42,15 +44,17 @@ void SfxButton::ChangeState() {
 void SfxButton::UpdateState() {
   const State& state = IsOn() ? sfxOn : sfxOff;
   state.snapshot.TransitionTo(0);
-  if (Image* image = icon.Get()) image->sprite = state.sprite;
+  if (Image* image = icon.Get()) {
+    image->sprite = state.sprite;
+  }
 }
 
 void SfxButton::Awake() {
-  if (!PlayerPrefs::HasKey(kSfxKey)) PlayerPrefs::SetString(kSfxKey, "0");
+  if (!PlayerPrefs::HasKey(kSfxKey)) {
+    PlayerPrefs::SetString(kSfxKey, "0");
+  }
 }
 
-void SfxButton::Start() {
-  UpdateState();
-}
+void SfxButton::Start() { UpdateState(); }
 
 }  // namespace quarrow

@@ -22,9 +22,13 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // the end: no step at either edge, so no click.
 double Envelope(double t, double length, double attack, double decay, double fade) {
   double e = std::exp(-t / decay);
-  if (t < attack) e *= 0.5 - 0.5 * std::cos(std::numbers::pi * t / attack);
+  if (t < attack) {
+    e *= 0.5 - 0.5 * std::cos(std::numbers::pi * t / attack);
+  }
   const double left = length - t;
-  if (left < fade) e *= 0.5 - 0.5 * std::cos(std::numbers::pi * std::max(left, 0.0) / fade);
+  if (left < fade) {
+    e *= 0.5 - 0.5 * std::cos(std::numbers::pi * std::max(left, 0.0) / fade);
+  }
   return e;
 }
 
@@ -32,13 +36,9 @@ std::vector<double> Buffer(double seconds) {
   return std::vector<double>(static_cast<std::size_t>(seconds * kRate), 0.0);
 }
 
-double TimeOf(std::size_t i) {
-  return static_cast<double>(i) / kRate;
-}
+double TimeOf(std::size_t i) { return static_cast<double>(i) / kRate; }
 
-double LowPassCoefficient(double cutoffHz) {
-  return 1.0 - std::exp(-kTwoPi * cutoffHz / kRate);
-}
+double LowPassCoefficient(double cutoffHz) { return 1.0 - std::exp(-kTwoPi * cutoffHz / kRate); }
 
 // A fixed seed: the burst sounds the same in every run.
 class Noise {
@@ -89,8 +89,7 @@ std::vector<double> Merging() {
   std::vector<double> s = Buffer(kLength);
   // A bell-like note: the fundamental with a soft octave and an inharmonic partial.
   const auto bell = [](double f, double t) {
-    return std::sin(kTwoPi * f * t) + 0.25 * std::sin(kTwoPi * 2.0 * f * t) +
-           0.1 * std::sin(kTwoPi * 2.76 * f * t);
+    return std::sin(kTwoPi * f * t) + 0.25 * std::sin(kTwoPi * 2.0 * f * t) + 0.1 * std::sin(kTwoPi * 2.76 * f * t);
   };
   for (std::size_t i = 0; i < s.size(); ++i) {
     const double t = TimeOf(i);
@@ -122,16 +121,19 @@ std::vector<double> Destroying() {
   return s;
 }
 
-std::shared_ptr<const AudioClip> MakeClip(std::string name, const std::vector<double>& samples,
-                                          double peak) {
+std::shared_ptr<const AudioClip> MakeClip(std::string name, const std::vector<double>& samples, double peak) {
   double loudest = 0;
-  for (const double v : samples) loudest = std::max(loudest, std::abs(v));
+  for (const double v : samples) {
+    loudest = std::max(loudest, std::abs(v));
+  }
   const double gain = loudest > 0 ? peak / loudest : 0.0;
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::move(name);
   clip->sampleRate = kClipSampleRate;
   clip->samples.reserve(samples.size());
-  for (const double v : samples) clip->samples.push_back(static_cast<float>(v * gain));
+  for (const double v : samples) {
+    clip->samples.push_back(static_cast<float>(v * gain));
+  }
   return clip;
 }
 
@@ -153,14 +155,14 @@ constexpr std::array<SfxSetting, 4> kSettings{{
 
 std::shared_ptr<const AudioClip> SynthesizeClip(SoundId id) {
   switch (id) {
-  case SoundId::Click:
-    return MakeClip("Click", Click(), 0.45);
-  case SoundId::Landing:
-    return MakeClip("Landing", Landing(), 0.75);
-  case SoundId::Merging:
-    return MakeClip("Merging", Merging(), 0.6);
-  case SoundId::Destroying:
-    return MakeClip("Destroying", Destroying(), 0.7);
+    case SoundId::Click:
+      return MakeClip("Click", Click(), 0.45);
+    case SoundId::Landing:
+      return MakeClip("Landing", Landing(), 0.75);
+    case SoundId::Merging:
+      return MakeClip("Merging", Merging(), 0.6);
+    case SoundId::Destroying:
+      return MakeClip("Destroying", Destroying(), 0.7);
   }
   return MakeClip("Silence", {}, 0);
 }
@@ -169,11 +171,15 @@ SoundCollection* AddSoundCollection(GameObject* owner) {
   static std::array<std::shared_ptr<const AudioClip>, kSettings.size()> clips;
   // Built as one tree so that every field is set before the players are enabled.
   const bool deferred = World::Exists();
-  if (deferred) World::Current().BeginBuild();
+  if (deferred) {
+    World::Current().BeginBuild();
+  }
   auto* collection = owner->AddComponent<SoundCollection>();
   for (std::size_t i = 0; i < kSettings.size(); ++i) {
     const SfxSetting& setting = kSettings[i];
-    if (!clips[i]) clips[i] = SynthesizeClip(setting.id);
+    if (!clips[i]) {
+      clips[i] = SynthesizeClip(setting.id);
+    }
     GameObject* child = GameObject::Create(std::string("Sfx") + setting.name, owner);
     auto* source = child->AddComponent<AudioSource>();
     source->clip = clips[i];
@@ -184,7 +190,9 @@ SoundCollection* AddSoundCollection(GameObject* owner) {
     player->playOnAwake = false;
     collection->collection.push_back({setting.id, player});
   }
-  if (deferred) World::Current().EndBuild();
+  if (deferred) {
+    World::Current().EndBuild();
+  }
   return collection;
 }
 

@@ -43,7 +43,9 @@ ThemeController& ThemeController::Instance() {
 
 void ThemeController::ResetInstance() {
   auto& slot = Slot();
-  if (!slot) return;
+  if (!slot) {
+    return;
+  }
   UserProgress::Current().ProgressUpdate.Remove(slot->progressConnection);
   slot.reset();
 }
@@ -103,7 +105,9 @@ void ThemeController::LoadThemeCollection() {
 }
 
 void ThemeController::OnProgressUpdate() {
-  if (currentGameId != EffectiveGameId()) LoadThemeCollection();
+  if (currentGameId != EffectiveGameId()) {
+    LoadThemeCollection();
+  }
 }
 
 }  // namespace quarrow

@@ -15,7 +15,7 @@ namespace quarrow {
 struct ThemeSubscription {
   std::uint64_t instance = 0;  // serial of the controller it was made on; 0 = none
   ConnectionId id = 0;
-  bool purchased = false;      // ThemePurchased rather than ThemeChanged
+  bool purchased = false;  // ThemePurchased rather than ThemeChanged
 };
 
 class ThemeController {

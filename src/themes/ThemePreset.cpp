@@ -22,20 +22,28 @@ class CollectionReader {
 
   const Json& Member(const Json& obj, const std::string& path, const char* key) const {
     const auto it = obj.find(key);
-    if (it == obj.end()) Fail(path.empty() ? std::string(key) : path + "." + key, "missing");
+    if (it == obj.end()) {
+      Fail(path.empty() ? std::string(key) : path + "." + key, "missing");
+    }
     return *it;
   }
 
   std::string String(const Json& v, const std::string& path) const {
-    if (!v.is_string()) Fail(path, "expected a string");
+    if (!v.is_string()) {
+      Fail(path, "expected a string");
+    }
     return v.get<std::string>();
   }
 
   std::int32_t Int32(const Json& v, const std::string& path) const {
-    if (!v.is_number_integer()) Fail(path, "expected an integer");
+    if (!v.is_number_integer()) {
+      Fail(path, "expected an integer");
+    }
     if (v.is_number_unsigned()) {
       const auto u = v.get<std::uint64_t>();
-      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) Fail(path, "out of range");
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        Fail(path, "out of range");
+      }
       return static_cast<std::int32_t>(u);
     }
     const auto s = v.get<std::int64_t>();
@@ -46,31 +54,43 @@ class CollectionReader {
   }
 
   const Json& Object(const Json& v, const std::string& path) const {
-    if (!v.is_object()) Fail(path, "expected an object");
+    if (!v.is_object()) {
+      Fail(path, "expected an object");
+    }
     return v;
   }
 
   const Json& NonEmptyArray(const Json& v, const std::string& path) const {
-    if (!v.is_array()) Fail(path, "expected an array");
-    if (v.empty()) Fail(path, "must hold at least one entry");
+    if (!v.is_array()) {
+      Fail(path, "expected an array");
+    }
+    if (v.empty()) {
+      Fail(path, "must hold at least one entry");
+    }
     return v;
   }
 
   Color ColorValue(const Json& v, const std::string& path) const {
-    if (!v.is_string()) Fail(path, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+    if (!v.is_string()) {
+      Fail(path, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+    }
     const std::string s = v.get<std::string>();
     const bool shapeOk = (s.size() == 7 || s.size() == 9) && s[0] == '#';
     std::uint32_t bits = 0;
     if (shapeOk) {
       for (std::size_t i = 1; i < s.size(); ++i) {
         const int d = HexDigit(s[i]);
-        if (d < 0) Fail(path, "\"" + s + "\" is not a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+        if (d < 0) {
+          Fail(path, "\"" + s + "\" is not a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+        }
         bits = (bits << 4U) | static_cast<std::uint32_t>(d);
       }
     } else {
       Fail(path, "\"" + s + "\" is not a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
     }
-    if (s.size() == 7) bits = (bits << 8U) | 0xFFU;
+    if (s.size() == 7) {
+      bits = (bits << 8U) | 0xFFU;
+    }
     const auto channel = [bits](unsigned shift) { return static_cast<float>((bits >> shift) & 0xFFU) / 255.0F; };
     return {channel(24), channel(16), channel(8), channel(0)};
   }
@@ -80,7 +100,9 @@ class CollectionReader {
     const Json& arr = NonEmptyArray(Member(theme, path, key), p);
     std::vector<Color> out;
     out.reserve(arr.size());
-    for (std::size_t i = 0; i < arr.size(); ++i) out.push_back(ColorValue(arr[i], p + "[" + std::to_string(i) + "]"));
+    for (std::size_t i = 0; i < arr.size(); ++i) {
+      out.push_back(ColorValue(arr[i], p + "[" + std::to_string(i) + "]"));
+    }
     return out;
   }
 
@@ -97,7 +119,9 @@ class CollectionReader {
       Fail(p + ".type", "\"" + type + "\" is neither \"Coins\" nor \"Ads\"");
     }
     price.value = Int32(Member(obj, p, "value"), p + ".value");
-    if (price.value < 0) Fail(p + ".value", "must not be negative");
+    if (price.value < 0) {
+      Fail(p + ".value", "must not be negative");
+    }
     return price;
   }
 
@@ -120,7 +144,9 @@ class CollectionReader {
       for (std::size_t i = 0; i < arr.size(); ++i) {
         const std::string ip = cp + "[" + std::to_string(i) + "]";
         std::string name = String(arr[i], ip);
-        if (name.empty()) Fail(ip, "empty picture name");
+        if (name.empty()) {
+          Fail(ip, "empty picture name");
+        }
         sprites.sprites.push_back(std::move(name));
       }
       label.collection = std::move(sprites);
@@ -132,7 +158,9 @@ class CollectionReader {
     const Json& obj = Object(v, path);
     ThemePreset t;
     t.name = String(Member(obj, path, "name"), path + ".name");
-    if (t.name.empty()) Fail(path + ".name", "must not be empty");
+    if (t.name.empty()) {
+      Fail(path + ".name", "must not be empty");
+    }
     t.key = Int32(Member(obj, path, "key"), path + ".key");
     t.price = ReadPrice(obj, path);
     t.label = ReadLabel(obj, path);
@@ -152,7 +180,9 @@ class CollectionReader {
   ThemesCollection Read(const std::string& text) const {
     std::string error;
     const std::optional<Json> root = ParseJsonObject(text, error);
-    if (!root) throw AssetError(file_ + ": " + error);
+    if (!root) {
+      throw AssetError(file_ + ": " + error);
+    }
     const Json& arr = NonEmptyArray(Member(*root, "", "themes"), "themes");
     ThemesCollection out;
     std::set<std::string> names;
@@ -161,7 +191,9 @@ class CollectionReader {
       auto theme = std::make_shared<ThemePreset>(ReadTheme(arr[i], path));
       // The name is the purchase's item name and the stored choice: two themes sharing it
       // would be bought and chosen together.
-      if (!names.insert(theme->name).second) Fail(path + ".name", "\"" + theme->name + "\" is used twice");
+      if (!names.insert(theme->name).second) {
+        Fail(path + ".name", "\"" + theme->name + "\" is used twice");
+      }
       out.themes.push_back(std::move(theme));
     }
     return out;
@@ -169,9 +201,15 @@ class CollectionReader {
 
  private:
   static int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9') {
+      return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+      return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+      return c - 'A' + 10;
+    }
     return -1;
   }
 

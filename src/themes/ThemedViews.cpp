@@ -10,22 +10,40 @@ namespace quarrow {
 
 void SetThemeColor::UpdateColor(const ThemePreset& theme) {
   Graphic* graphic = GetComponent<Graphic>();
-  if (graphic == nullptr) return;
+  if (graphic == nullptr) {
+    return;
+  }
   Color c;
   switch (colorType) {
-    case ColorType::Text: c = theme.text; break;
-    case ColorType::Background: c = theme.backgroundColor; break;
-    case ColorType::Field: c = theme.fieldColor; break;
-    case ColorType::Label: c = PaletteAt(theme.labelColors, index); break;
-    case ColorType::Sprite: c = PaletteAt(theme.spriteColors, index); break;
-    case ColorType::Empty: c = theme.emptyColor; break;
-    case ColorType::Button: c = PaletteAt(theme.buttonColors, index); break;
+    case ColorType::Text:
+      c = theme.text;
+      break;
+    case ColorType::Background:
+      c = theme.backgroundColor;
+      break;
+    case ColorType::Field:
+      c = theme.fieldColor;
+      break;
+    case ColorType::Label:
+      c = PaletteAt(theme.labelColors, index);
+      break;
+    case ColorType::Sprite:
+      c = PaletteAt(theme.spriteColors, index);
+      break;
+    case ColorType::Empty:
+      c = theme.emptyColor;
+      break;
+    case ColorType::Button:
+      c = PaletteAt(theme.buttonColors, index);
+      break;
     default:
       Debug::LogError("SetThemeColor on " + gameObject()->name + ": colour type " +
                       std::to_string(static_cast<int>(colorType)) + " does not exist");
       return;
   }
-  if (!setAlpha) c.a = graphic->color.a;
+  if (!setAlpha) {
+    c.a = graphic->color.a;
+  }
   graphic->color = c;
 }
 
@@ -54,7 +72,9 @@ void SetThemeColor::OnDisable() { ThemeController::Unsubscribe(themeConnection_)
 
 void SetThemeBackground::UpdateColor(const ThemePreset& theme) {
   Image* target = image.Get();
-  if (target == nullptr) return;
+  if (target == nullptr) {
+    return;
+  }
   target->sprite = theme.backgroundSprite;
   target->color = theme.backgroundColor;
 }
@@ -69,7 +89,9 @@ void SetThemeBackground::Start() {
 void SetThemeBackground::OnDestroy() { ThemeController::Unsubscribe(themeConnection_); }
 
 void SetCameraColor::UpdateColor(const ThemePreset& theme) {
-  if (Camera* camera = GetComponent<Camera>()) camera->backgroundColor = theme.backgroundColor;
+  if (Camera* camera = GetComponent<Camera>()) {
+    camera->backgroundColor = theme.backgroundColor;
+  }
 }
 
 void SetCameraColor::Start() {

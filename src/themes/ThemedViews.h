@@ -8,7 +8,15 @@ namespace quarrow {
 
 class SetThemeColor : public Component {
  public:
-  enum class ColorType : std::int32_t { Text = 0, Background = 1, Field = 2, Label = 3, Sprite = 4, Empty = 5, Button = 6 };
+  enum class ColorType : std::int32_t {
+    Text = 0,
+    Background = 1,
+    Field = 2,
+    Label = 3,
+    Sprite = 4,
+    Empty = 5,
+    Button = 6
+  };
 
   ColorType colorType = ColorType::Text;
   std::int32_t index = 0;

@@ -341,9 +341,8 @@ TEST_F(CommandLineFilesTest, PlayGetsTheOptionsOnceTheDataDirIsReady) {
 }
 
 TEST_F(CommandLineFilesTest, ExceptionFromPlayIsOneLineAndStatusOne) {
-  const int status =
-      RunCommandLine({"--data-dir", DataDir()}, TestEnvironment(), out_, err_,
-                     [](const Options&) -> int { throw std::runtime_error("renderer lost"); });
+  const int status = RunCommandLine({"--data-dir", DataDir()}, TestEnvironment(), out_, err_,
+                                    [](const Options&) -> int { throw std::runtime_error("renderer lost"); });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err_.str(), "quarrow: renderer lost\n");
 }
@@ -357,11 +356,10 @@ TEST_F(CommandLineFilesTest, DataDirThatCannotBeMadeExitsWithOne) {
   for (const std::string& dir : dirs) {
     SCOPED_TRACE(dir);
     err_.str("");
-    const int status = RunCommandLine({"--data-dir", dir}, TestEnvironment(), out_, err_,
-                                      [this](const Options& o) {
-                                        played_ = o;
-                                        return 0;
-                                      });
+    const int status = RunCommandLine({"--data-dir", dir}, TestEnvironment(), out_, err_, [this](const Options& o) {
+      played_ = o;
+      return 0;
+    });
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(played_.has_value());
     const std::string err = err_.str();

@@ -34,8 +34,7 @@ TEST(GamePresetTest, TheAuthoredValuesLoad) {
   // Board, preview and a strip for the counters fit the 540 × 960 layout.
   const GamePresetValues::Layout& l = v.layout;
   EXPECT_LE(l.cellSize * 5 + 2 * l.fieldPadding, 540);
-  const float previewTop =
-      l.boardBottom + l.cellSize * 8 + l.previewGap + l.cellSize * l.previewScale;
+  const float previewTop = l.boardBottom + l.cellSize * 8 + l.previewGap + l.cellSize * l.previewScale;
   EXPECT_LE(previewTop, 960 - 60);
 }
 
@@ -50,8 +49,7 @@ TEST(GamePresetTest, MalformedValuesNameTheFileAndTheField) {
   const Case cases[] = {
       {"\"fallSpeed\": 12", "\"fallSpeed\": \"fast\"", "fallSpeed: expected a number"},
       {"\"fallSpeed\": 12", "\"fallSpeed\": 0", "fallSpeed: must be above 0"},
-      {"\"moveDuration\": 0.08", "\"moveDuration\": 0.01",
-       "moveDuration: must be longer than one frame"},
+      {"\"moveDuration\": 0.08", "\"moveDuration\": 0.01", "moveDuration: must be longer than one frame"},
       {"\"coinProbability\": 0.1", "\"coinProbability\": 1.5", "coinProbability: must lie in 0"},
       {"\"x\": 5", "\"x\": 0", "bricksCount.x: must lie in 1"},
       {"\"cellSize\": 84", "\"cellSizes\": 84", "layout.cellSize: missing"},
@@ -66,8 +64,7 @@ TEST(GamePresetTest, MalformedValuesNameTheFileAndTheField) {
       (void)ParseGamePreset(text, "Games/Corvane.json");
       ADD_FAILURE() << "accepted " << c.to;
     } catch (const AssetError& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string("Games/Corvane.json: ") + c.field),
-                std::string::npos)
+      EXPECT_NE(std::string(e.what()).find(std::string("Games/Corvane.json: ") + c.field), std::string::npos)
           << e.what();
     }
   }
@@ -84,8 +81,7 @@ class CorvaneBoardTest : public test::WorldFixture {
     Effects::Register("CoinVFX");
     preset = LoadGamePreset(kGameId);
     GameObject* canvas = CreateCanvas();
-    GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>()->currentLevelType =
-        LevelType::Simple;
+    GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>()->currentLevelType = LevelType::Simple;
     UserProgress::Current().SetCurrentGameId(kGameId);
     boardObject = Instantiate(MakeCorvaneBoardTemplate(preset), canvas);
     boardObject->name = kGameId;
@@ -109,8 +105,9 @@ class CorvaneBoardTest : public test::WorldFixture {
   }
   [[nodiscard]] std::vector<NumberedBrick*> Bricks() const {
     std::vector<NumberedBrick*> out;
-    for (GameObject* o : GameObject::FindGameObjectsWithTag("Square"))
+    for (GameObject* o : GameObject::FindGameObjectsWithTag("Square")) {
       out.push_back(o->GetComponent<NumberedBrick>());
+    }
     return out;
   }
   [[nodiscard]] NumberedBrick* Preview() const {
@@ -118,7 +115,9 @@ class CorvaneBoardTest : public test::WorldFixture {
   }
   [[nodiscard]] NumberedBrick* Waiting() const {
     for (NumberedBrick* b : Bricks()) {
-      if (b != Preview()) return b;
+      if (b != Preview()) {
+        return b;
+      }
     }
     return nullptr;
   }
@@ -134,9 +133,15 @@ class CorvaneBoardTest : public test::WorldFixture {
 TEST_F(CorvaneBoardTest, TapsReachTheBoardBeforeItsDropAndKeysAreRead) {
   std::vector<std::string> order;
   for (const auto& c : boardObject->components()) {
-    if (dynamic_cast<TapInputController*>(c.get()) != nullptr) order.push_back("tap");
-    if (dynamic_cast<PointerInputController*>(c.get()) != nullptr) order.push_back("pointer");
-    if (dynamic_cast<StandaloneInputController*>(c.get()) != nullptr) order.push_back("keys");
+    if (dynamic_cast<TapInputController*>(c.get()) != nullptr) {
+      order.push_back("tap");
+    }
+    if (dynamic_cast<PointerInputController*>(c.get()) != nullptr) {
+      order.push_back("pointer");
+    }
+    if (dynamic_cast<StandaloneInputController*>(c.get()) != nullptr) {
+      order.push_back("keys");
+    }
   }
   EXPECT_EQ(order, (std::vector<std::string>{"tap", "pointer", "keys"}));
   const auto* pointer = boardObject->GetComponent<PointerInputController>();
@@ -155,28 +160,25 @@ TEST_F(CorvaneBoardTest, ColumnStripsLieBehindTheBricksAndThePreviewAboveTheBoar
   EXPECT_EQ(columns->parent(), field);
   NumberedBrick* waiting = Waiting();
   ASSERT_NE(waiting, nullptr);
-  EXPECT_LT(columns->GetSiblingIndex(), waiting->gameObject()->GetSiblingIndex())
-      << "strips draw first";
+  EXPECT_LT(columns->GetSiblingIndex(), waiting->gameObject()->GetSiblingIndex()) << "strips draw first";
   EXPECT_LT(board->fieldBackGround->GetSiblingIndex(), columns->GetSiblingIndex());
 
   const Rect fieldRect = WorldRect(*field);
   const Rect previewRect = WorldRect(*Preview()->gameObject());
-  EXPECT_GE(previewRect.y, fieldRect.y + fieldRect.height)
-      << "the preview's row is above the top row";
+  EXPECT_GE(previewRect.y, fieldRect.y + fieldRect.height) << "the preview's row is above the top row";
   EXPECT_NEAR(fieldRect.x + fieldRect.width / 2, 270, 0.5F) << "centred";
   EXPECT_GE(fieldRect.width, 400) << "large";
   const Rect cell = WorldRect(*waiting->gameObject());
   EXPECT_NEAR(cell.width, fieldRect.width / 5, 0.01F) << "a brick is one cell";
-  EXPECT_NEAR(cell.x + cell.width / 2, fieldRect.x + 2.5F * cell.width, 0.01F)
-      << "centred on the spawn column";
+  EXPECT_NEAR(cell.x + cell.width / 2, fieldRect.x + 2.5F * cell.width, 0.01F) << "centred on the spawn column";
 }
 
 TEST_F(CorvaneBoardTest, BricksTakeNoPointerHitsAndCarryTheirParts) {
   for (NumberedBrick* b : Bricks()) {
     EXPECT_EQ(b->gameObject()->tag, "Square");
     EXPECT_EQ(b->transform().pivot, (Vector2{0.5F, 0.5F}));
-    for (const Graphic* g : std::vector<const Graphic*>{b->sprite.Get(), b->label.Get(),
-                                                        b->spriteBack.Get(), b->labelImage.Get()}) {
+    for (const Graphic* g :
+         std::vector<const Graphic*>{b->sprite.Get(), b->label.Get(), b->spriteBack.Get(), b->labelImage.Get()}) {
       ASSERT_NE(g, nullptr);
       EXPECT_FALSE(g->raycastTarget) << g->gameObject()->name;
     }
@@ -184,11 +186,11 @@ TEST_F(CorvaneBoardTest, BricksTakeNoPointerHitsAndCarryTheirParts) {
     EXPECT_GT(b->sprite->cornerRadius, 0);
     EXPECT_EQ(b->moveDuration, preset.moveDuration);
   }
-  EXPECT_TRUE(Waiting()->spriteBack->gameObject()->activeSelf())
-      << "the waiting brick shows its back plate";
+  EXPECT_TRUE(Waiting()->spriteBack->gameObject()->activeSelf()) << "the waiting brick shows its back plate";
   EXPECT_FALSE(Preview()->spriteBack->gameObject()->activeSelf());
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(board->columnsParent->GetChild(i)->GetComponent<Image>()->raycastTarget);
+  }
 }
 
 TEST_F(CorvaneBoardTest, EveryBrickTriggerPlaysAClip) {
@@ -211,11 +213,11 @@ TEST_F(CorvaneBoardTest, ATapOnAColumnMovesTheBrickThereAndDropsIt) {
   const Rect field = WorldRect(*board->fieldTransform.Get());
   ClickAt({strip.x + strip.width / 2, field.y + field.height * 0.8F});
   Step(3);
-  const std::vector<std::int64_t> stored =
-      UserProgress::Current().GetGameState<GameStateQuarrow>(kGameId)->GetField();
+  const std::vector<std::int64_t> stored = UserProgress::Current().GetGameState<GameStateQuarrow>(kGameId)->GetField();
   EXPECT_NE(stored[0], 0) << "the brick landed in column 0";
-  for (std::size_t i = 1; i < stored.size(); ++i)
+  for (std::size_t i = 1; i < stored.size(); ++i) {
     EXPECT_EQ(stored[i], 0) << i;
+  }
 }
 
 }  // namespace

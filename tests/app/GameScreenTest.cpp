@@ -59,8 +59,9 @@ class GameScreenTest : public test::WorldFixture {
   static GameObject* Active(const std::string& name) {
     GameObject* found = nullptr;
     World::Current().ForEachObject([&](GameObject& o) {
-      if (found == nullptr && o.name == name)
+      if (found == nullptr && o.name == name) {
         found = &o;
+      }
     });
     return found;
   }
@@ -88,8 +89,9 @@ class GameScreenTest : public test::WorldFixture {
   }
   [[nodiscard]] static std::string TopScoreCaption() {
     GameObject* value = Active(N::TopScore);
-    if (value == nullptr)
+    if (value == nullptr) {
       return "(none)";
+    }
     GameObject* caption = value->parent()->FindChild("Caption");
     return caption != nullptr ? caption->GetComponent<Text>()->text : "(none)";
   }
@@ -98,8 +100,7 @@ class GameScreenTest : public test::WorldFixture {
   }
   [[nodiscard]] static int BricksOnBoard() {
     const std::vector<std::int64_t> field = Record()->GetField();
-    return static_cast<int>(
-        std::count_if(field.begin(), field.end(), [](std::int64_t n) { return n != 0; }));
+    return static_cast<int>(std::count_if(field.begin(), field.end(), [](std::int64_t n) { return n != 0; }));
   }
 
  private:
@@ -140,9 +141,8 @@ TEST_F(GameScreenTest, MenuOpensAndClosesByToggleResumeAndBackKeyAndFreezesPlay)
     const char* control;
   };
   const Way opens[] = {{"toggle", false, N::MenuToggle}, {"back key", true, nullptr}};
-  const Way closes[] = {{"resume", false, N::ResumeButton},
-                        {"back key", true, nullptr},
-                        {"tap beside the card", false, N::MenuToggle}};
+  const Way closes[] = {
+      {"resume", false, N::ResumeButton}, {"back key", true, nullptr}, {"tap beside the card", false, N::MenuToggle}};
   const auto use = [&](const Way& w) {
     if (w.key) {
       Key(KeyCode::Escape);
@@ -161,8 +161,7 @@ TEST_F(GameScreenTest, MenuOpensAndClosesByToggleResumeAndBackKeyAndFreezesPlay)
       Key(KeyCode::LeftArrow);
       Key(KeyCode::DownArrow);
       Step(1);
-      EXPECT_EQ(Record()->ToJson(), before)
-          << "play, keys included, is frozen while the menu shows";
+      EXPECT_EQ(Record()->ToJson(), before) << "play, keys included, is frozen while the menu shows";
       use(close);
       EXPECT_FALSE(MenuShown());
       EXPECT_EQ(Time::timeScale(), 1.0F);
@@ -178,8 +177,7 @@ TEST_F(GameScreenTest, LevelChoiceIsStoredAndTakesEffectOnRestart) {
   const std::string quietHint = TextOf(N::LevelHint);
   Click(N::SimpleButton);
   EXPECT_EQ(PlayerPrefs::GetString(kLevelTypeKey), "SIMPLE");
-  EXPECT_EQ(DifficultyManager::CurrentLevelType(), LevelType::Infinite)
-      << "the running game keeps its level";
+  EXPECT_EQ(DifficultyManager::CurrentLevelType(), LevelType::Infinite) << "the running game keeps its level";
   EXPECT_EQ(TopScoreCaption(), "BEST · INFINITE");
   EXPECT_NE(TextOf(N::LevelHint), quietHint) << "the player is told the choice waits for a restart";
   EXPECT_NE(TextOf(N::LevelHint).find("Simple"), std::string::npos);

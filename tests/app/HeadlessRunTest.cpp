@@ -58,7 +58,9 @@ class HeadlessRunTest : public ::testing::Test {
     std::set<Uint32> colours;
     for (int y = 0; y < rgb->h; ++y) {
       const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch);
-      for (int x = 0; x < rgb->w; ++x) colours.insert(row[x] & 0xFFFFFF);
+      for (int x = 0; x < rgb->w; ++x) {
+        colours.insert(row[x] & 0xFFFFFF);
+      }
     }
     SDL_FreeSurface(rgb);
     EXPECT_GT(colours.size(), 1U) << "the frame is one flat colour";

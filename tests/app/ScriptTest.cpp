@@ -109,13 +109,12 @@ TEST(ScriptParseTest, BadLinesNameTheProblem) {
 }
 
 TEST(ScriptParseTest, CommentsAndBlankLinesKeepLineNumbers) {
-  const char* text =
-      "# a scripted session\n"
-      "frames 2\n"
-      "\n"
-      "tap 1 1 # first\n"
-      "   \t\n"
-      "dump";
+  const char* text = "# a scripted session\n"
+                     "frames 2\n"
+                     "\n"
+                     "tap 1 1 # first\n"
+                     "   \t\n"
+                     "dump";
   ScriptError error;
   const auto steps = ParseScript(text, error);
   ASSERT_TRUE(steps) << error.reason;
@@ -138,11 +137,11 @@ TEST(PointerConversionTest, WindowPointsBecomeScreenPixelsFromTheBottomLeft) {
     Vector2 expected;
   };
   const Case cases[] = {
-      {{0, 0}, {540, 960}, {540, 960}, {0, 960}},               // top-left corner
-      {{540, 960}, {540, 960}, {540, 960}, {540, 0}},           // bottom-right corner
-      {{100, 100}, {540, 960}, {1080, 1920}, {200, 1720}},      // HiDPI: two pixels a point
-      {{300, 200}, {600, 400}, {600, 400}, {300, 200}},         // a landscape window
-      {{0.5F, 0.25F}, {1, 1}, {1080, 1920}, {540, 1440}},       // a touch, normalised
+      {{0, 0}, {540, 960}, {540, 960}, {0, 960}},           // top-left corner
+      {{540, 960}, {540, 960}, {540, 960}, {540, 0}},       // bottom-right corner
+      {{100, 100}, {540, 960}, {1080, 1920}, {200, 1720}},  // HiDPI: two pixels a point
+      {{300, 200}, {600, 400}, {600, 400}, {300, 200}},     // a landscape window
+      {{0.5F, 0.25F}, {1, 1}, {1080, 1920}, {540, 1440}},   // a touch, normalised
   };
   for (const Case& c : cases) {
     const Vector2 got = WindowPointToScreen(c.point, c.window, c.screen);
@@ -207,7 +206,9 @@ class FakeHost : public ScriptHost {
   }
   bool Screenshot(const std::string& path, std::string& error) override {
     shots.push_back(path);
-    if (failShots) error = "cannot write " + path;
+    if (failShots) {
+      error = "cannot write " + path;
+    }
     return !failShots;
   }
   int frames = 0;
@@ -235,7 +236,9 @@ class ScriptRunTest : public test::WorldFixture {
     ScriptError error;
     auto steps = ParseScript(text, error);
     EXPECT_TRUE(steps) << error.reason;
-    if (!steps) return -1;
+    if (!steps) {
+      return -1;
+    }
     const Script script{"s.txt", std::move(*steps)};
     host.frames = 0;
     return RunScript(script, host, screen, out, err);
@@ -257,7 +260,9 @@ TEST_F(ScriptRunTest, TapsAndDragsArriveInScreenPixelsOfAnyScreenSize) {
     EXPECT_EQ(host.frames, 2 + 6);
     const std::string kinds = [&] {
       std::string k;
-      for (const auto& e : log->entries) k += e.kind;
+      for (const auto& e : log->entries) {
+        k += e.kind;
+      }
       return k;
     }();
     ASSERT_EQ(kinds, "ducdmmmmu") << "scale " << scale.x;

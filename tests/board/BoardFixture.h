@@ -85,8 +85,7 @@ class BoardFixture : public WorldFixture {
   static constexpr const char* kGameId = "Corvane";
 
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quarrow-board-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarrow-board-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     assets_ = pattern;
     std::filesystem::create_directories(assets_ / "Themes");
@@ -94,16 +93,17 @@ class BoardFixture : public WorldFixture {
     previousRoot_ = Resources::Root();
     Resources::SetRoot(assets_.string());
     ResetSingletons();
-    Resources::RegisterTemplate(
-        "DestroyVFX", [](GameObject* parent) { return GameObject::Create("DestroyVFX", parent); });
-    Resources::RegisterTemplate(
-        "CoinVFX", [](GameObject* parent) { return GameObject::Create("CoinVFX", parent); });
+    Resources::RegisterTemplate("DestroyVFX",
+                                [](GameObject* parent) { return GameObject::Create("DestroyVFX", parent); });
+    Resources::RegisterTemplate("CoinVFX", [](GameObject* parent) { return GameObject::Create("CoinVFX", parent); });
     canvas = CreateCanvas();
     difficulty = GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>();
   }
 
   void TearDown() override {
-    if (boardObject != nullptr && Object::IsAlive(boardHandle_)) DestroyImmediate(boardObject);
+    if (boardObject != nullptr && Object::IsAlive(boardHandle_)) {
+      DestroyImmediate(boardObject);
+    }
     ResetSingletons();
     Resources::ClearTemplates();
     Resources::SetRoot(previousRoot_);
@@ -140,14 +140,13 @@ class BoardFixture : public WorldFixture {
       GameObject* picture = GameObject::Create("LabelImage", root);
       picture->transform().StretchToParent();
       brick->labelImage = picture->AddComponent<Image>();
-      for (Graphic* g : std::vector<Graphic*>{brick->spriteBack.Get(), brick->sprite.Get(),
-                                              brick->label.Get(), brick->labelImage.Get()}) {
+      for (Graphic* g : std::vector<Graphic*>{brick->spriteBack.Get(), brick->sprite.Get(), brick->label.Get(),
+                                              brick->labelImage.Get()}) {
         g->raycastTarget = false;
       }
       auto* animator = root->AddComponent<Animator>();
       for (const char* trigger : {"Land", "Merge", "Destroy", "Blink", "Default"}) {
-        animator->AddClip(trigger,
-                          {kBrickAnimationSeconds, false, {{"", AnimProperty::Scale, {{0, 1}}}}});
+        animator->AddClip(trigger, {kBrickAnimationSeconds, false, {{"", AnimProperty::Scale, {{0, 1}}}}});
       }
       return root;
     };
@@ -166,15 +165,21 @@ class BoardFixture : public WorldFixture {
   TestBoard* BuildBoard(const BoardSetup& s = {}) {
     setup = s;
     difficulty->currentLevelType = s.level;
-    if (!s.rows.empty()) StoreGame(s);
+    if (!s.rows.empty()) {
+      StoreGame(s);
+    }
 
     boardObject = GameObject::Create(kGameId, canvas);
     boardHandle_ = boardObject->Handle();
     boardObject->transform().StretchToParent();
     board = boardObject->AddComponent<TestBoard>();
     board->soundCollection = AddSoundCollection(boardObject);
-    if (s.tapInput) boardObject->AddComponent<TapInputController>();
-    if (s.pointerInput) boardObject->AddComponent<PointerInputController>();
+    if (s.tapInput) {
+      boardObject->AddComponent<TapInputController>();
+    }
+    if (s.pointerInput) {
+      boardObject->AddComponent<PointerInputController>();
+    }
 
     fieldObject = GameObject::Create("Field", boardObject);
     const Vector2 size{kCell * static_cast<float>(s.size.x), kCell * static_cast<float>(s.size.y)};
@@ -186,8 +191,7 @@ class BoardFixture : public WorldFixture {
     columnsObject = GameObject::Create("Columns", fieldObject);
     columnsObject->transform().StretchToParent();
     GameObject* preview = GameObject::Create("NextBrickPoint", boardObject);
-    preview->transform().Anchor({0, 0}, {kCell, kCell},
-                                {kOrigin.x + size.x / 2, kOrigin.y + size.y + kCell});
+    preview->transform().Anchor({0, 0}, {kCell, kCell}, {kOrigin.x + size.x / 2, kOrigin.y + size.y + kCell});
 
     board->bricksCount = s.size;
     board->fieldTransform = fieldObject;
@@ -222,8 +226,7 @@ class BoardFixture : public WorldFixture {
     UserProgress::Current().SetGameState(kGameId, std::move(record));
   }
 
-  static std::vector<std::int64_t> FieldFromRows(const std::vector<std::string>& rows,
-                                                 Vector2Int size) {
+  static std::vector<std::int64_t> FieldFromRows(const std::vector<std::string>& rows, Vector2Int size) {
     EXPECT_EQ(static_cast<int>(rows.size()), size.y) << "one text row per board row";
     std::vector<std::int64_t> values(static_cast<std::size_t>(size.x * size.y), 0);
     for (std::size_t line = 0; line < rows.size(); ++line) {
@@ -231,7 +234,9 @@ class BoardFixture : public WorldFixture {
       const int y = size.y - 1 - static_cast<int>(line);
       std::string word;
       for (int x = 0; x < size.x && in >> word; ++x) {
-        if (word != ".") values[static_cast<std::size_t>(x * size.y + y)] = std::stoll(word);
+        if (word != ".") {
+          values[static_cast<std::size_t>(x * size.y + y)] = std::stoll(word);
+        }
       }
     }
     return values;
@@ -244,7 +249,9 @@ class BoardFixture : public WorldFixture {
       std::string row;
       for (int x = 0; x < setup.size.x; ++x) {
         const NumberedBrick* b = board->BrickAt({x, y});
-        if (x > 0) row += ' ';
+        if (x > 0) {
+          row += ' ';
+        }
         row += b != nullptr ? std::to_string(b->Number()) : ".";
       }
       rows.push_back(row);
@@ -258,8 +265,12 @@ class BoardFixture : public WorldFixture {
   // Frames until the board is waiting again (or over), at most `seconds`.
   void Settle(float seconds = 10) {
     for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
-      if (!board->IsAnimating() && !board->isFalling) return;
-      if (Record().IsGameOver()) return;
+      if (!board->IsAnimating() && !board->isFalling) {
+        return;
+      }
+      if (Record().IsGameOver()) {
+        return;
+      }
       Frame();
     }
     ADD_FAILURE() << "the board did not settle within " << seconds << " s";
@@ -278,8 +289,7 @@ class BoardFixture : public WorldFixture {
 
   // Screen point of a cell's centre (the canvas maps one unit to one pixel).
   static Vector2 CellCentre(Vector2Int c) {
-    return {kOrigin.x + (static_cast<float>(c.x) + 0.5F) * kCell,
-            kOrigin.y + (static_cast<float>(c.y) + 0.5F) * kCell};
+    return {kOrigin.x + (static_cast<float>(c.x) + 0.5F) * kCell, kOrigin.y + (static_cast<float>(c.y) + 0.5F) * kCell};
   }
 
   [[nodiscard]] int CountSquares() const {

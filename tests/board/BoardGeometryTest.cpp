@@ -51,14 +51,12 @@ TEST_P(BrickCellTest, ABrickOnACellMapsBackToThatCellAndThePreviewLiesAboveTheBo
   Screen::Set(540 * p.screenScale, 960 * p.screenScale);
   BoardSetup s;
   s.brickPivot = p.pivot;
-  s.rows = {"2 . . . 4", ". . . . .", ". . . . .", ". . . . .",
-            ". . . . .", ". . . . .", ". . . . .", "8 . . 16 ."};
+  s.rows = {"2 . . . 4", ". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", "8 . . 16 ."};
   s.current = {1, 5};
   StartBoard(s);
 
   EXPECT_EQ(board->GetWorldBrickSize().x, kCell * static_cast<float>(p.screenScale));
-  EXPECT_EQ(board->GetBrickSize().x, kCell)
-      << "cell size in board units does not depend on the screen";
+  EXPECT_EQ(board->GetBrickSize().x, kCell) << "cell size in board units does not depend on the screen";
   for (const Vector2Int c : Cells{{0, 7}, {4, 7}, {0, 0}, {3, 0}}) {
     ASSERT_NE(board->BrickAt(c), nullptr);
     EXPECT_EQ(board->GetCoords(*board->BrickAt(c)), c) << c.x << "," << c.y;
@@ -67,12 +65,11 @@ TEST_P(BrickCellTest, ABrickOnACellMapsBackToThatCellAndThePreviewLiesAboveTheBo
   EXPECT_GE(board->GetCoords(*board->nextBrick.Get()).y, s.size.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pivots, BrickCellTest,
-    ::testing::Values(PivotCase{"Centred", {0.5F, 0.5F}, 1}, PivotCase{"BottomLeft", {0, 0}, 1},
-                      PivotCase{"TopRight", {1, 1}, 1}, PivotCase{"Uneven", {0.25F, 0.8F}, 1},
-                      PivotCase{"UnevenOnADoubleSizeWindow", {0.25F, 0.8F}, 2}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pivots, BrickCellTest,
+                         ::testing::Values(PivotCase{"Centred", {0.5F, 0.5F}, 1}, PivotCase{"BottomLeft", {0, 0}, 1},
+                                           PivotCase{"TopRight", {1, 1}, 1}, PivotCase{"Uneven", {0.25F, 0.8F}, 1},
+                                           PivotCase{"UnevenOnADoubleSizeWindow", {0.25F, 0.8F}, 2}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(BoardGeometryTest, PositionsBetweenCellsRoundHalvesToTheEvenCell) {
   StartBoard();
@@ -80,8 +77,7 @@ TEST_F(BoardGeometryTest, PositionsBetweenCellsRoundHalvesToTheEvenCell) {
     float cellX;  // position in cells from the board's left edge, pivot centred
     int expected;
   };
-  for (const Case c : {Case{1.0F, 1}, Case{1.5F, 2}, Case{2.5F, 2}, Case{-0.5F, 0}, Case{-1.0F, -1},
-                       Case{6.0F, 6}}) {
+  for (const Case c : {Case{1.0F, 1}, Case{1.5F, 2}, Case{2.5F, 2}, Case{-0.5F, 0}, Case{-1.0F, -1}, Case{6.0F, 6}}) {
     const Vector3 at{kOrigin.x + (c.cellX + 0.5F) * kCell, kOrigin.y + 0.5F * kCell, 0};
     EXPECT_EQ(board->BrickPositionToCoords(at, {0.5F, 0.5F}).x, c.expected) << c.cellX;
   }
@@ -89,8 +85,7 @@ TEST_F(BoardGeometryTest, PositionsBetweenCellsRoundHalvesToTheEvenCell) {
 
 TEST_F(BoardGeometryTest, GroupPlacementNeedsFreeCellsOnTheBoard) {
   BoardSetup s;
-  s.rows = {". . . . .", ". . . . .", ". . . . .", ". . . . .",
-            ". . . . .", ". . . . .", ". . . . .", ". 2 . . ."};
+  s.rows = {". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", ". 2 . . ."};
   StartBoard(s);
   // Free bricks laid out as an L of three cells, lower-left corner at `at`.
   const auto figure = [&](Vector2Int at) {
@@ -112,8 +107,7 @@ TEST_F(BoardGeometryTest, GroupPlacementNeedsFreeCellsOnTheBoard) {
 
 TEST_F(BoardGeometryTest, BlastClearsTheCornerAtOnceAndItsNeighboursLater) {
   BoardSetup s;
-  s.rows = {". . . . .", ". . . . .", ". . . . .", ". . . . .",
-            ". . . . .", "8 . . . .", "2 4 . . .", "4 2 16 . ."};
+  s.rows = {". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", "8 . . . .", "2 4 . . .", "4 2 16 . ."};
   StartBoard(s);
   int completions = 0;
   board->AnimateDestroy({0, 0}, [&] { ++completions; });
@@ -121,8 +115,9 @@ TEST_F(BoardGeometryTest, BlastClearsTheCornerAtOnceAndItsNeighboursLater) {
   EXPECT_NE(board->BrickAt({1, 1}), nullptr);
   const auto effects = [&] {
     int n = 0;
-    for (const auto& child : fieldObject->children())
+    for (const auto& child : fieldObject->children()) {
       n += child->name == "DestroyVFX" ? 1 : 0;
+    }
     return n;
   };
   ASSERT_EQ(effects(), 1);
@@ -154,8 +149,7 @@ TEST_F(BoardGeometryTest, BlastOnEmptyCellsStillCompletesAfterOneSecond) {
 
 TEST_F(BoardGeometryTest, HighlightingGivesEachBrickItsOwnLayerUntilLowered) {
   BoardSetup s;
-  s.rows = {". . . . .", ". . . . .", ". . . . .", ". . . . .",
-            ". . . . .", ". . . . .", ". . . . .", "2 4 . . ."};
+  s.rows = {". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", "2 4 . . ."};
   StartBoard(s);
   board->SetHighlightSortingOrder(30);
   board->HighlightBricks(true);

@@ -112,15 +112,13 @@ TEST_F(GameLoopTest, TheFallStepsOncePerIntervalAtMostOncePerFrameAndCarriesTheR
 TEST_F(GameLoopTest, ColumnTapsStopAtOccupiedCellsOfTheBrickRow) {
   BoardSetup s;
   // Column 3 is full up to the top row, next to the spawn cell.
-  s.rows = {". . . 8 .", ". . . 4 .", ". . . 8 .", ". . . 4 .",
-            ". . . 8 .", ". . . 4 .", ". . . 8 .", ". . . 4 ."};
+  s.rows = {". . . 8 .", ". . . 4 .", ". . . 8 .", ". . . 4 .", ". . . 8 .", ". . . 4 .", ". . . 8 .", ". . . 4 ."};
   StartBoard(s);
   struct Case {
     int tap;
     int expected;
   };
-  for (const Case c :
-       {Case{4, 2}, Case{3, 2}, Case{2, 2}, Case{0, 0}, Case{2, 2}, Case{-1, 2}, Case{9, 2}}) {
+  for (const Case c : {Case{4, 2}, Case{3, 2}, Case{2, 2}, Case{0, 0}, Case{2, 2}, Case{-1, 2}, Case{9, 2}}) {
     InputController::Move.Invoke(c.tap);
     EXPECT_EQ(Column(), c.expected) << "tap " << c.tap;
   }
@@ -159,18 +157,15 @@ TEST_F(GameLoopTest, OnlyABlockedSpawnCellEndsTheGame) {
   };
   const Case cases[] = {
       {"FullSpawnColumn",
-       {". . . . .", ". . 4 . .", ". . 8 . .", ". . 4 . .", ". . 8 . .", ". . 4 . .", ". . 8 . .",
-        ". . 4 . ."},
+       {". . . . .", ". . 4 . .", ". . 8 . .", ". . 4 . .", ". . 8 . .", ". . 4 . .", ". . 8 . .", ". . 4 . ."},
        2,
        true},
       {"MergeFreesTheSpawnCell",
-       {". . . . .", ". . 2 . .", ". . 8 . .", ". . 4 . .", ". . 8 . .", ". . 4 . .", ". . 8 . .",
-        ". . 4 . ."},
+       {". . . . .", ". . 2 . .", ". . 8 . .", ". . 4 . .", ". . 8 . .", ". . 4 . .", ". . 8 . .", ". . 4 . ."},
        2,
        false},
       {"OtherColumnFull",
-       {"8 . . . .", "4 . . . .", "8 . . . .", "4 . . . .", "8 . . . .", "4 . . . .", "8 . . . .",
-        "4 . . . ."},
+       {"8 . . . .", "4 . . . .", "8 . . . .", "4 . . . .", "8 . . . .", "4 . . . .", "8 . . . .", "4 . . . ."},
        2,
        false},
   };
@@ -277,8 +272,7 @@ TEST_F(GameLoopTest, RecordsThatCannotBeResumedStartANewGame) {
     EXPECT_EQ(LiveRows(), kEmpty);
     EXPECT_EQ(Record().Score(), 0);
     EXPECT_FALSE(Record().IsGameOver());
-    EXPECT_EQ(Record().GetField(), std::vector<std::int64_t>(40, 0))
-        << "the first save overwrites the old board";
+    EXPECT_EQ(Record().GetField(), std::vector<std::int64_t>(40, 0)) << "the first save overwrites the old board";
     DestroyImmediate(boardObject);
     ForgetProgress();
     PlayerPrefs::DeleteKey(kGameId);
@@ -295,9 +289,8 @@ TEST_F(GameLoopTest, ARestoredWindowOutsideTheTableIsRecomputedFromTheHighestBri
   };
   const Case cases[] = {
       {"NoMergeYet", 0, 0, 0, true},  // ln 0 gives the lowest integer: the first table row
-      {"StartBelowOne", 128, 0, 5, true}, {"EndBelowOne", 2048, 3, 0, true},
-      {"Empty", 128, 4, 4, true},         {"PastTheTable", 128, 50, 70, true},
-      {"Valid", 2048, 5, 9, false},
+      {"StartBelowOne", 128, 0, 5, true},  {"EndBelowOne", 2048, 3, 0, true}, {"Empty", 128, 4, 4, true},
+      {"PastTheTable", 128, 50, 70, true}, {"Valid", 2048, 5, 9, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,8 +304,7 @@ TEST_F(GameLoopTest, ARestoredWindowOutsideTheTableIsRecomputedFromTheHighestBri
     StartBoard(s);
     EXPECT_EQ(log.Contains("setting new start and end index"), c.repaired);
     if (c.repaired) {
-      const int h = c.highest == 0 ? std::numeric_limits<int>::min()
-                                   : GameController_Quarrow::StepRow(c.highest);
+      const int h = c.highest == 0 ? std::numeric_limits<int>::min() : GameController_Quarrow::StepRow(c.highest);
       EXPECT_EQ(board->highestIndex, h);
       if (h <= 3) {
         EXPECT_EQ(board->startIndex, 1);

@@ -33,9 +33,8 @@ class GoldenSessionTest : public BoardFixture {
     s.nextNumber = 4;
     StartBoard(s);
 
-    const Command script[] = {Command::Left, Command::Tap,  Command::Right, Command::Drag,
-                              Command::None, Command::Tap,  Command::Left,  Command::Left,
-                              Command::Drag, Command::Right};
+    const Command script[] = {Command::Left, Command::Tap,  Command::Right, Command::Drag, Command::None,
+                              Command::Tap,  Command::Left, Command::Left,  Command::Drag, Command::Right};
     const int taps[] = {0, 4, 1, 3, 2};
     int tap = 0;
     for (int turn = 0; turn < 40 && !Record().IsGameOver(); ++turn) {
@@ -60,7 +59,9 @@ class GoldenSessionTest : public BoardFixture {
       Frame();
       InputDown();  // ignored when the drag or tap already dropped the brick
       Settle();
-      if (Record().IsGameOver()) break;
+      if (Record().IsGameOver()) {
+        break;
+      }
       ExpectSettled(turn);
     }
     Step(1);
@@ -72,13 +73,14 @@ class GoldenSessionTest : public BoardFixture {
     for (int x = 0; x < 5; ++x) {
       for (int y = 0; y < 8; ++y) {
         const NumberedBrick* b = board->BrickAt({x, y});
-        if (b == nullptr) continue;
+        if (b == nullptr) {
+          continue;
+        }
         EXPECT_TRUE(y == 0 || board->BrickAt({x, y - 1}) != nullptr)
             << "turn " << turn << ": floating " << x << "," << y;
         for (const Vector2Int n : board->GetAdjacentCoords({x, y})) {
           const NumberedBrick* o = board->BrickAt(n);
-          EXPECT_TRUE(o == nullptr || o->Number() != b->Number())
-              << "turn " << turn << ": unmerged " << x << "," << y;
+          EXPECT_TRUE(o == nullptr || o->Number() != b->Number()) << "turn " << turn << ": unmerged " << x << "," << y;
         }
       }
     }
@@ -89,8 +91,9 @@ class GoldenSessionTest : public BoardFixture {
   void Forget() {
     DestroyImmediate(boardObject);
     ForgetProgress();
-    for (const StoreEntry& e : PlayerPrefs::Store()->All())
+    for (const StoreEntry& e : PlayerPrefs::Store()->All()) {
       PlayerPrefs::DeleteKey(e.key);
+    }
   }
 };
 

@@ -83,29 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {"R", "D"}},
         GestureCase{"TwoShortNotificationsMakeTwoSteps",
                     Setup::Pointer,
-                    {{A::Down, Col(1)},
-                     {A::Move, Col(1, 85)},
-                     {A::Move, Col(1, 170)},
-                     {A::Up, Col(1, 170)}},
+                    {{A::Down, Col(1)}, {A::Move, Col(1, 85)}, {A::Move, Col(1, 170)}, {A::Up, Col(1, 170)}},
                     {"R", "R", "D"}},
         GestureCase{"LeftwardsToo",
                     Setup::Pointer,
-                    {{A::Down, Col(4)},
-                     {A::Move, Col(4, -80)},
-                     {A::Move, Col(4, -159)},
-                     {A::Up, Col(4, -159)}},
+                    {{A::Down, Col(4)}, {A::Move, Col(4, -80)}, {A::Move, Col(4, -159)}, {A::Up, Col(4, -159)}},
                     {"L", "D"}},
         GestureCase{"BelowTheThresholdOnlyTheReleaseDrops",
                     Setup::Pointer,
                     {{A::Down, Col(1)}, {A::Move, Col(1, 79)}, {A::Up, Col(1, 79)}},
                     {"D"}},
-        GestureCase{"AnArmedBoosterTakesNoDrop",
-                    Setup::PointerArmed,
-                    {{A::Down, Col(1)}, {A::Up, Col(1)}},
-                    {}},
+        GestureCase{"AnArmedBoosterTakesNoDrop", Setup::PointerArmed, {{A::Down, Col(1)}, {A::Up, Col(1)}}, {}},
         // A tap sends its column before the drop.
-        GestureCase{
-            "TapMovesThenDrops", Setup::Both, {{A::Down, Col(0)}, {A::Up, Col(0)}}, {"M0", "D"}},
+        GestureCase{"TapMovesThenDrops", Setup::Both, {{A::Down, Col(0)}, {A::Up, Col(0)}}, {"M0", "D"}},
         GestureCase{"DragSendsEachColumnUnderThePointer",
                     Setup::Tap,
                     {{A::Down, Col(0)}, {A::Move, Col(1)}, {A::Move, Col(3)}, {A::Up, Col(3)}},
@@ -116,10 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         // The background is no column; its release drops, and the click that follows asks
         // for a drop again.
-        GestureCase{"TheBackgroundIsNoColumn",
-                    Setup::Both,
-                    {{A::Down, kPadding}, {A::Up, kPadding}},
-                    {"D", "D"}}),
+        GestureCase{"TheBackgroundIsNoColumn", Setup::Both, {{A::Down, kPadding}, {A::Up, kPadding}}, {"D", "D"}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 class KeyInputTest : public BoardFixture {};

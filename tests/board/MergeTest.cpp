@@ -66,8 +66,7 @@ TEST_F(MergeTest, ThreeEqualBricksInAnLMergeIntoTheLandedCell) {
   RecordScores();
   Drop();
   ASSERT_EQ(snapshots.size(), 1U);
-  EXPECT_EQ(snapshots[0], (Snapshot{3, Board({". . 8 . .", ". . . . ."})}))
-      << "the landed cell is the target";
+  EXPECT_EQ(snapshots[0], (Snapshot{3, Board({". . 8 . .", ". . . . ."})})) << "the landed cell is the target";
   EXPECT_EQ(LiveRows(), Board({". . 8 . ."}));
 }
 
@@ -112,8 +111,7 @@ TEST_F(MergeTest, TwoGroupsOfOnePassMergeOnceTheSoundPlaysOnceAndNormalizeWaitsF
   EXPECT_EQ(Plays(SoundId::Merging), merging) << "the pair is not the last group";
   Step(0.1F);
   EXPECT_EQ(Plays(SoundId::Merging), merging + 1);
-  EXPECT_EQ(pairTarget->transform().anchoredPosition, board->GetBrickPosition({0, 1}))
-      << "no normalize yet";
+  EXPECT_EQ(pairTarget->transform().anchoredPosition, board->GetBrickPosition({0, 1})) << "no normalize yet";
   EXPECT_EQ(UserProgress::Current().Coins(), coins);
   Step(5);
   EXPECT_EQ(done, 1);
@@ -157,8 +155,7 @@ TEST_F(MergeTest, NothingToMergeCompletesAtOnceAndClearsTheBusyFlag) {
   BoardSetup s;
   s.rows = Board({". 2 4 . ."});
   StartBoard(s);
-  for (const std::vector<Vector2Int>& toMerge :
-       {std::vector<Vector2Int>{}, std::vector<Vector2Int>{{1, 0}, {3, 3}}}) {
+  for (const std::vector<Vector2Int>& toMerge : {std::vector<Vector2Int>{}, std::vector<Vector2Int>{{1, 0}, {3, 3}}}) {
     int done = 0;
     board->Merge(toMerge, [&] { ++done; });
     EXPECT_EQ(done, 1);
@@ -181,8 +178,9 @@ TEST_F(MergeTest, EveryCascadeCompletesExactlyOnce) {
     bool busyAtCompletion = true;
     std::vector<Vector2Int> all;
     for (int x = 0; x < 5; ++x) {
-      for (int y = 0; y < 8; ++y)
+      for (int y = 0; y < 8; ++y) {
         all.push_back({x, y});
+      }
     }
     board->Merge(all, [&] {
       ++done;
@@ -210,8 +208,7 @@ TEST_F(MergeTest, NormalizeReportsTheCellsThatReceivedABrickInScanOrder) {
     moved = std::move(cells);
     ++reports;
   });
-  EXPECT_EQ(LiveRows(), Board({". 4 . . 8", "2 16 . . 2"}))
-      << "the grid moves at once, ahead of the picture";
+  EXPECT_EQ(LiveRows(), Board({". 4 . . 8", "2 16 . . 2"})) << "the grid moves at once, ahead of the picture";
   EXPECT_EQ(reports, 0);
   Step(1);
   EXPECT_EQ(reports, 1);
@@ -257,8 +254,9 @@ TEST_F(MergeTest, TheSpawnWindowFollowsTheHighestBrick) {
   const auto rows = [](int h, int endLo, int endHi, int gapLo, int gapHi) {
     std::set<std::pair<int, int>> out;
     for (int e = h - endHi; e <= h - endLo; ++e) {
-      for (int g = gapLo; g <= gapHi; ++g)
+      for (int g = gapLo; g <= gapHi; ++g) {
         out.insert({e - g, e});
+      }
     }
     return out;
   };
@@ -336,8 +334,7 @@ TEST_F(MergeTest, TheFirstPurgeComesWithA256) {
     SCOPED_TRACE(c.pair);
     BoardSetup s;
     s.level = LevelType::Infinite;
-    s.rows =
-        Board({"2 . . . .", "4 . " + std::to_string(c.pair) + " " + std::to_string(c.pair) + " ."});
+    s.rows = Board({"2 . . . .", "4 . " + std::to_string(c.pair) + " " + std::to_string(c.pair) + " ."});
     s.current = {4, 7};
     s.highest = c.pair;
     s.endIndex = 5;
@@ -345,8 +342,7 @@ TEST_F(MergeTest, TheFirstPurgeComesWithA256) {
     board->Merge({{2, 0}}, nullptr);
     Step(3);
     EXPECT_EQ(board->startIndex >= 2, c.purges);
-    EXPECT_EQ(board->BrickAt({0, 1}) == nullptr, c.purges)
-        << "the 2 lies below any purge threshold";
+    EXPECT_EQ(board->BrickAt({0, 1}) == nullptr, c.purges) << "the 2 lies below any purge threshold";
     if (!c.purges) {
       EXPECT_EQ(LiveRows(), Board({"2 . . . .", "4 . " + std::to_string(2 * c.pair) + " . ."}));
     }
@@ -376,20 +372,23 @@ TEST_F(MergeTest, ThePurgeDuringALandingClearsBoardBricksAndRedrawsTheBricksToCo
   ASSERT_EQ(board->highestBrickNumber, 65536);
   ASSERT_GE(board->startIndex, 6);
   const std::int64_t threshold = GameController_Quarrow::StepValue(board->startIndex);
-  EXPECT_EQ(LiveRows(),
-            (Rows{". . . . .", ". . . . 512", ". . . . 1024", ". . . . 512", ". . . . 1024",
-                  ". . . . 512", ". . . . 1024", "65536 . 1024 . 512"}));
+  EXPECT_EQ(LiveRows(), (Rows{". . . . .", ". . . . 512", ". . . . 1024", ". . . . 512", ". . . . 1024", ". . . . 512",
+                              ". . . . 1024", "65536 . 1024 . 512"}));
   const auto lines = [&](const std::string& prefix) {
     std::vector<std::string> out;
     for (const LogLine& l : log.Lines()) {
-      if (l.text.rfind(prefix, 0) == 0) out.push_back(l.text);
+      if (l.text.rfind(prefix, 0) == 0) {
+        out.push_back(l.text);
+      }
     }
     return out;
   };
   // The landed brick (a 4 by then) and the small brick in the top row are board bricks.
   std::vector<std::string> deleted;
   for (const LogLine& l : log.Lines()) {
-    if (l.text.find(" DELETED") != std::string::npos) deleted.push_back(l.text);
+    if (l.text.find(" DELETED") != std::string::npos) {
+      deleted.push_back(l.text);
+    }
   }
   std::sort(deleted.begin(), deleted.end());
   EXPECT_EQ(deleted, (std::vector<std::string>{"2 DELETED", "4 DELETED"}));
@@ -402,11 +401,11 @@ TEST_F(MergeTest, ThePurgeDuringALandingClearsBoardBricksAndRedrawsTheBricksToCo
   Step(1);
   int onBoard = 0;
   for (int x = 0; x < 5; ++x) {
-    for (int y = 0; y < 8; ++y)
+    for (int y = 0; y < 8; ++y) {
       onBoard += board->BrickAt({x, y}) != nullptr ? 1 : 0;
+    }
   }
-  EXPECT_EQ(CountSquares(), onBoard + 2)
-      << "the board's bricks, the current brick and the preview, nothing else";
+  EXPECT_EQ(CountSquares(), onBoard + 2) << "the board's bricks, the current brick and the preview, nothing else";
   EXPECT_EQ(Record().Score(), 2 + 16);
   EXPECT_EQ(Record().CurrentBrick(), Current()->Number());
 }
@@ -427,8 +426,8 @@ TEST_F(MergeTest, TheStoredBoardChangesOnlyWhenTheCascadeIsOver) {
       // Two 32768s meet: the window jumps and the purge redraws the preview mid-cascade.
       {"PurgeOnTheWay",
        LevelType::Infinite,
-       {". . . . 2", ". . . . 512", ". . . . 1024", ". . . . 512", ". . . . 1024",
-        "32768 . . . 512", ". . 2 . 1024", "32768 . 1024 . 512"},
+       {". . . . 2", ". . . . 512", ". . . . 1024", ". . . . 512", ". . . . 1024", "32768 . . . 512", ". . 2 . 1024",
+        "32768 . 1024 . 512"},
        16384,
        5},
   };
@@ -449,7 +448,9 @@ TEST_F(MergeTest, TheStoredBoardChangesOnlyWhenTheCascadeIsOver) {
     for (int frame = 0; frame < 600 && (board->IsAnimating() || board->isFalling); ++frame) {
       Frame();
       const std::string text = PlayerPrefs::GetString(kGameId);
-      if (text == last) continue;
+      if (text == last) {
+        continue;
+      }
       last = text;
       GameStateQuarrow record;
       std::string error;

@@ -37,8 +37,9 @@ TEST(BrickLabelTest, PlainUpTo8192ThenLeadingDigitsWithASuffix) {
       {std::int64_t{1} << 55, ""},
       {std::numeric_limits<std::int64_t>::max(), ""},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(NumberedBrick::LabelText(c.number), c.label) << c.number;
+  }
 }
 
 TEST(NumberTableTest, RowsAreExponentsOfTheSupportedNumbers) {
@@ -49,8 +50,7 @@ TEST(NumberTableTest, RowsAreExponentsOfTheSupportedNumbers) {
     EXPECT_EQ(GameController_Quarrow::StepValue(row), std::int64_t{1} << row);
     EXPECT_EQ(GameController_Quarrow::StepRow(std::int64_t{1} << row), row);
   }
-  EXPECT_EQ(GameController_Quarrow::StepRow(std::int64_t{1} << 55), -1)
-      << "row 55 holds a rounded text";
+  EXPECT_EQ(GameController_Quarrow::StepRow(std::int64_t{1} << 55), -1) << "row 55 holds a rounded text";
   EXPECT_EQ(GameController_Quarrow::StepRow(3), -1);
 }
 
@@ -59,8 +59,8 @@ TEST(ColorIndexTest, NearestIntegerToTheExponentMinusOne) {
     std::int64_t number;
     int index;
   };
-  for (const Case c : {Case{2, 0}, Case{4, 1}, Case{2048, 10}, Case{std::int64_t{1} << 54, 53},
-                       Case{3, 1}, Case{6, 2}, Case{0, std::numeric_limits<int>::min()}}) {
+  for (const Case c : {Case{2, 0}, Case{4, 1}, Case{2048, 10}, Case{std::int64_t{1} << 54, 53}, Case{3, 1}, Case{6, 2},
+                       Case{0, std::numeric_limits<int>::min()}}) {
     EXPECT_EQ(GameController_Quarrow::GetColorIndex(c.number), c.index) << c.number;
   }
 }
@@ -76,7 +76,9 @@ class NumberedBrickTest : public BoardFixture {
   }
   static std::shared_ptr<const ThemePreset> Theme(const std::string& name) {
     for (const auto& t : ThemeController::Instance().GetThemes()) {
-      if (t->name == name) return t;
+      if (t->name == name) {
+        return t;
+      }
     }
     return nullptr;
   }

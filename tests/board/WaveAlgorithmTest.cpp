@@ -18,8 +18,9 @@ Grid<char> GridFrom(const std::vector<std::string>& rows) {
   const int w = static_cast<int>(rows.front().size());
   Grid<char> g(w, h);
   for (int line = 0; line < h; ++line) {
-    for (int x = 0; x < w; ++x)
+    for (int x = 0; x < w; ++x) {
       g(x, h - 1 - line) = rows[static_cast<std::size_t>(line)][static_cast<std::size_t>(x)];
+    }
   }
   return g;
 }
@@ -28,9 +29,11 @@ Grid<char> GridFrom(const std::vector<std::string>& rows) {
 auto FourWay(const Grid<char>& g) {
   return [&g](Vector2Int c) {
     Cells out;
-    for (const Vector2Int n : {Vector2Int{c.x, c.y + 1}, Vector2Int{c.x, c.y - 1},
-                               Vector2Int{c.x - 1, c.y}, Vector2Int{c.x + 1, c.y}}) {
-      if (g.Contains(n)) out.push_back(n);
+    for (const Vector2Int n :
+         {Vector2Int{c.x, c.y + 1}, Vector2Int{c.x, c.y - 1}, Vector2Int{c.x - 1, c.y}, Vector2Int{c.x + 1, c.y}}) {
+      if (g.Contains(n)) {
+        out.push_back(n);
+      }
     }
     return out;
   };
@@ -55,21 +58,15 @@ TEST_P(GetAreaTest, ListsTheAreaInDiscoveryOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GetAreaTest,
-    ::testing::Values(
-        AreaCase{"Isolated", {"...", ".#.", "..."}, {1, 1}, {{1, 1}}},
-        // The start joins whatever it holds; its marked neighbours follow.
-        AreaCase{"StartFailingTheCondition",
-                 {".#.", "#.#", "..."},
-                 {1, 1},
-                 {{1, 1}, {1, 2}, {0, 1}, {2, 1}}},
-        // Distance 1 in neighbour order (above, below, left, right), then distance 2.
-        AreaCase{"BreadthFirst",
-                 {".#.", "###", ".#."},
-                 {1, 1},
-                 {{1, 1}, {1, 2}, {1, 0}, {0, 1}, {2, 1}}},
-        // In a 2 × 2 block (1, 1) is reported from two sides but listed once.
-        AreaCase{"NoCellTwice", {"##", "##"}, {0, 0}, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
-        AreaCase{"LongChain", {"#..", "###"}, {2, 0}, {{2, 0}, {1, 0}, {0, 0}, {0, 1}}}),
+    ::testing::Values(AreaCase{"Isolated", {"...", ".#.", "..."}, {1, 1}, {{1, 1}}},
+                      // The start joins whatever it holds; its marked neighbours follow.
+                      AreaCase{
+                          "StartFailingTheCondition", {".#.", "#.#", "..."}, {1, 1}, {{1, 1}, {1, 2}, {0, 1}, {2, 1}}},
+                      // Distance 1 in neighbour order (above, below, left, right), then distance 2.
+                      AreaCase{"BreadthFirst", {".#.", "###", ".#."}, {1, 1}, {{1, 1}, {1, 2}, {1, 0}, {0, 1}, {2, 1}}},
+                      // In a 2 × 2 block (1, 1) is reported from two sides but listed once.
+                      AreaCase{"NoCellTwice", {"##", "##"}, {0, 0}, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+                      AreaCase{"LongChain", {"#..", "###"}, {2, 0}, {{2, 0}, {1, 0}, {0, 0}, {0, 1}}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 struct PathCase {
@@ -92,23 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GetPathTest,
     ::testing::Values(
         // Group (2,2), (3,2), (2,3), (3,3): from (3,3) the step down is found before the step left.
-        PathCase{"DownBeforeLeft",
-                 {"....", "..##", "..##", "....", "...."},
-                 {3, 3},
-                 {2, 2},
-                 {{3, 3}, {3, 2}, {2, 2}}},
+        PathCase{"DownBeforeLeft", {"....", "..##", "..##", "....", "...."}, {3, 3}, {2, 2}, {{3, 3}, {3, 2}, {2, 2}}},
         PathCase{"Adjacent", {"##"}, {0, 0}, {1, 0}, {{0, 0}, {1, 0}}},
-        PathCase{"StartIsEnd", {"#"}, {0, 0}, {0, 0}, {{0, 0}}},
-        PathCase{"Unreachable", {"#.#"}, {0, 0}, {2, 0}, {}},
+        PathCase{"StartIsEnd", {"#"}, {0, 0}, {0, 0}, {{0, 0}}}, PathCase{"Unreachable", {"#.#"}, {0, 0}, {2, 0}, {}},
         PathCase{"EndFailsTheCondition", {"#."}, {0, 0}, {1, 0}, {}},
         // The start is never tested.
         PathCase{"StartNotTested", {".#"}, {0, 0}, {1, 0}, {{0, 0}, {1, 0}}},
         // Around a wall: the only route goes up and over.
-        PathCase{"AroundAWall",
-                 {"###", "#.#"},
-                 {0, 0},
-                 {2, 0},
-                 {{0, 0}, {0, 1}, {1, 1}, {2, 1}, {2, 0}}}),
+        PathCase{"AroundAWall", {"###", "#.#"}, {0, 0}, {2, 0}, {{0, 0}, {0, 1}, {1, 1}, {2, 1}, {2, 0}}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace

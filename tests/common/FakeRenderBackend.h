@@ -45,8 +45,7 @@ class FakeRenderBackend : public RenderBackend {
 
   [[nodiscard]] std::vector<Call> Of(Kind kind) const {
     std::vector<Call> out;
-    std::copy_if(calls.begin(), calls.end(), std::back_inserter(out),
-                 [kind](const Call& c) { return c.kind == kind; });
+    std::copy_if(calls.begin(), calls.end(), std::back_inserter(out), [kind](const Call& c) { return c.kind == kind; });
     return out;
   }
   // Everything drawn after the clear (quads, sprites and text).
@@ -62,7 +61,9 @@ class FakeRenderBackend : public RenderBackend {
   static Call Make(Kind kind, const Vector2* corners, Color color) {
     Call c;
     c.kind = kind;
-    if (corners != nullptr) c.corners = {corners[0], corners[1], corners[2], corners[3]};
+    if (corners != nullptr) {
+      c.corners = {corners[0], corners[1], corners[2], corners[3]};
+    }
     c.color = color;
     return c;
   }

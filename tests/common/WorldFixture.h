@@ -29,7 +29,9 @@ class WorldFixture : public ::testing::Test {
   // Frames of 1/60 s covering `seconds` (at least one).
   void Step(float seconds) {
     const int frames = std::max(1, static_cast<int>(std::ceil(seconds / kFrame - 1e-3F)));
-    for (int i = 0; i < frames; ++i) world.Tick(kFrame);
+    for (int i = 0; i < frames; ++i) {
+      world.Tick(kFrame);
+    }
   }
   void Frame() { world.Tick(kFrame); }
 

@@ -1,11 +1,12 @@
 // Animation controllers: triggers start clips on scaled time, tracks ease between keys,
 // offsets stay relative to where the target stands.
+#include "platform/Animator.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/WorldFixture.h"
-#include "platform/Animator.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 
@@ -28,13 +29,15 @@ class AnimatorTest : public test::WorldFixture {
     labelImage = label->AddComponent<Image>();
     animator = brick->AddComponent<Animator>();
     // Grows from nothing and fades its label in over half a second.
-    animator->AddClip("Land", {0.5F, false,
+    animator->AddClip("Land", {0.5F,
+                               false,
                                {Track("", AnimProperty::Scale, {{0, 0}, {0.5F, 1}}),
                                 Track("Label", AnimProperty::Alpha, {{0, 0}, {0.5F, 1}})}});
     // Jumps up 20 and stays there.
     animator->AddClip("Lift", {0.5F, false, {Track("", AnimProperty::OffsetY, {{0, 0}, {0.5F, 20}})}});
     animator->AddClip("Spin", {1.0F, true, {Track("Label", AnimProperty::RotationZ, {{0, 0}, {1, 360}})}});
-    animator->AddClip("Squash", {0.2F, false,
+    animator->AddClip("Squash", {0.2F,
+                                 false,
                                  {Track("", AnimProperty::ScaleX, {{0, 1}, {0.2F, 1.5F}}),
                                   Track("", AnimProperty::ScaleY, {{0, 1}, {0.2F, 0.5F}}),
                                   Track("", AnimProperty::OffsetX, {{0, 0}, {0.2F, -8}})}});
@@ -91,8 +94,12 @@ TEST_F(AnimatorTest, OnlyTheNewestPendingTriggerPlaysAndResetCancelsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set.back());
     rt().localScale = {1, 1, 1};
-    for (const auto& s : c.set) animator->SetTrigger(s);
-    for (const auto& r : c.reset) animator->ResetTrigger(r);
+    for (const auto& s : c.set) {
+      animator->SetTrigger(s);
+    }
+    for (const auto& r : c.reset) {
+      animator->ResetTrigger(r);
+    }
     Frame();
     EXPECT_EQ(animator->IsPlaying(), c.plays);
     if (c.plays) {
@@ -156,7 +163,8 @@ TEST_F(AnimatorTest, PlayingKeepsTheFrameLoopAwakeUntilTheClipEnds) {
 }
 
 TEST_F(AnimatorTest, MissingOrDestroyedTargetsAreSkipped) {
-  animator->AddClip("Ghost", {0.5F, false,
+  animator->AddClip("Ghost", {0.5F,
+                              false,
                               {Track("Nobody", AnimProperty::Scale, {{0, 3}}),
                                Track("Label", AnimProperty::Scale, {{0, 0}, {0.5F, 2}}),
                                Track("", AnimProperty::RotationZ, {{0, 0}, {0.5F, 90}})}});

@@ -1,11 +1,12 @@
 // Audio front: sources forward clip, pitch and volume to the device; mixer states switch at once.
+#include "platform/Audio.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "common/WorldFixture.h"
-#include "platform/Audio.h"
 
 namespace quarrow {
 namespace {

@@ -1,4 +1,6 @@
 // Particle effects: authored files, the templates they register, and what a burst draws.
+#include "platform/Effect.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "common/FakeRenderBackend.h"
 #include "common/WorldFixture.h"
-#include "platform/Effect.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
 
@@ -200,7 +201,9 @@ TEST_F(EffectTest, KeepsTheLoopAwakeOnlyWhileAliveAndFreezesWithTheClock) {
   Step(0.5F);
   const auto frozen = Particles(*fx);
   ASSERT_EQ(frozen.size(), before.size());
-  for (std::size_t i = 0; i < frozen.size(); ++i) EXPECT_EQ(frozen[i].corners, before[i].corners);
+  for (std::size_t i = 0; i < frozen.size(); ++i) {
+    EXPECT_EQ(frozen[i].corners, before[i].corners);
+  }
   EXPECT_FALSE(world.SecondsUntilNextWork().has_value());
 
   Time::SetTimeScale(1);

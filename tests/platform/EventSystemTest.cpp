@@ -45,9 +45,18 @@ class EventSystemTest : public ::testing::Test {
     o->AddComponent<Image>();
     return o;
   }
-  void Press(Vector2 at) { world.PostPointer(PointerAction::Down, at); world.Tick(1.0F / 60); }
-  void MoveTo(Vector2 at) { world.PostPointer(PointerAction::Move, at); world.Tick(1.0F / 60); }
-  void Release(Vector2 at) { world.PostPointer(PointerAction::Up, at); world.Tick(1.0F / 60); }
+  void Press(Vector2 at) {
+    world.PostPointer(PointerAction::Down, at);
+    world.Tick(1.0F / 60);
+  }
+  void MoveTo(Vector2 at) {
+    world.PostPointer(PointerAction::Move, at);
+    world.Tick(1.0F / 60);
+  }
+  void Release(Vector2 at) {
+    world.PostPointer(PointerAction::Up, at);
+    world.Tick(1.0F / 60);
+  }
 
   World world;
   GameObject* canvas = nullptr;

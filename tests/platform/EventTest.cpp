@@ -24,8 +24,7 @@ TEST(EventTest, RaisingWithoutHandlersIsHarmless) {
 TEST(EventTest, HandlersRunInOrderWithTheArguments) {
   Event<int, const std::string&> event;
   std::vector<std::string> calls;
-  ConnectionId a =
-      event.Add([&](int n, const std::string& s) { calls.push_back("a" + std::to_string(n) + s); });
+  ConnectionId a = event.Add([&](int n, const std::string& s) { calls.push_back("a" + std::to_string(n) + s); });
   event.Add([&](int n, const std::string& s) { calls.push_back("b" + std::to_string(n) + s); });
   EXPECT_EQ(event.Count(), 2U);
   event.Invoke(1, "x");

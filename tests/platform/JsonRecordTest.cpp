@@ -94,9 +94,7 @@ TEST(JsonRecordTest, ReadFieldTakesGoodValuesAndReportsWrongOnes) {
       {R"({"small":128})", [](Record&) {}, {"small"}},
       {R"({"coins":-1})", [](Record&) {}, {"coins"}},
       {R"({"big":9223372036854775808})", [](Record&) {}, {"big"}},
-      {R"({"score":null,"name":"Kept","coins":[1]})",
-       [](Record& r) { r.name = "Kept"; },
-       {"score", "coins"}},
+      {R"({"score":null,"name":"Kept","coins":[1]})", [](Record& r) { r.name = "Kept"; }, {"score", "coins"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

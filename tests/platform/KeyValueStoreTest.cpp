@@ -149,8 +149,8 @@ TEST_F(KeyValueStoreTest, WriteSurvivesAKilledProcess) {
   if (child == 0) {
     std::string error;
     auto store = KeyValueStore::Open(path_, error);
-    const bool written = store != nullptr && store->SetString("PPK_SFX_SAVE_KEY", "1") &&
-                         store->SetInt("IsFirstTimeUP", 0);
+    const bool written =
+        store != nullptr && store->SetString("PPK_SFX_SAVE_KEY", "1") && store->SetInt("IsFirstTimeUP", 0);
     if (!written) {
       _exit(1);
     }

@@ -1,4 +1,6 @@
 // The resource store: asset texts by path, templates by name, and building templates.
+#include "platform/Resources.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "common/WorldFixture.h"
-#include "platform/Resources.h"
 
 namespace quarrow {
 namespace {
@@ -25,7 +26,9 @@ void ExpectAssetError(F f, const std::vector<std::string>& parts) {
     f();
     ADD_FAILURE() << "no AssetError";
   } catch (const AssetError& e) {
-    for (const auto& p : parts) EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
+    for (const auto& p : parts) {
+      EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
+    }
   }
 }
 
@@ -40,8 +43,7 @@ TEST_F(ResourcesTest, LoadsTextUnderTheRootAndNamesTheFullPathWhenItCannot) {
   for (const char* bad : {"Missing.json", "Folder.json", "Themes/Nope.json"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(Resources::Exists(bad));
-    ExpectAssetError([&] { (void)Resources::LoadText(bad); },
-                     {"cannot read asset " + assets.Path(bad).string()});
+    ExpectAssetError([&] { (void)Resources::LoadText(bad); }, {"cannot read asset " + assets.Path(bad).string()});
   }
 }
 

@@ -47,9 +47,8 @@ TEST_F(SceneTest, LifecycleRunsInEngineOrder) {
   Destroy(obj);
   EXPECT_TRUE(Object::IsAlive(obj->Handle())) << "a plain destroy waits for the end of the frame";
   Frame();
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.Update",
-                                              "r.OnDisable", "r.OnEnable", "r.Update", "r.OnDisable",
-                                              "r.OnDestroy"}));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.Update", "r.OnDisable",
+                                              "r.OnEnable", "r.Update", "r.OnDisable", "r.OnDestroy"}));
 }
 
 TEST_F(SceneTest, InactiveObjectAwakesButWaitsForActivation) {
@@ -70,8 +69,8 @@ TEST_F(SceneTest, DisabledComponentGetsNoStartOrUpdate) {
   Frame();
   r->SetEnabled(true);
   Frame();
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.OnDisable", "r.OnEnable", "r.Start",
-                                              "r.Update"}));
+  EXPECT_EQ(gCalls,
+            (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.OnDisable", "r.OnEnable", "r.Start", "r.Update"}));
 }
 
 TEST_F(SceneTest, TemplateBuildDefersAwakeUntilFieldsAreSet) {
@@ -119,7 +118,9 @@ TEST_F(SceneTest, DestroyedComponentLeavesAtTheEndOfTheFrame) {
     Leaver(std::string id, bool takesObject) : Recorder(std::move(id)), takesObject_(takesObject) {}
     void OnDestroy() override {
       Recorder::OnDestroy();
-      if (takesObject_) DestroyImmediate(gameObject());
+      if (takesObject_) {
+        DestroyImmediate(gameObject());
+      }
     }
 
    private:
@@ -141,7 +142,9 @@ TEST_F(SceneTest, DestroyedComponentLeavesAtTheEndOfTheFrame) {
     EXPECT_EQ(objRef.Get() != nullptr, !takesObject);
     EXPECT_EQ(other.Get() != nullptr, !takesObject);
     std::vector<std::string> want{"l.Update", "o.Update", "l.OnDisable", "l.OnDestroy"};
-    if (takesObject) want.insert(want.end(), {"o.OnDisable", "o.OnDestroy"});
+    if (takesObject) {
+      want.insert(want.end(), {"o.OnDisable", "o.OnDestroy"});
+    }
     EXPECT_EQ(gCalls, want);
     if (!takesObject) {
       EXPECT_EQ(obj->GetComponent<Leaver>(), nullptr);
@@ -155,10 +158,14 @@ TEST_F(SceneTest, DelayedDestroyUsesScaledTime) {
   GameObject* obj = GameObject::Create("a");
   Ref<GameObject> ref(obj);
   Destroy(obj, 0.5F);
-  for (int i = 0; i < 29; ++i) Frame();
+  for (int i = 0; i < 29; ++i) {
+    Frame();
+  }
   EXPECT_TRUE(ref);
   Time::SetTimeScale(0);
-  for (int i = 0; i < 100; ++i) Frame();
+  for (int i = 0; i < 100; ++i) {
+    Frame();
+  }
   EXPECT_TRUE(ref) << "a paused game does not count towards the delay";
   Time::SetTimeScale(1);
   Frame();
@@ -218,7 +225,9 @@ TEST_F(SceneTest, RoutinesStepEachFrameAndStopWithTheirOwner) {
   bool fired = false;
   owner->StartDelay(0.1F, [&] { fired = true; });
   Destroy(owner->gameObject());
-  for (int i = 0; i < 20; ++i) Frame();
+  for (int i = 0; i < 20; ++i) {
+    Frame();
+  }
   EXPECT_FALSE(fired) << "destroying the owner cancels its delayed calls";
 }
 
@@ -228,7 +237,9 @@ TEST_F(SceneTest, WorkStartedInsideAFrameCountsFromTheNextOne) {
   class Starter : public Component {
    public:
     void Update() override {
-      if (go) Begin();
+      if (go) {
+        Begin();
+      }
       go = false;
     }
     void Begin() {
@@ -263,7 +274,9 @@ TEST_F(SceneTest, WorkStartedInsideAFrameCountsFromTheNextOne) {
     EXPECT_EQ(s->steps, first + 1);
     EXPECT_EQ(s->fired, 0);
     EXPECT_TRUE(doomed);
-    if (fromUpdate) Frame();
+    if (fromUpdate) {
+      Frame();
+    }
     EXPECT_EQ(s->fired, 0);
     EXPECT_TRUE(doomed);
     Frame();
@@ -278,16 +291,21 @@ TEST_F(SceneTest, ScaledWaitsPauseAtTimeScaleZero) {
   int scaledFired = 0;
   int realFired = 0;
   owner->StartDelay(0.25F, [&] { ++scaledFired; });
-  owner->StartDelay(0.25F, [&] { ++realFired; }, /*scaled=*/false);
+  owner->StartDelay(
+      0.25F, [&] { ++realFired; }, /*scaled=*/false);
   Time::SetTimeScale(0);
-  for (int i = 0; i < 30; ++i) Frame();
+  for (int i = 0; i < 30; ++i) {
+    Frame();
+  }
   EXPECT_EQ(scaledFired, 0);
   EXPECT_EQ(realFired, 1);
   EXPECT_FALSE(world.SecondsUntilNextWork().has_value()) << "nothing can wake a paused wait";
   Time::SetTimeScale(1);
   ASSERT_TRUE(world.SecondsUntilNextWork().has_value());
   EXPECT_NEAR(*world.SecondsUntilNextWork(), 0.25, 1e-6);
-  for (int i = 0; i < 14; ++i) Frame();
+  for (int i = 0; i < 14; ++i) {
+    Frame();
+  }
   EXPECT_EQ(scaledFired, 0);
   Frame();
   EXPECT_EQ(scaledFired, 1) << "0.25 s is 15 frames of 1/60 s";
@@ -301,7 +319,9 @@ TEST_F(SceneTest, InvokeByNameCanBeCancelled) {
   EXPECT_TRUE(owner->IsInvoking("Hide"));
   owner->CancelInvoke("Hide");
   EXPECT_FALSE(owner->IsInvoking("Hide"));
-  for (int i = 0; i < 10; ++i) Frame();
+  for (int i = 0; i < 10; ++i) {
+    Frame();
+  }
   EXPECT_EQ(calls, 10);
 }
 

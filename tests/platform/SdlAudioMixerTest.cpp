@@ -59,7 +59,9 @@ TEST(VoiceMixerTest, VoicesAddUpScaledByVolumeAndMasterAndClamp) {
 TEST(VoiceMixerTest, ABusyMixerReplacesTheOldestVoice) {
   VoiceMixer mixer(100);
   mixer.Play(Clip(std::vector<float>(10, 0.01F)), 1, 1);  // the oldest
-  for (int i = 1; i < VoiceMixer::kMaxVoices; ++i) mixer.Play(Clip(std::vector<float>(10, 0.0F)), 1, 1);
+  for (int i = 1; i < VoiceMixer::kMaxVoices; ++i) {
+    mixer.Play(Clip(std::vector<float>(10, 0.0F)), 1, 1);
+  }
   EXPECT_EQ(mixer.ActiveVoices(), VoiceMixer::kMaxVoices);
   mixer.Play(Clip(std::vector<float>(10, 0.5F)), 1, 1);
   EXPECT_EQ(mixer.ActiveVoices(), VoiceMixer::kMaxVoices);

@@ -56,7 +56,9 @@ class SdlRenderBackendTest : public ::testing::Test {
   int Lit(int x0, int x1, int r0, int r1) {
     int n = 0;
     for (int r = r0; r < r1; ++r) {
-      for (int x = x0; x < x1; ++x) n += Pixel(x, r) != kBlack ? 1 : 0;
+      for (int x = x0; x < x1; ++x) {
+        n += Pixel(x, r) != kBlack ? 1 : 0;
+      }
     }
     return n;
   }
@@ -101,14 +103,14 @@ TEST_F(SdlRenderBackendTest, SharpQuadFillsExactlyItsPixelsWithScreenYUp) {
 TEST_F(SdlRenderBackendTest, RoundedQuadCoversItsCentreAndEdgesButNotItsCorners) {
   const Quad q = Box(20, 10, 160, 80);
   backend().FillQuad(q.c, Color{1, 1, 1, 1}, 20);
-  EXPECT_EQ(Pixel(100, Row(50)), kWhite);               // centre
-  EXPECT_EQ(Pixel(21, Row(50)), kWhite);                // middle of the left edge
-  EXPECT_EQ(Pixel(100, Row(88.5F)), kWhite);            // middle of the top edge
-  EXPECT_EQ(Pixel(20, Row(10)), kBlack);                // bottom-left corner pixel
-  EXPECT_EQ(Pixel(179, Row(89)), kBlack);               // top-right corner pixel
-  EXPECT_EQ(Pixel(23, Row(86)), kBlack);                // inside the box, outside the arc
-  EXPECT_EQ(Pixel(20 + 6, Row(10 + 6)), kWhite);        // inside the arc (6,6 from the corner)
-  EXPECT_EQ(Lit(0, kW, 0, Row(90) + 1), 0);             // nothing above the box
+  EXPECT_EQ(Pixel(100, Row(50)), kWhite);         // centre
+  EXPECT_EQ(Pixel(21, Row(50)), kWhite);          // middle of the left edge
+  EXPECT_EQ(Pixel(100, Row(88.5F)), kWhite);      // middle of the top edge
+  EXPECT_EQ(Pixel(20, Row(10)), kBlack);          // bottom-left corner pixel
+  EXPECT_EQ(Pixel(179, Row(89)), kBlack);         // top-right corner pixel
+  EXPECT_EQ(Pixel(23, Row(86)), kBlack);          // inside the box, outside the arc
+  EXPECT_EQ(Pixel(20 + 6, Row(10 + 6)), kWhite);  // inside the arc (6,6 from the corner)
+  EXPECT_EQ(Lit(0, kW, 0, Row(90) + 1), 0);       // nothing above the box
   // The arc is anti-aliased: some pixels on it are neither background nor full colour.
   int partial = 0;
   for (int y = 0; y < 20; ++y) {
@@ -290,7 +292,9 @@ TEST_F(SdlRenderBackendTest, RoundedSpriteLeavesItsCornersClear) {
 TEST_F(SdlRenderBackendTest, MissingSpriteDrawsAPlaceholderAndWarnsOncePerName) {
   const LogCapture log;
   const Quad q = Box(0, 0, 50, 50);
-  for (int i = 0; i < 3; ++i) backend().DrawSprite(q.c, "Nowhere", Color{1, 1, 1, 1}, 0);
+  for (int i = 0; i < 3; ++i) {
+    backend().DrawSprite(q.c, "Nowhere", Color{1, 1, 1, 1}, 0);
+  }
   backend().DrawSprite(Box(60, 0, 50, 50).c, "Elsewhere", Color{1, 1, 1, 1}, 0);
   EXPECT_NE(Pixel(25, Row(25)), kBlack);
   EXPECT_NE(Pixel(85, Row(25)), kBlack);
@@ -303,8 +307,12 @@ TEST_F(SdlRenderBackendTest, TextureCachesStayBounded) {
   const Quad q = Box(0, 0, kW, kH);
   TextStyle style;
   style.pixelSize = 12;
-  for (int i = 0; i < 1000; ++i) backend().DrawText(q.c, std::to_string(i), style, Color{1, 1, 1, 1});
-  for (int r = 1; r < 200; ++r) backend().FillQuad(q.c, Color{1, 1, 1, 1}, static_cast<float>(r) / 4);
+  for (int i = 0; i < 1000; ++i) {
+    backend().DrawText(q.c, std::to_string(i), style, Color{1, 1, 1, 1});
+  }
+  for (int r = 1; r < 200; ++r) {
+    backend().FillQuad(q.c, Color{1, 1, 1, 1}, static_cast<float>(r) / 4);
+  }
   EXPECT_LE(backend().CachedTextureCount(), SdlRenderBackend::kTextCacheSize + SdlRenderBackend::kMaskCacheSize);
   EXPECT_GE(backend().CachedTextureCount(), SdlRenderBackend::kTextCacheSize);
 }

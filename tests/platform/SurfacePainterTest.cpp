@@ -49,13 +49,17 @@ class SurfacePainterTest : public ::testing::Test {
     target_.reset(SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGB888));
     ASSERT_NE(target_, nullptr);
     for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) At(*target_, x, y) = static_cast<std::uint32_t>(rng_()) & 0x00FFFFFFU;
+      for (int x = 0; x < kSide; ++x) {
+        At(*target_, x, y) = static_cast<std::uint32_t>(rng_()) & 0x00FFFFFFU;
+      }
     }
   }
   std::vector<std::uint32_t> Snapshot() const {
     std::vector<std::uint32_t> pixels;
     for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) pixels.push_back(At(*target_, x, y));
+      for (int x = 0; x < kSide; ++x) {
+        pixels.push_back(At(*target_, x, y));
+      }
     }
     return pixels;
   }
@@ -79,7 +83,9 @@ TEST_F(SurfacePainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffse
       const SDL_Color color{static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()),
                             static_cast<Uint8>(rng_())};
       for (int y = 0; y < picture->h; ++y) {
-        for (int x = 0; x < picture->w; ++x) At(*picture, x, y) = static_cast<std::uint32_t>(rng_());
+        for (int x = 0; x < picture->w; ++x) {
+          At(*picture, x, y) = static_cast<std::uint32_t>(rng_());
+        }
       }
       const SDL_Rect rect{offset, 2, width, 5};
 
@@ -89,8 +95,8 @@ TEST_F(SurfacePainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffse
         for (int x = 0; x < kSide; ++x) {
           const bool inside = x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
           const std::uint32_t was = before[static_cast<std::size_t>(y * kSide + x)];
-          const std::uint32_t flat = (std::uint32_t{0xFF} << 24) | (std::uint32_t{color.r} << 16) |
-                                     (std::uint32_t{color.g} << 8) | color.b;
+          const std::uint32_t flat =
+              (std::uint32_t{0xFF} << 24) | (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
           const SDL_Color plain{255, 255, 255, color.a};
           ASSERT_EQ(At(*target_, x, y), inside ? Expected(was, flat, plain) : was) << "fill at " << x << "," << y;
         }

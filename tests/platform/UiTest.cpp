@@ -1,9 +1,10 @@
 // Canvases fitted to the window, widgets drawn in pixels, buttons and toggles driven by the pointer.
+#include "platform/UI.h"
+
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +12,6 @@
 #include "common/FakeRenderBackend.h"
 #include "common/WorldFixture.h"
 #include "platform/Resources.h"
-#include "platform/UI.h"
 
 namespace quarrow {
 namespace {
@@ -44,8 +44,8 @@ TEST_F(UiTest, RootCanvasCoversTheWindowAndGivesTheLongerSideExtraRoom) {
     Vector2 logical;
   };
   const Case cases[] = {
-      {540, 960, 1, {540, 960}},     {1080, 1920, 2, {540, 960}},  {1080, 960, 1, {1080, 960}},
-      {540, 1920, 1, {540, 1920}},   {270, 960, 0.5F, {540, 1920}}, {1600, 900, 0.9375F, {1706.6667F, 960}},
+      {540, 960, 1, {540, 960}},   {1080, 1920, 2, {540, 960}},   {1080, 960, 1, {1080, 960}},
+      {540, 1920, 1, {540, 1920}}, {270, 960, 0.5F, {540, 1920}}, {1600, 900, 0.9375F, {1706.6667F, 960}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -134,15 +134,26 @@ TEST_F(UiTest, ImageDrawsItsRectInPixelsOrNothingWhenInvisible) {
   };
   const Case cases[] = {
       {"plain colour", [](Image& i) { i.cornerRadius = 10; }, true, Kind::Quad, 20},
-      {"sprite", [](Image& i) { i.sprite = "Brick"; i.cornerRadius = 4; }, true, Kind::Sprite, 8},
+      {"sprite",
+       [](Image& i) {
+         i.sprite = "Brick";
+         i.cornerRadius = 4;
+       },
+       true, Kind::Sprite, 8},
       {"radius beyond half the short side", [](Image& i) { i.cornerRadius = 80; }, true, Kind::Quad, 50},
-      {"scaled object scales its radius", [](Image& i) {
+      {"scaled object scales its radius",
+       [](Image& i) {
          i.cornerRadius = 10;
          i.transform().localScale = {0.5F, 0.5F, 1};
-       }, true, Kind::Quad, 10},
+       },
+       true, Kind::Quad, 10},
       {"transparent", [](Image& i) { i.color.a = 0; }, false, Kind::Quad, 0},
       {"no width", [](Image& i) { i.transform().sizeDelta.x = 0; }, false, Kind::Quad, 0},
-      {"scaled to nothing", [](Image& i) { i.transform().localScale = {0, 0, 1}; }, false, Kind::Quad, 0},
+      {"scaled to nothing",
+       [](Image& i) {
+         i.transform().localScale = {0, 0, 1};
+       },
+       false, Kind::Quad, 0},
   };
   GameObject* root = CreateCanvas();
   for (const Case& c : cases) {
@@ -266,13 +277,15 @@ TEST_F(ButtonTest, NoClickWhenTheReleaseIsElsewhereOrTheButtonIsOff) {
   const Case cases[] = {
       {"drag off the button", [this] { DragFromTo(kInside, kOutside); }},
       {"press beside the button", [this] { ClickAt(kOutside); }},
-      {"not interactable", [this] {
+      {"not interactable",
+       [this] {
          button->interactable = false;
          ClickAt(kInside);
          button->Press();
          button->interactable = true;
        }},
-      {"inactive object", [this] {
+      {"inactive object",
+       [this] {
          image->gameObject()->SetActive(false);
          ClickAt(kInside);
          button->Press();

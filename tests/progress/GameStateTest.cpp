@@ -60,9 +60,8 @@ struct Moment {
 
 void Apply(GameStateQuarrow& s, const Moment& m) {
   std::string error;
-  ASSERT_TRUE(s.FromJson(R"({"score":)" + std::to_string(m.score) + R"(,"nextBricks":[)" +
-                             std::to_string(m.next) + "]}",
-                         error));
+  ASSERT_TRUE(s.FromJson(
+      R"({"score":)" + std::to_string(m.score) + R"(,"nextBricks":[)" + std::to_string(m.next) + "]}", error));
   s.SetField(m.field);
   s.SetCurrentBrick(m.brick);
   s.SetHighestBrick(m.brick * 2);
@@ -98,8 +97,7 @@ TEST_F(GameStateTest, ThirdSnapshotDropsTheOldestAndUndoGoesBackNewestFirst) {
   ASSERT_TRUE(s.UndoGameState());
   ExpectAt(s, moments[2]);
   EXPECT_FALSE(s.IsGameOver()) << "an undo resumes a game that had ended";
-  EXPECT_EQ(s.CurrentBrickCoords(), (Vector2Int{3, 7}))
-      << "the coordinate is no part of a snapshot";
+  EXPECT_EQ(s.CurrentBrickCoords(), (Vector2Int{3, 7})) << "the coordinate is no part of a snapshot";
 
   ASSERT_TRUE(s.UndoGameState());
   ExpectAt(s, moments[1]);
@@ -114,8 +112,7 @@ TEST_F(GameStateTest, UndoWithoutSnapshotChangesNothing) {
   records.push_back(std::make_unique<GameStateQuarrow>());
   for (auto& s : records) {
     std::string error;
-    ASSERT_TRUE(s->FromJson(R"({"score":5,"field":[2,4],"isGameOver":true,"nextBrick":8})", error))
-        << error;
+    ASSERT_TRUE(s->FromJson(R"({"score":5,"field":[2,4],"isGameOver":true,"nextBrick":8})", error)) << error;
     const std::string before = s->ToJson();
     EXPECT_FALSE(s->UndoGameState());
     EXPECT_EQ(s->ToJson(), before);
@@ -139,8 +136,7 @@ TEST_F(GameStateTest, PushTrimsAForeignHistoryToTheLimit) {
   s->SaveGameState();
   EXPECT_EQ(s->SnapshotCount(), GameState::kMaxSnapshots);
   const std::string text = s->ToJson();
-  EXPECT_NE(text.find(R"("fieldSaves":[{"score":3,"field":[],"nextBricks":[]},{"score":0,)"),
-            std::string::npos)
+  EXPECT_NE(text.find(R"("fieldSaves":[{"score":3,"field":[],"nextBricks":[]},{"score":0,)"), std::string::npos)
       << text;
   EXPECT_NE(text.find(R"("saves":[{"currentBrick":3,)"), std::string::npos) << text;
 }
@@ -148,10 +144,9 @@ TEST_F(GameStateTest, PushTrimsAForeignHistoryToTheLimit) {
 // A text that holds general snapshots but fewer falling-brick extras: the extras are
 // matched from the newest end, and a snapshot without extras restores the general part.
 TEST_F(GameStateTest, MissingExtrasUndoTheGeneralPartOnly) {
-  auto s = Parse(
-      R"({"score":9,"fieldSaves":[{"score":1,"field":[2]},{"score":2,"field":[4]}],)"
-      R"("saves":[{"currentBrick":64,"highestBrick":64,"startIndex":2,"endIndex":6,"nextBrick":32}],)"
-      R"("currentBrick":8,"highestBrick":128,"startIndex":3,"endIndex":7,"nextBrick":16})");
+  auto s = Parse(R"({"score":9,"fieldSaves":[{"score":1,"field":[2]},{"score":2,"field":[4]}],)"
+                 R"("saves":[{"currentBrick":64,"highestBrick":64,"startIndex":2,"endIndex":6,"nextBrick":32}],)"
+                 R"("currentBrick":8,"highestBrick":128,"startIndex":3,"endIndex":7,"nextBrick":16})");
   ASSERT_TRUE(s->UndoGameState());
   EXPECT_EQ(s->Score(), 2);
   EXPECT_EQ(s->CurrentBrick(), 64);
@@ -185,13 +180,10 @@ struct TopScoreCase {
 TEST_F(GameStateTest, ScoreRaisesOnlyTheCurrentLevelTypesTopAndPostsNewBests) {
   const TopScoreCase cases[] = {
       {"equal to the infinite top", nullptr, 0, 10, 10, 0, 10, nullptr},
-      {"one above the infinite top", nullptr, 0, 10, 11, 0, 11,
-       ServiceIds::LeaderboardTopScoreInfinite},
-      {"one above the simple top", "SIMPLE", 10, 10, 11, 11, 10,
-       ServiceIds::LeaderboardTopScoreSimple},
+      {"one above the infinite top", nullptr, 0, 10, 11, 0, 11, ServiceIds::LeaderboardTopScoreInfinite},
+      {"one above the simple top", "SIMPLE", 10, 10, 11, 11, 10, ServiceIds::LeaderboardTopScoreSimple},
       {"equal to the simple top", "SIMPLE", 11, 0, 11, 11, 0, nullptr},
-      {"lower-case word counts as infinite", "simple", 10, 10, 11, 10, 11,
-       ServiceIds::LeaderboardTopScoreInfinite},
+      {"lower-case word counts as infinite", "simple", 10, 10, 11, 10, 11, ServiceIds::LeaderboardTopScoreInfinite},
       {"stored infinite", "INFINITE", 10, 10, 12, 10, 12, ServiceIds::LeaderboardTopScoreInfinite},
       {"a lower score keeps both tops", "SIMPLE", 20, 20, 5, 20, 20, nullptr},
   };
@@ -203,8 +195,8 @@ TEST_F(GameStateTest, ScoreRaisesOnlyTheCurrentLevelTypesTopAndPostsNewBests) {
       PlayerPrefs::DeleteKey(kLevelTypeKey);
     }
     GameState* s = UserProgress::Current().SetGameState(
-        "Corvane", Parse(R"({"topScoreSimple":)" + std::to_string(c.topSimple) +
-                         R"(,"topScoreInfinite":)" + std::to_string(c.topInfinite) + "}"));
+        "Corvane", Parse(R"({"topScoreSimple":)" + std::to_string(c.topSimple) + R"(,"topScoreInfinite":)" +
+                         std::to_string(c.topInfinite) + "}"));
     int updates = 0;
     s->StateUpdate.Add([&] { ++updates; });
     log.Clear();
@@ -217,8 +209,7 @@ TEST_F(GameStateTest, ScoreRaisesOnlyTheCurrentLevelTypesTopAndPostsNewBests) {
     EXPECT_EQ(updates, 1) << "raised also when no top changes";
     EXPECT_EQ(Posts("PostToLeaderboard"), c.postedTo != nullptr ? 1 : 0);
     if (c.postedTo != nullptr) {
-      EXPECT_EQ(
-          Posts(std::string("PostToLeaderboard ") + c.postedTo + " " + std::to_string(c.score)), 1);
+      EXPECT_EQ(Posts(std::string("PostToLeaderboard ") + c.postedTo + " " + std::to_string(c.score)), 1);
     }
   }
 }
@@ -230,16 +221,14 @@ TEST_F(GameStateTest, PostedScoreIsTheCurrentGamesScore) {
     const char* expectedPost;
   };
   const Case cases[] = {
-      {"current game's record is another", true,
-       "PostToLeaderboard leaderboard_top_score_infinite 42 "},
+      {"current game's record is another", true, "PostToLeaderboard leaderboard_top_score_infinite 42 "},
       {"current game has no record", false, "PostToLeaderboard leaderboard_top_score_infinite 11 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UserProgress::ResetCurrent();
     UserProgress::Current().SetCurrentGameId(c.currentGameHasRecord ? "Corvane" : "Elsewhere");
-    UserProgress::Current().SetGameState("Corvane",
-                                         Parse(R"({"score":42,"topScoreInfinite":100})"));
+    UserProgress::Current().SetGameState("Corvane", Parse(R"({"score":42,"topScoreInfinite":100})"));
     GameStateQuarrow other;
     log.Clear();
     other.SetScore(11);
@@ -252,10 +241,9 @@ TEST_F(GameStateTest, PostedScoreIsTheCurrentGamesScore) {
 
 TEST_F(GameStateTest, NewRecordsWriteEveryKeyInDeclarationOrder) {
   EXPECT_EQ(GameStateQuarrow().ToJson(), kNewQuarrowText);
-  EXPECT_EQ(
-      GameState().ToJson(),
-      R"({"score":0,"topScoreSimple":0,"topScoreInfinite":0,"field":[],"nextBricks":[],"fieldSaves":[],)"
-      R"("isGameOver":false,"themeId":""})");
+  EXPECT_EQ(GameState().ToJson(),
+            R"({"score":0,"topScoreSimple":0,"topScoreInfinite":0,"field":[],"nextBricks":[],"fieldSaves":[],)"
+            R"("isGameOver":false,"themeId":""})");
 }
 
 TEST_F(GameStateTest, StoredTextReadsBackByteForByte) {
@@ -264,11 +252,10 @@ TEST_F(GameStateTest, StoredTextReadsBackByteForByte) {
 }
 
 TEST_F(GameStateTest, MissingKeysKeepNewRecordValues) {
-  EXPECT_EQ(
-      Parse(R"({"themeId":"Night","score":7})")->ToJson(),
-      R"({"score":7,"topScoreSimple":0,"topScoreInfinite":0,"field":[],"nextBricks":[],"fieldSaves":[],)"
-      R"("isGameOver":false,"themeId":"Night","saves":[],"currentBrickCoordsCoords":{"x":0,"y":0},)"
-      R"("currentBrick":0,"highestBrick":0,"startIndex":0,"endIndex":0,"nextBrick":0})");
+  EXPECT_EQ(Parse(R"({"themeId":"Night","score":7})")->ToJson(),
+            R"({"score":7,"topScoreSimple":0,"topScoreInfinite":0,"field":[],"nextBricks":[],"fieldSaves":[],)"
+            R"("isGameOver":false,"themeId":"Night","saves":[],"currentBrickCoordsCoords":{"x":0,"y":0},)"
+            R"("currentBrick":0,"highestBrick":0,"startIndex":0,"endIndex":0,"nextBrick":0})");
 }
 
 TEST_F(GameStateTest, DamagedTextIsRefusedAndLeavesTheRecordAsItWas) {
@@ -329,9 +316,7 @@ TEST_F(GameStateTest, CloudStateReplacesTheGameButKeepsLocalTopsAndSpawnRange) {
         R"("currentBrickCoordsCoords":{"x":1,"y":4},"currentBrick":16,"highestBrick":32,"startIndex":9,)"
         R"("endIndex":12,"nextBrick":4})";
     GameState* local = UserProgress::Current().SetGameState(
-        "Corvane",
-        Parse(
-            R"({"score":3,"topScoreSimple":50,"topScoreInfinite":60,"startIndex":1,"endIndex":5})"));
+        "Corvane", Parse(R"({"score":3,"topScoreSimple":50,"topScoreInfinite":60,"startIndex":1,"endIndex":5})"));
     int updates = 0;
     local->StateUpdate.Add([&] { ++updates; });
 
@@ -339,16 +324,14 @@ TEST_F(GameStateTest, CloudStateReplacesTheGameButKeepsLocalTopsAndSpawnRange) {
 
     EXPECT_EQ(Stored("Corvane"), cloud);
     EXPECT_EQ(updates, 1);
-    EXPECT_EQ(
-        local->ToJson(),
-        R"({"score":)" + std::to_string(c.cloudScore) + R"(,"topScoreSimple":)" +
-            std::to_string(c.wantSimple) + R"(,"topScoreInfinite":)" +
-            std::to_string(c.wantInfinite) +
-            R"(,"field":[2,4],"nextBricks":[8],)"
-            R"("fieldSaves":[{"score":1,"field":[2,0],"nextBricks":[]}],"isGameOver":true,"themeId":"Sea",)"
-            R"("saves":[{"currentBrick":2,"highestBrick":4,"startIndex":0,"endIndex":3,"nextBrick":2}],)"
-            R"("currentBrickCoordsCoords":{"x":1,"y":4},"currentBrick":16,"highestBrick":32,"startIndex":1,)"
-            R"("endIndex":5,"nextBrick":4})");
+    EXPECT_EQ(local->ToJson(),
+              R"({"score":)" + std::to_string(c.cloudScore) + R"(,"topScoreSimple":)" + std::to_string(c.wantSimple) +
+                  R"(,"topScoreInfinite":)" + std::to_string(c.wantInfinite) +
+                  R"(,"field":[2,4],"nextBricks":[8],)"
+                  R"("fieldSaves":[{"score":1,"field":[2,0],"nextBricks":[]}],"isGameOver":true,"themeId":"Sea",)"
+                  R"("saves":[{"currentBrick":2,"highestBrick":4,"startIndex":0,"endIndex":3,"nextBrick":2}],)"
+                  R"("currentBrickCoordsCoords":{"x":1,"y":4},"currentBrick":16,"highestBrick":32,"startIndex":1,)"
+                  R"("endIndex":5,"nextBrick":4})");
   }
 }
 

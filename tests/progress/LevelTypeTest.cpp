@@ -53,9 +53,7 @@ class LevelTypeTest : public test::ProgressFixture {
     }
   }
 
-  static DifficultyManager* AddManager() {
-    return GameObject::Create("Difficulty")->AddComponent<DifficultyManager>();
-  }
+  static DifficultyManager* AddManager() { return GameObject::Create("Difficulty")->AddComponent<DifficultyManager>(); }
 
   struct Buttons {
     DifficultyController* controller;
@@ -90,17 +88,15 @@ TEST_F(LevelTypeTest, OnlyTheExactWordSimpleMeansSimple) {
     LevelType want;
   };
   const Case cases[] = {
-      {"SIMPLE", LevelType::Simple},   {"INFINITE", LevelType::Infinite},
-      {nullptr, LevelType::Infinite},  {"simple", LevelType::Infinite},
-      {"Simple", LevelType::Infinite}, {"SIMPLE ", LevelType::Infinite},
+      {"SIMPLE", LevelType::Simple},   {"INFINITE", LevelType::Infinite}, {nullptr, LevelType::Infinite},
+      {"simple", LevelType::Infinite}, {"Simple", LevelType::Infinite},   {"SIMPLE ", LevelType::Infinite},
       {"", LevelType::Infinite},       {"0", LevelType::Infinite},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word != nullptr ? c.word : "(absent)");
     StoreWord(c.word);
     EXPECT_EQ(DifficultyManager::GetLevelDifficulty(), c.word != nullptr ? c.word : "INFINITE");
-    EXPECT_EQ(DifficultyManager::CurrentLevelType(), c.want)
-        << "no holder: the stored word decides";
+    EXPECT_EQ(DifficultyManager::CurrentLevelType(), c.want) << "no holder: the stored word decides";
   }
   EXPECT_EQ(DifficultyController::MappingLevelTypeToString(LevelType::Simple), "SIMPLE");
   EXPECT_EQ(DifficultyController::MappingLevelTypeToString(LevelType::Infinite), "INFINITE");
@@ -176,10 +172,8 @@ TEST_F(LevelTypeTest, ButtonsShowTheLevelTypeOfTheScene) {
     EXPECT_EQ(b.simple->index, c.simpleIndex);
     EXPECT_EQ(b.infinite->colorType, c.infiniteType);
     EXPECT_EQ(b.infinite->index, c.infiniteIndex);
-    EXPECT_EQ(b.simple->GetComponent<Image>()->color,
-              c.simpleType == ColorType::Button ? button1 : empty);
-    EXPECT_EQ(b.infinite->GetComponent<Image>()->color,
-              c.infiniteType == ColorType::Button ? button1 : empty);
+    EXPECT_EQ(b.simple->GetComponent<Image>()->color, c.simpleType == ColorType::Button ? button1 : empty);
+    EXPECT_EQ(b.infinite->GetComponent<Image>()->color, c.infiniteType == ColorType::Button ? button1 : empty);
     DestroyImmediate(b.controller->gameObject());
     DestroyImmediate(manager->gameObject());
     EXPECT_EQ(DifficultyController::Instance(), nullptr);
@@ -207,14 +201,15 @@ TEST_F(LevelTypeTest, ChoosingALevelOnlyStoresItUntilTheNextScene) {
     Frame();
     log.Clear();
 
-    for (int i = 0; i < c.presses; ++i) (b.controller->*c.press)();
+    for (int i = 0; i < c.presses; ++i) {
+      (b.controller->*c.press)();
+    }
     Frame();
 
     EXPECT_EQ(PlayerPrefs::GetString(kLevelTypeKey), c.wantWord);
     EXPECT_EQ(Posts("UnlockAchievement achievement_simple_level"), c.wantUnlocks);
     EXPECT_EQ(DifficultyManager::CurrentLevelType(), LevelType::Infinite);
-    EXPECT_EQ(b.infinite->colorType, ColorType::Button)
-        << "the buttons keep the running level type";
+    EXPECT_EQ(b.infinite->colorType, ColorType::Button) << "the buttons keep the running level type";
     EXPECT_EQ(b.simple->colorType, ColorType::Empty);
     DestroyImmediate(b.controller->gameObject());
     DestroyImmediate(manager->gameObject());

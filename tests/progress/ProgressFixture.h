@@ -25,22 +25,23 @@ class ProgressFixture : public WorldFixture {
     StorageKeys::ResetForTests();
   }
 
-  static std::string Stored(const std::string& key) {
-    return PlayerPrefs::GetString(key, "<absent>");
-  }
+  static std::string Stored(const std::string& key) { return PlayerPrefs::GetString(key, "<absent>"); }
 
   // Info lines of the offline services front that contain text.
   [[nodiscard]] int Posts(const std::string& text) const {
     int n = 0;
     for (const LogLine& line : log.Lines()) {
-      if (line.level == LogLevel::Info && line.text.find(text) != std::string::npos) ++n;
+      if (line.level == LogLevel::Info && line.text.find(text) != std::string::npos) {
+        ++n;
+      }
     }
     return n;
   }
   [[nodiscard]] bool WarnedAbout(const std::string& key) const {
     for (const LogLine& line : log.Lines()) {
-      if (line.level == LogLevel::Warning && line.text.find("\"" + key + "\"") != std::string::npos)
+      if (line.level == LogLevel::Warning && line.text.find("\"" + key + "\"") != std::string::npos) {
         return true;
+      }
     }
     return false;
   }

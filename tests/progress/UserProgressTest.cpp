@@ -39,8 +39,7 @@ TEST_F(UserProgressTest, EmptyStoreGivesANewRecordAndTheFirstStartStoresTheGameI
   EXPECT_EQ(Stored(kUserProgressKey), "<absent>") << "loading alone writes nothing";
 
   p.Save();
-  EXPECT_EQ(Stored(kUserProgressKey),
-            R"({"currentGameId":"","coins":0,"purchasedItems":[],"purchaseInProgress":[]})");
+  EXPECT_EQ(Stored(kUserProgressKey), R"({"currentGameId":"","coins":0,"purchasedItems":[],"purchaseInProgress":[]})");
   p.SetCurrentGameId("Corvane");
   EXPECT_EQ(Stored(kUserProgressKey),
             R"({"currentGameId":"Corvane","coins":0,"purchasedItems":[],"purchaseInProgress":[]})");
@@ -81,15 +80,16 @@ TEST_F(UserProgressTest, EverySavedChangeIsStoredBeforeItIsAnnounced) {
     c.change(p);
     ASSERT_EQ(storedAtEvent.size(), 1U);
     EXPECT_EQ(storedAtEvent[0], p.ToJson());
-    EXPECT_NE(storedAtEvent[0],
-              R"({"currentGameId":"","coins":0,"purchasedItems":[],"purchaseInProgress":[]})");
+    EXPECT_NE(storedAtEvent[0], R"({"currentGameId":"","coins":0,"purchasedItems":[],"purchaseInProgress":[]})");
   }
 }
 
 TEST_F(UserProgressTest, ItemUnitsAreCountedAndRemovedOneAtATime) {
   UserProgress& p = UserProgress::Current();
   int& updates = CountUpdates();
-  for (int i = 0; i < 3; ++i) p.OnItemPurchased("CorvaneBomb");
+  for (int i = 0; i < 3; ++i) {
+    p.OnItemPurchased("CorvaneBomb");
+  }
   p.OnItemPurchased("TarrowBomb");
   EXPECT_EQ(updates, 4);
   EXPECT_EQ(p.GetItemsPurchasedCount("CorvaneBomb"), 3);
@@ -123,9 +123,8 @@ TEST_F(UserProgressTest, PurchaseProgressKeepsOneEntryPerItemAtTheEnd) {
   EXPECT_EQ(p.PurchaseInProgress()[0].item, "Night");
   EXPECT_EQ(p.PurchaseInProgress()[1].item, "Sea");
   EXPECT_EQ(p.GetItemPurchaseProgress("Sea"), 0);
-  EXPECT_EQ(Stored(kUserProgressKey),
-            R"({"currentGameId":"","coins":0,"purchasedItems":[],)"
-            R"("purchaseInProgress":[{"item":"Night","value":2},{"item":"Sea","value":0}]})");
+  EXPECT_EQ(Stored(kUserProgressKey), R"({"currentGameId":"","coins":0,"purchasedItems":[],)"
+                                      R"("purchaseInProgress":[{"item":"Night","value":2},{"item":"Sea","value":0}]})");
 }
 
 TEST_F(UserProgressTest, GameStateCacheReplacesARecordOfTooPlainAClassFromTheStore) {
@@ -199,11 +198,9 @@ TEST_F(UserProgressTest, CloudProgressReplacesEverythingButTheCache) {
   p.OnItemPurchased("Night");
   GameState* cached = p.SetGameState("Corvane", std::make_unique<GameStateQuarrow>());
   std::vector<std::string> idsAtEvents;
-  p.ProgressUpdate.Add(
-      [&] { idsAtEvents.push_back(p.CurrentGameId() + "/" + std::to_string(p.Coins())); });
-  const std::string cloud =
-      R"({"currentGameId":"Tarrow","coins":90,"purchasedItems":["Tarrow","Sea"],)"
-      R"("purchaseInProgress":[{"item":"Dusk","value":1}]})";
+  p.ProgressUpdate.Add([&] { idsAtEvents.push_back(p.CurrentGameId() + "/" + std::to_string(p.Coins())); });
+  const std::string cloud = R"({"currentGameId":"Tarrow","coins":90,"purchasedItems":["Tarrow","Sea"],)"
+                            R"("purchaseInProgress":[{"item":"Dusk","value":1}]})";
 
   p.SetUserProgressFormCloud(cloud);
 
@@ -244,8 +241,7 @@ TEST_F(UserProgressTest, DamagedStoredProgressIsKeptAsideAndReadAsNew) {
     EXPECT_TRUE(WarnedAbout(kUserProgressKey));
 
     p.SetCoins(1);
-    EXPECT_EQ(Stored(std::string(kUserProgressKey) + ".damaged"), text)
-        << "a later save keeps the copy";
+    EXPECT_EQ(Stored(std::string(kUserProgressKey) + ".damaged"), text) << "a later save keeps the copy";
   }
 }
 
@@ -299,8 +295,7 @@ TEST_F(UserProgressTest, DamagedStoredGameStateIsKeptAsideAndReadAsNew) {
       log.Clear();
 
       UserProgress& p = UserProgress::Current();
-      GameState* s = asBoard ? p.GetGameState<GameStateQuarrow>("Corvane")
-                             : p.GetGameState<GameState>("Corvane");
+      GameState* s = asBoard ? p.GetGameState<GameStateQuarrow>("Corvane") : p.GetGameState<GameState>("Corvane");
       ASSERT_NE(s, nullptr);
       EXPECT_EQ(s->ToJson(), asBoard ? GameStateQuarrow().ToJson() : GameState().ToJson());
       EXPECT_EQ(Stored("Corvane.damaged"), text);

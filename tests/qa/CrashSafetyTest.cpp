@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 // A long game: bricks steered to every column, dropped, and given more or less time to
 // land, so that kills fall on waits, fall steps, landings, cascades and game overs alike.
 std::string KillScript() {
-  const char* moves[] = {"key left\nkey left\n", "key left\n", "", "key right\n",
+  const char* moves[] = {"key left\nkey left\n",   "key left\n",  "",          "key right\n",
                          "key right\nkey right\n", "key right\n", "key left\n"};
   const int waits[] = {1, 4, 9, 16, 30, 45, 60};
   std::string script = "frames 10\n";
@@ -47,7 +47,9 @@ struct Tally {
 
 // The stored game-state text of a data directory, empty when there is none.
 std::string StoredGameText(const fs::path& dataDir) {
-  if (!fs::exists(StorePath(dataDir))) return "";
+  if (!fs::exists(StorePath(dataDir))) {
+    return "";
+  }
   std::string error;
   auto store = KeyValueStore::Open(StorePath(dataDir), error);
   return store ? store->GetString(kGameId) : "";
@@ -55,7 +57,9 @@ std::string StoredGameText(const fs::path& dataDir) {
 
 std::unique_ptr<GameStateQuarrow> ParseGameState(const std::string& text, std::string& error) {
   auto record = std::make_unique<GameStateQuarrow>();
-  if (!record->FromJson(text, error)) return nullptr;
+  if (!record->FromJson(text, error)) {
+    return nullptr;
+  }
   return record;
 }
 
@@ -85,7 +89,9 @@ void ExpectSettledBoard(const GameStateQuarrow& record) {
   }
   EXPECT_TRUE(powerOfTwo(record.CurrentBrick())) << record.CurrentBrick();
   EXPECT_TRUE(powerOfTwo(record.NextBrick())) << record.NextBrick();
-  if (record.IsGameOver()) return;
+  if (record.IsGameOver()) {
+    return;
+  }
   const Vector2Int c = record.CurrentBrickCoords();
   ASSERT_TRUE(c.x >= 0 && c.x < kColumns && c.y >= 0 && c.y < kRows) << c.x << "," << c.y;
   EXPECT_EQ(cell(c.x, c.y), 0) << "the falling brick shares its cell " << c.x << "," << c.y;
@@ -101,7 +107,9 @@ std::optional<std::string> CheckStoreAfterKill(const fs::path& dataDir, Tally& t
   std::string error;
   auto store = KeyValueStore::Open(StorePath(dataDir), error);
   EXPECT_NE(store, nullptr) << "the store does not open after a kill: " << error;
-  if (!store) return std::nullopt;
+  if (!store) {
+    return std::nullopt;
+  }
   std::optional<std::string> gameText;
   for (const StoreEntry& entry : store->All()) {
     SCOPED_TRACE(entry.key);
@@ -119,7 +127,9 @@ std::optional<std::string> CheckStoreAfterKill(const fs::path& dataDir, Tally& t
     } else if (entry.key == kGameId) {
       const auto record = ParseGameState(*text, error);
       EXPECT_NE(record, nullptr) << error << "\n" << *text;
-      if (record) ExpectSettledBoard(*record);
+      if (record) {
+        ExpectSettledBoard(*record);
+      }
       gameText = *text;
     } else if (entry.key == "LEVEL_TYPE_SAVE_KEY") {
       EXPECT_TRUE(*text == "SIMPLE" || *text == "INFINITE") << *text;
@@ -127,17 +137,20 @@ std::optional<std::string> CheckStoreAfterKill(const fs::path& dataDir, Tally& t
       EXPECT_TRUE(*text == "0" || *text == "1") << *text;
     }
   }
-  if (!gameText) ++tally.noRecord;
+  if (!gameText) {
+    ++tally.noRecord;
+  }
   return gameText;
 }
 
 // Starts the game in this process on the killed session's data and compares the record its
 // live board saves with the stored one.
-void CheckRestart(const fs::path& dataDir, const std::optional<std::string>& stored, std::uint64_t seed,
-                  Tally& tally) {
+void CheckRestart(const fs::path& dataDir, const std::optional<std::string>& stored, std::uint64_t seed, Tally& tally) {
   std::unique_ptr<GameStateQuarrow> before;
   std::string error;
-  if (stored) before = ParseGameState(*stored, error);
+  if (stored) {
+    before = ParseGameState(*stored, error);
+  }
 
   InProcessGame game(dataDir, seed);
   ASSERT_TRUE(game.Started()) << game.StartError();
@@ -187,13 +200,15 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
   for (int run = 0; run < runs && Clock::now() - start < budget; ++run) {
     SCOPED_TRACE("run " + std::to_string(run) + " with kill seed " + std::to_string(seed));
     const bool fresh = run % 10 == 0;
-    if (fresh) dataDir = dir.path() / ("data" + std::to_string(run));
+    if (fresh) {
+      dataDir = dir.path() / ("data" + std::to_string(run));
+    }
     const int delayMs = std::uniform_int_distribution<int>(0, fresh ? 60 : maxDelayMs)(rng);
 
     const std::string began = StoredGameText(dataDir);
-    QuarrowProcess session({"--data-dir", dataDir.string(), "--seed", std::to_string(run), "--headless", "--script",
-                            script.string()},
-                           dir.path());
+    QuarrowProcess session(
+        {"--data-dir", dataDir.string(), "--seed", std::to_string(run), "--headless", "--script", script.string()},
+        dir.path());
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     session.Kill();
     const Outcome outcome = session.Wait();
@@ -206,15 +221,19 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
     ++tally.runs;
 
     const std::optional<std::string> stored = CheckStoreAfterKill(dataDir, tally);
-    if (stored && *stored != began) ++tally.progressed;
+    if (stored && *stored != began) {
+      ++tally.progressed;
+    }
     CheckRestart(dataDir, stored, static_cast<std::uint64_t>(run) + 1000, tally);
-    if (HasFatalFailure()) break;
+    if (HasFatalFailure()) {
+      break;
+    }
   }
 
   std::cout << "runs " << tally.runs << ", killed mid-session " << tally.killedMidSession << ", resumed exactly "
             << tally.resumed << ", new game after a stored game over " << tally.newAfterGameOver
-            << ", killed before the first record " << tally.noRecord << " (before the store existed "
-            << tally.noStore << "), sessions whose play was stored " << tally.progressed << "\n";
+            << ", killed before the first record " << tally.noRecord << " (before the store existed " << tally.noStore
+            << "), sessions whose play was stored " << tally.progressed << "\n";
   RecordProperty("runs", tally.runs);
   RecordProperty("resumed", tally.resumed);
   // A harness that never caught the game at work proves nothing.

@@ -1,11 +1,10 @@
 // The whole game, as a player starts it, against input it did not write: damaged stored
 // records, malformed assets, bad script lines, a data directory it cannot use and a store
 // file that is not a database. Each case ends with a clear message and loses nothing.
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <algorithm>
-
-#include <nlohmann/json.hpp>
 
 #include "QaSupport.h"
 #include "progress/GameState.h"
@@ -18,7 +17,9 @@ namespace {
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
   return lines;
 }
 
@@ -31,9 +32,7 @@ class GameRunFixture : public ::testing::Test {
     args.insert(args.begin(), {"--data-dir", DataDir().string()});
     return RunQuarrow(args, dir_.path(), env);
   }
-  Outcome Headless(const std::vector<std::string>& env = {}) {
-    return Quarrow({"--headless", "--frames", "5"}, env);
-  }
+  Outcome Headless(const std::vector<std::string>& env = {}) { return Quarrow({"--headless", "--frames", "5"}, env); }
   std::map<std::string, StoreValue> Entries() {
     std::string error;
     auto entries = ReadStore(DataDir(), error);
@@ -42,8 +41,12 @@ class GameRunFixture : public ::testing::Test {
   }
   static std::string Text(const std::map<std::string, StoreValue>& entries, const std::string& key) {
     const auto it = entries.find(key);
-    if (it == entries.end()) return "<absent>";
-    if (const auto* s = std::get_if<std::string>(&it->second)) return *s;
+    if (it == entries.end()) {
+      return "<absent>";
+    }
+    if (const auto* s = std::get_if<std::string>(&it->second)) {
+      return *s;
+    }
     return "<integer " + std::to_string(std::get<std::int64_t>(it->second)) + ">";
   }
 
@@ -170,7 +173,9 @@ struct AssetCase {
 bool BreakFirstLeaf(nlohmann::ordered_json& j, bool numbers) {
   if (j.is_object() || j.is_array()) {
     for (auto& child : j) {
-      if (BreakFirstLeaf(child, numbers)) return true;
+      if (BreakFirstLeaf(child, numbers)) {
+        return true;
+      }
     }
     return false;
   }
@@ -320,7 +325,9 @@ TEST_F(DataDirTest, UnderARegularFileIsRefusedByTheGameAndTheStoreCommand) {
 }
 
 TEST_F(DataDirTest, WithoutWritePermissionIsRefused) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root, which writes into any directory";
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "running as root, which writes into any directory";
+  }
   const fs::path dataDir = Dir() / "locked";
   fs::create_directory(dataDir);
   fs::permissions(dataDir, fs::perms::owner_read | fs::perms::owner_exec);
@@ -332,7 +339,9 @@ TEST_F(DataDirTest, StoreFileThatIsNotADatabaseIsRefusedAndLeftUntouched) {
   fs::create_directories(DataDir());
   const fs::path store = StorePath(DataDir());
   std::string junk = "quarrow prefs backup\n";
-  for (int i = 0; junk.size() < 8192; ++i) junk += static_cast<char>((i * 131 + 7) % 256);
+  for (int i = 0; junk.size() < 8192; ++i) {
+    junk += static_cast<char>((i * 131 + 7) % 256);
+  }
   WriteFile(store, junk);
   for (const auto& args : {std::vector<std::string>{"--headless"}, std::vector<std::string>{"store", "dump"},
                            std::vector<std::string>{"store", "set", "k", "v"}}) {

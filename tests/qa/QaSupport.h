@@ -10,10 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <stdexcept>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,7 +60,9 @@ class TempDir {
  public:
   TempDir() {
     std::string pattern = (fs::temp_directory_path() / "quarrow-qa-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot create a temporary directory");
+    }
     path_ = pattern;
   }
   ~TempDir() {
@@ -81,13 +83,13 @@ inline std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+inline void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The quarrow binary: $QUARROW_BINARY, else the one beside this test program.
 inline std::string QuarrowBinary() {
-  if (const char* env = std::getenv("QUARROW_BINARY"); env != nullptr && *env != '\0') return env;
+  if (const char* env = std::getenv("QUARROW_BINARY"); env != nullptr && *env != '\0') {
+    return env;
+  }
   std::error_code ec;
   return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "quarrow").string();
 }
@@ -112,15 +114,23 @@ class QuarrowProcess {
       const std::string entry(*e);
       const std::string name = entry.substr(0, entry.find('='));
       bool overridden = false;
-      for (const std::string& extra : extraEnv) overridden = overridden || extra.substr(0, extra.find('=')) == name;
-      if (!overridden) env.push_back(entry);
+      for (const std::string& extra : extraEnv) {
+        overridden = overridden || extra.substr(0, extra.find('=')) == name;
+      }
+      if (!overridden) {
+        env.push_back(entry);
+      }
     }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> argp;
-    for (std::string& a : argv) argp.push_back(a.data());
+    for (std::string& a : argv) {
+      argp.push_back(a.data());
+    }
     argp.push_back(nullptr);
     std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
+    for (std::string& e : env) {
+      envp.push_back(e.data());
+    }
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -145,7 +155,9 @@ class QuarrowProcess {
   QuarrowProcess& operator=(const QuarrowProcess&) = delete;
 
   void Kill() {
-    if (pid_ != 0) kill(pid_, SIGKILL);
+    if (pid_ != 0) {
+      kill(pid_, SIGKILL);
+    }
   }
   Outcome Wait() {
     if (pid_ != 0) {
@@ -182,8 +194,12 @@ inline std::string StorePath(const fs::path& dataDir) { return StoreFilePath(dat
 inline std::map<std::string, StoreValue> ReadStore(const fs::path& dataDir, std::string& error) {
   std::map<std::string, StoreValue> entries;
   auto store = KeyValueStore::Open(StorePath(dataDir), error);
-  if (!store) return entries;
-  for (StoreEntry& e : store->All()) entries.emplace(std::move(e.key), std::move(e.value));
+  if (!store) {
+    return entries;
+  }
+  for (StoreEntry& e : store->All()) {
+    entries.emplace(std::move(e.key), std::move(e.value));
+  }
   return entries;
 }
 
@@ -201,7 +217,9 @@ class InProcessGame {
     std::ostringstream err;
     session_ = StartGame(options_, 540, 960, err);
     error_ = err.str();
-    if (session_) session_->world->Tick(kFrame);  // Start: the board restores or begins its game
+    if (session_) {
+      session_->world->Tick(kFrame);  // Start: the board restores or begins its game
+    }
   }
   ~InProcessGame() {
     session_.reset();

@@ -34,7 +34,9 @@ class SoakTest : public ::testing::Test {
 
   void Frame() {
     game_->Frame();
-    if (++frames_ % kRenderEvery == 0) game_->world().Render(offscreen_->backend());
+    if (++frames_ % kRenderEvery == 0) {
+      game_->world().Render(offscreen_->backend());
+    }
   }
   // True once the next brick waits at the spawn cell with nothing moving.
   static bool Ready() {
@@ -84,11 +86,15 @@ TEST_F(SoakTest, ABotPlaysAThousandLandingsThroughNewGames) {
     // Steer to a column picked at random, then drop.
     const int column = std::uniform_int_distribution<int>(0, 4)(pick);
     const KeyCode side = column < kSpawnCell.x ? KeyCode::LeftArrow : KeyCode::RightArrow;
-    for (int i = 0; i < std::abs(column - kSpawnCell.x); ++i) Press(side);
+    for (int i = 0; i < std::abs(column - kSpawnCell.x); ++i) {
+      Press(side);
+    }
     Press(KeyCode::DownArrow);
     ++landings;
     // The dropped brick leaves the spawn cell (or the game ends) before the next one waits.
-    for (int i = 0; i < kLeaveSpawnFrames && Ready() && !GameOver(); ++i) Frame();
+    for (int i = 0; i < kLeaveSpawnFrames && Ready() && !GameOver(); ++i) {
+      Frame();
+    }
 
     GameStateQuarrow* record = InProcessGame::Record();
     ASSERT_NE(record, nullptr);

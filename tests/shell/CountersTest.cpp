@@ -30,9 +30,7 @@ class CountersTest : public ShellSceneFixture {
     return counter;
   }
 
-  static std::string LabelOf(const Component* counter) {
-    return counter->GetComponent<Text>()->text;
-  }
+  static std::string LabelOf(const Component* counter) { return counter->GetComponent<Text>()->text; }
 
   // Registers a falling-brick record for id, read from a stored text.
   static GameState* AddRecord(const std::string& id, const std::string& json) {
@@ -65,11 +63,7 @@ TEST_F(CountersTest, ShowsTheNumberAsPlainDecimalDigits) {
   const struct {
     std::int64_t value;
     const char* text;
-  } cases[] = {{0, "0"},
-               {7, "7"},
-               {1234567, "1234567"},
-               {-45, "-45"},
-               {INT64_C(9007199254740993), "9007199254740993"}};
+  } cases[] = {{0, "0"}, {7, "7"}, {1234567, "1234567"}, {-45, "-45"}, {INT64_C(9007199254740993), "9007199254740993"}};
   for (const auto& c : cases) {
     record->SetScore(c.value);
     EXPECT_EQ(LabelOf(score), c.text) << c.value;
@@ -105,8 +99,9 @@ TEST_F(CountersTest, RepeatedProgressUpdatesKeepOneSubscription) {
   GameState* record = AddRecord("Corvane", R"({"score":1})");
   auto* score = MakeCounter<ScoreCounter>("Score");
   auto* top = MakeCounter<TopScoreCounter>("TopScore");
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 3; ++i) {
     UserProgress::Current().SetCoins(i);
+  }
   EXPECT_EQ(record->StateUpdate.Count(), 2U) << "one subscription per counter";
   EXPECT_EQ(score->CurrentGameState(), record);
   EXPECT_EQ(top->CurrentGameState(), record);
@@ -157,8 +152,7 @@ TEST_F(CountersTest, TopScoreCounterShowsTheNewBestAsTheScoreRises) {
   PlayerPrefs::SetString(kLevelTypeKey, "SIMPLE");
   GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>();
   UserProgress::Current().SetCurrentGameId("Corvane");
-  GameState* record =
-      AddRecord("Corvane", R"({"score":3,"topScoreSimple":5,"topScoreInfinite":40})");
+  GameState* record = AddRecord("Corvane", R"({"score":3,"topScoreSimple":5,"topScoreInfinite":40})");
   auto* top = MakeCounter<TopScoreCounter>("TopScore");
   EXPECT_EQ(LabelOf(top), "5");
   record->SetScore(4);

@@ -154,8 +154,7 @@ class RestartTest : public ScreenUtilitiesTest {
 TEST_F(RestartTest, EndsTheGameClearsUndoAndReloadsTheScene) {
   UserProgress& progress = UserProgress::Current();
   progress.SetCurrentGameId("Corvane");
-  auto* record = static_cast<GameStateQuarrow*>(
-      progress.SetGameState("Corvane", std::make_unique<GameStateQuarrow>()));
+  auto* record = static_cast<GameStateQuarrow*>(progress.SetGameState("Corvane", std::make_unique<GameStateQuarrow>()));
   record->SetScore(40);
   record->SaveGameState();
   record->SaveGameState();
@@ -175,8 +174,7 @@ TEST_F(RestartTest, EndsTheGameClearsUndoAndReloadsTheScene) {
   EXPECT_TRUE(stored.IsGameOver());
   EXPECT_EQ(stored.SnapshotCount(), 0U);
   EXPECT_EQ(stored.Score(), 40) << "the board, not the button, starts the new game";
-  EXPECT_NE(PlayerPrefs::GetString(kUserProgressKey).find(R"("currentGameId":"Corvane")"),
-            std::string::npos);
+  EXPECT_NE(PlayerPrefs::GetString(kUserProgressKey).find(R"("currentGameId":"Corvane")"), std::string::npos);
 
   Frame();
   TapRestart();
@@ -375,8 +373,9 @@ TEST_F(AlphaFlashingTest, DisablingMidFadeLeavesTheTextOpaqueAndStill) {
     EXPECT_EQ(label->color, (Color{0.2F, 0.4F, 0.6F, 1.0F}));
     EXPECT_FALSE(flashing->IsRoutineRunning(flashing->blinking));
     if (c.disableComponent) {
-      for (int i = 0; i < 5; ++i)
+      for (int i = 0; i < 5; ++i) {
         Frame(kStep);
+      }
       EXPECT_EQ(label->color.a, 1.0F);
     }
     DestroyImmediate(flashing->gameObject());
@@ -389,8 +388,9 @@ TEST_F(ScreenUtilitiesTest, RotateSpinsAboutTheVerticalAxisAndKeepsFramesComing)
   GameObject* obj = GameObject::Create("Spinner");
   obj->transform().localEulerAngles = {10, 20, 30};
   obj->AddComponent<Rotate>();
-  for (int i = 0; i < 10; ++i)
+  for (int i = 0; i < 10; ++i) {
     Frame(0.1F);
+  }
   const Vector3 e = obj->transform().localEulerAngles;
   EXPECT_NEAR(e.y, 20 + 100 * 1.0F, 1e-3);
   EXPECT_EQ(e.x, 10);

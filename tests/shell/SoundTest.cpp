@@ -90,8 +90,7 @@ TEST_F(SoundTest, CollectionGivesTheFirstPlayerOfAnIdAndNothingForAMissingOne) {
   PlaySfx* second = MakeSilentPlayer();
   PlaySfx* landing = MakeSilentPlayer();
   auto* collection = GameObject::Create("Board")->AddComponent<SoundCollection>();
-  collection->collection = {
-      {SoundId::Merging, first}, {SoundId::Landing, landing}, {SoundId::Merging, second}};
+  collection->collection = {{SoundId::Merging, first}, {SoundId::Landing, landing}, {SoundId::Merging, second}};
   EXPECT_EQ(collection->GetSfx(SoundId::Merging), first);
   EXPECT_EQ(collection->GetSfx(SoundId::Landing), landing);
   EXPECT_EQ(collection->GetSfx(SoundId::Destroying), nullptr);
@@ -121,8 +120,7 @@ TEST_F(SoundTest, ButtonAppliesTheStoredChoiceAndToggles) {
 
     const auto expectShows = [&](bool on) {
       EXPECT_EQ(SfxButton::IsOn(), on);
-      EXPECT_EQ(AudioMixer::CurrentSnapshot(),
-                on ? button->sfxOn.snapshot.name : button->sfxOff.snapshot.name);
+      EXPECT_EQ(AudioMixer::CurrentSnapshot(), on ? button->sfxOn.snapshot.name : button->sfxOff.snapshot.name);
       EXPECT_EQ(AudioMixer::MasterVolume(),
                 on ? button->sfxOn.snapshot.masterVolume : button->sfxOff.snapshot.masterVolume);
       EXPECT_EQ(icon->sprite, on ? "SoundOn" : "SoundOff");
@@ -176,7 +174,9 @@ TEST(SoundClipsTest, ClipsAreShortQuietAtTheEdgesAndDistinct) {
       peak = std::max(peak, std::abs(s[i]));
       if (i > 0) {
         largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
-        if ((s[i - 1] < 0) != (s[i] < 0)) ++crossings;
+        if ((s[i - 1] < 0) != (s[i] < 0)) {
+          ++crossings;
+        }
       }
     }
     EXPECT_LE(peak, 0.8F);

@@ -19,7 +19,9 @@ using test::ThemeFixture;
 
 std::vector<std::string> Names(const std::vector<ThemePtr>& themes) {
   std::vector<std::string> out;
-  for (const ThemePtr& t : themes) out.push_back(t->name);
+  for (const ThemePtr& t : themes) {
+    out.push_back(t->name);
+  }
   return out;
 }
 
@@ -91,8 +93,7 @@ TEST_F(ThemeControllerTest, ProgressUpdatesReloadOnlyWhenTheGameChanges) {
       {"the default id written over no id", "", [] { UserProgress::Current().SetCurrentGameId(kDefaultGameId); }, 0,
        "Corvane", "Slate"},
       {"coins change with no id stored", "", [] { UserProgress::Current().SetCoins(3); }, 0, "Corvane", "Slate"},
-      {"storing the choice", "Corvane", [] { ThemeController::Instance().SaveCurrentTheme(); }, 0, "Corvane",
-       "Slate"},
+      {"storing the choice", "Corvane", [] { ThemeController::Instance().SaveCurrentTheme(); }, 0, "Corvane", "Slate"},
       {"switching games", "Corvane", [] { UserProgress::Current().SetCurrentGameId("Tarn"); }, 1, "Tarn", "Moss"},
       {"switching back to the default by clearing the id", "Tarn", [] { UserProgress::Current().SetCurrentGameId(""); },
        1, "Corvane", "Slate"},
@@ -100,7 +101,9 @@ TEST_F(ThemeControllerTest, ProgressUpdatesReloadOnlyWhenTheGameChanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FirstRun();
-    if (*c.startGame != '\0') StoreGame(c.startGame, "");
+    if (*c.startGame != '\0') {
+      StoreGame(c.startGame, "");
+    }
     (void)ThemeController::Instance();
     ChangeCounter changes;
     c.update();

@@ -38,14 +38,18 @@ class ThemeFixture : public WorldFixture {
   // Forgets the controllers and empties the store: a first run.
   static void FirstRun() {
     Forget();
-    for (const StoreEntry& e : PlayerPrefs::Store()->All()) PlayerPrefs::DeleteKey(e.key);
+    for (const StoreEntry& e : PlayerPrefs::Store()->All()) {
+      PlayerPrefs::DeleteKey(e.key);
+    }
   }
 
   // Makes id the current game with a record that holds themeId, as a started board leaves it.
   static void StoreGame(const std::string& id, const std::string& themeId) {
     UserProgress& progress = UserProgress::Current();
     progress.SetCurrentGameId(id);
-    if (progress.GetGameState<GameState>(id) == nullptr) progress.SetGameState(id, std::make_unique<GameState>());
+    if (progress.GetGameState<GameState>(id) == nullptr) {
+      progress.SetGameState(id, std::make_unique<GameState>());
+    }
     progress.SetCurrentThemeId(themeId);
   }
 

@@ -29,7 +29,9 @@ constexpr const char* kTheme = R"({
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
+  if (at != std::string::npos) {
+    text.replace(at, from.size(), to);
+  }
   return text;
 }
 
@@ -37,9 +39,9 @@ std::string Collection(const std::string& themes) { return R"({"themes": [)" + t
 
 TEST(ThemesCollectionTest, ReadsEveryField) {
   test::TempAssets assets;
-  assets.Write("Themes/ThemesCollectionDusk.json",
-               Collection(std::string(kTheme) + "," + Replace(Replace(kTheme, R"("Dusk")", R"("Plain")"),
-                                                           R"(, "collection": ["Pips01", "Pips02"])", "")));
+  assets.Write("Themes/ThemesCollectionDusk.json", Collection(std::string(kTheme) + "," +
+                                                              Replace(Replace(kTheme, R"("Dusk")", R"("Plain")"),
+                                                                      R"(, "collection": ["Pips01", "Pips02"])", "")));
   const ThemesCollection c = ThemesCollection::Load("Themes/ThemesCollectionDusk");
   ASSERT_EQ(c.themes.size(), 2U);
   const ThemePreset& t = *c.themes[0];
@@ -131,8 +133,8 @@ TEST(PaletteAtTest, ClampsTheIndexToThePalette) {
     int expected;
     int expectedSingle;
   };
-  const Case cases[] = {{-2147483647 - 1, 10, 7}, {-1, 10, 7}, {0, 10, 7}, {1, 11, 7},
-                        {2, 12, 7},               {3, 12, 7},  {2147483647, 12, 7}};
+  const Case cases[] = {{-2147483647 - 1, 10, 7}, {-1, 10, 7}, {0, 10, 7}, {1, 11, 7}, {2, 12, 7}, {3, 12, 7},
+                        {2147483647, 12, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     EXPECT_EQ(PaletteAt(palette, c.index), c.expected);
@@ -185,7 +187,9 @@ class CorvaneCollectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* root = std::getenv("QUARROW_ASSETS_DIR");
-    if (root != nullptr && *root != '\0') Resources::SetRoot(root);
+    if (root != nullptr && *root != '\0') {
+      Resources::SetRoot(root);
+    }
     themes = ThemesCollection::Load("Themes/ThemesCollectionCorvane").themes;
   }
   void TearDown() override { Resources::SetRoot(previousRoot); }
@@ -233,7 +237,9 @@ TEST_F(CorvaneCollectionTest, BrickLabelsStayReadableOnEveryBody) {
 TEST_F(CorvaneCollectionTest, PictureThemesHaveAPictureForEveryIndex) {
   int pictureThemes = 0;
   for (const ThemePtr& theme : themes) {
-    if (theme->label.labelType != LabelType::Sprite) continue;
+    if (theme->label.labelType != LabelType::Sprite) {
+      continue;
+    }
     ++pictureThemes;
     SCOPED_TRACE(theme->name);
     ASSERT_TRUE(theme->label.collection.has_value());
@@ -241,7 +247,9 @@ TEST_F(CorvaneCollectionTest, PictureThemesHaveAPictureForEveryIndex) {
     EXPECT_GE(sprites.size(), kDistinctIndices);
     for (std::size_t i = 0; i < sprites.size(); ++i) {
       EXPECT_TRUE(Resources::Exists("Sprites/" + sprites[i] + ".png")) << sprites[i];
-      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(sprites[i], sprites[j]) << "indices " << j << " and " << i;
+      for (std::size_t j = 0; j < i; ++j) {
+        EXPECT_NE(sprites[i], sprites[j]) << "indices " << j << " and " << i;
+      }
     }
   }
   EXPECT_GE(pictureThemes, 1);
@@ -262,7 +270,9 @@ TEST_F(CorvaneCollectionTest, TheDefaultThemeIsFreeAndTheOthersArePricedWithThei
     // Keys 1 ... 7 name the theme achievements; two themes must not share one.
     EXPECT_GE(themes[i]->key, 1);
     EXPECT_LE(themes[i]->key, 7);
-    for (const int k : keys) EXPECT_NE(k, themes[i]->key);
+    for (const int k : keys) {
+      EXPECT_NE(k, themes[i]->key);
+    }
     keys.push_back(themes[i]->key);
   }
 }

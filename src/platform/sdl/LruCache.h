@@ -16,7 +16,9 @@ class LruCache {
   // stays valid until the entry is evicted or the cache cleared.
   Value* Find(const Key& key) {
     auto it = index_.find(key);
-    if (it == index_.end()) return nullptr;
+    if (it == index_.end()) {
+      return nullptr;
+    }
     items_.splice(items_.begin(), items_, it->second);
     return &it->second->second;
   }

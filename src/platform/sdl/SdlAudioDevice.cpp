@@ -23,9 +23,9 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open() {
   want.userdata = device.get();
   SDL_AudioSpec have{};
   // The sample format is fixed (SDL converts); rate and channel count may be the device's.
-  device->device_ = SDL_OpenAudioDevice(
-      nullptr, 0, &want, &have,
-      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  device->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
+                                            SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (device->device_ == 0) {
     Debug::LogWarning(std::string("no audio device (") + SDL_GetError() + "); sound is off");
     return nullptr;  // the destructor stops the subsystem again
@@ -38,7 +38,9 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open() {
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+  }
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -66,7 +68,9 @@ void SdlAudioDevice::Callback(void* self, std::uint8_t* stream, int bytes) {
   device->mono_.resize(static_cast<std::size_t>(frames));
   device->mixer_.Mix(device->mono_.data(), frames);
   for (int f = 0; f < frames; ++f) {
-    for (int c = 0; c < device->channels_; ++c) out[f * device->channels_ + c] = device->mono_[static_cast<std::size_t>(f)];
+    for (int c = 0; c < device->channels_; ++c) {
+      out[f * device->channels_ + c] = device->mono_[static_cast<std::size_t>(f)];
+    }
   }
 }
 

@@ -11,7 +11,9 @@ std::unique_ptr<SdlOffscreen> SdlOffscreen::Create(int width, int height, const 
                                                    std::string& error) {
   std::unique_ptr<SdlOffscreen> off(new SdlOffscreen());
   off->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-  if (off->surface_ != nullptr) off->renderer_ = SDL_CreateSoftwareRenderer(off->surface_);
+  if (off->surface_ != nullptr) {
+    off->renderer_ = SDL_CreateSoftwareRenderer(off->surface_);
+  }
   if (off->renderer_ == nullptr) {
     error = std::string("cannot create an offscreen renderer: ") + SDL_GetError();
     return nullptr;
@@ -22,8 +24,12 @@ std::unique_ptr<SdlOffscreen> SdlOffscreen::Create(int width, int height, const 
 
 SdlOffscreen::~SdlOffscreen() {
   backend_.reset();  // its textures belong to the renderer
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (surface_ != nullptr) SDL_FreeSurface(surface_);
+  if (renderer_ != nullptr) {
+    SDL_DestroyRenderer(renderer_);
+  }
+  if (surface_ != nullptr) {
+    SDL_FreeSurface(surface_);
+  }
 }
 
 SDL_Surface* SdlOffscreen::Pixels() {
@@ -33,7 +39,9 @@ SDL_Surface* SdlOffscreen::Pixels() {
 
 unsigned SdlOffscreen::PixelAt(int x, int y) {
   SDL_Surface* s = Pixels();
-  if (x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
+  if (x < 0 || y < 0 || x >= s->w || y >= s->h) {
+    return 0;
+  }
   SDL_LockSurface(s);
   const std::uint32_t p = static_cast<const std::uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
   SDL_UnlockSurface(s);

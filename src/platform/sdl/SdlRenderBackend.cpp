@@ -26,9 +26,7 @@ constexpr int kMaxFontPixels = 512;
 // Shorter quad sides are invisible; drawing them would divide by almost zero.
 constexpr float kMinSide = 0.01F;
 
-Uint8 ToByte(float channel) {
-  return static_cast<Uint8>(std::lround(Mathf::Clamp01(channel) * 255.0F));
-}
+Uint8 ToByte(float channel) { return static_cast<Uint8>(std::lround(Mathf::Clamp01(channel) * 255.0F)); }
 
 SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
@@ -54,7 +52,9 @@ std::optional<PixelBox> AxisAligned(const Vector2 c[4], float flipY) {
   constexpr float kTolerance = 0.01F;
   const bool upright = std::abs(c[0].x - c[1].x) < kTolerance && std::abs(c[3].x - c[2].x) < kTolerance &&
                        std::abs(c[0].y - c[3].y) < kTolerance && std::abs(c[1].y - c[2].y) < kTolerance;
-  if (!upright) return std::nullopt;
+  if (!upright) {
+    return std::nullopt;
+  }
   PixelBox box{};
   box.x0 = static_cast<int>(std::lround(std::min(c[0].x, c[3].x)));
   box.x1 = static_cast<int>(std::lround(std::max(c[0].x, c[3].x)));
@@ -78,15 +78,21 @@ SdlTexturePtr MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface, bool lin
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::string assetsDir, SDL_Surface* target)
     : renderer_(renderer), assetsDir_(std::move(assetsDir)) {
-  if (target != nullptr) painter_.emplace(target);
+  if (target != nullptr) {
+    painter_.emplace(target);
+  }
   ttfReady_ = TTF_Init() == 0;
-  if (!ttfReady_) Debug::LogError(std::string("cannot start the font renderer: ") + TTF_GetError());
+  if (!ttfReady_) {
+    Debug::LogError(std::string("cannot start the font renderer: ") + TTF_GetError());
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
   ClearCaches();
-  if (ttfReady_) TTF_Quit();
+  if (ttfReady_) {
+    TTF_Quit();
+  }
 }
 
 void SdlRenderBackend::ClearCaches() {
@@ -94,7 +100,9 @@ void SdlRenderBackend::ClearCaches() {
   sprites_.Clear();
   masks_.Clear();
   resized_.Clear();
-  for (FontPtr& font : fonts_) font.reset();
+  for (FontPtr& font : fonts_) {
+    font.reset();
+  }
 }
 
 std::size_t SdlRenderBackend::CachedTextureCount() const {
@@ -102,7 +110,9 @@ std::size_t SdlRenderBackend::CachedTextureCount() const {
 }
 
 SurfacePainter* SdlRenderBackend::Painter() {
-  if (!painter_) return nullptr;
+  if (!painter_) {
+    return nullptr;
+  }
   SDL_RenderFlush(renderer_);  // turned quads drawn before must land first
   return &*painter_;
 }
@@ -116,10 +126,14 @@ SDL_Rect SdlRenderBackend::OutputRect() const {
 }
 
 void SdlRenderBackend::SettleClear(bool hidden) {
-  if (!pendingClear_) return;
+  if (!pendingClear_) {
+    return;
+  }
   const SDL_Color c = *pendingClear_;
   pendingClear_.reset();
-  if (!hidden) Painter()->Fill(OutputRect(), c);
+  if (!hidden) {
+    Painter()->Fill(OutputRect(), c);
+  }
 }
 
 void SdlRenderBackend::Flush() {
@@ -139,10 +153,14 @@ void SdlRenderBackend::Clear(Color color) {
 }
 
 SDL_Texture* SdlRenderBackend::RoundedMask(int radius) {
-  if (SdlTexturePtr* found = masks_.Find(radius)) return found->get();
+  if (SdlTexturePtr* found = masks_.Find(radius)) {
+    return found->get();
+  }
   const int side = 2 * radius;
   SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!surface) return nullptr;
+  if (!surface) {
+    return nullptr;
+  }
   SDL_FillRect(surface.get(), nullptr, 0xFFFFFFFFU);
   SurfacePainter::RoundCorners(surface.get(), static_cast<float>(radius));
   return masks_.Insert(radius, MakeTexture(renderer_, surface.get(), true)).get();
@@ -151,14 +169,18 @@ SDL_Texture* SdlRenderBackend::RoundedMask(int radius) {
 void SdlRenderBackend::FillRects(const SDL_Rect* rects, int count, Color color) {
   const SDL_Color c = ToSdl(color);
   if (SurfacePainter* painter = Painter()) {
-    for (int i = 0; i < count; ++i) painter->Fill(rects[i], c);
+    for (int i = 0; i < count; ++i) {
+      painter->Fill(rects[i], c);
+    }
     return;
   }
   // An opaque fill needs no blending, which the software renderer does per pixel.
   SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   for (int i = 0; i < count; ++i) {
-    if (rects[i].w > 0 && rects[i].h > 0) SDL_RenderFillRect(renderer_, &rects[i]);
+    if (rects[i].w > 0 && rects[i].h > 0) {
+      SDL_RenderFillRect(renderer_, &rects[i]);
+    }
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
@@ -166,7 +188,9 @@ void SdlRenderBackend::FillRects(const SDL_Rect* rects, int count, Color color) 
 void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cornerRadius) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
-  if (w < kMinSide || h < kMinSide || color.a <= 0) return;
+  if (w < kMinSide || h < kMinSide || color.a <= 0) {
+    return;
+  }
   const auto flip = static_cast<float>(OutputHeight());
   const SDL_Color c = ToSdl(color);
   const float r = std::min(cornerRadius, std::min(w, h) / 2);
@@ -174,8 +198,7 @@ void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cor
   const std::optional<PixelBox> box = AxisAligned(corners, flip);
   if (pendingClear_) {
     const SDL_Rect out = OutputRect();
-    SettleClear(box && !rounded && c.a == 255 && box->x0 <= 0 && box->y0 <= 0 && box->x1 >= out.w &&
-                box->y1 >= out.h);
+    SettleClear(box && !rounded && c.a == 255 && box->x0 <= 0 && box->y0 <= 0 && box->x1 >= out.w && box->y1 >= out.h);
   }
 
   if (box) {
@@ -238,14 +261,18 @@ void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cor
   const std::array<float, 4> uv{0, 0.5F, 0.5F, 1};
   std::array<SDL_Vertex, 16> v{};
   for (std::size_t j = 0; j < 4; ++j) {
-    for (std::size_t i = 0; i < 4; ++i) v[j * 4 + i] = vertex(s[i], t[j], uv[i], uv[j]);
+    for (std::size_t i = 0; i < 4; ++i) {
+      v[j * 4 + i] = vertex(s[i], t[j], uv[i], uv[j]);
+    }
   }
   std::array<int, 54> idx{};
   std::size_t n = 0;
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
       const int a = j * 4 + i;
-      for (int k : {a, a + 1, a + 5, a, a + 5, a + 4}) idx[n++] = k;
+      for (int k : {a, a + 1, a + 5, a, a + 5, a + 4}) {
+        idx[n++] = k;
+      }
     }
   }
   SDL_RenderGeometry(renderer_, mask, v.data(), 16, idx.data(), 54);
@@ -284,8 +311,12 @@ void SdlRenderBackend::DrawTextureInQuad(SDL_Texture* texture, const SDL_Surface
 }
 
 const SdlRenderBackend::SpriteEntry* SdlRenderBackend::Sprite(const std::string& name) {
-  if (SpriteEntry* found = sprites_.Find(name)) return found;
-  if (missingSprites_.contains(name)) return nullptr;
+  if (SpriteEntry* found = sprites_.Find(name)) {
+    return found;
+  }
+  if (missingSprites_.contains(name)) {
+    return nullptr;
+  }
   const std::string path = assetsDir_ + "/Sprites/" + name + ".png";
   SdlSurfacePtr loaded(name.empty() ? nullptr : IMG_Load(path.c_str()));
   SdlSurfacePtr pixels(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
@@ -303,26 +334,33 @@ const SdlRenderBackend::SpriteEntry* SdlRenderBackend::Sprite(const std::string&
   return &sprites_.Insert(name, std::move(entry));
 }
 
-const SdlRenderBackend::SpriteEntry* SdlRenderBackend::RoundedSprite(const std::string& name,
-                                                                     const SpriteEntry& base, int texelRadius) {
+const SdlRenderBackend::SpriteEntry* SdlRenderBackend::RoundedSprite(const std::string& name, const SpriteEntry& base,
+                                                                     int texelRadius) {
   const std::string key = name + '\x1f' + std::to_string(texelRadius);
-  if (SpriteEntry* found = sprites_.Find(key)) return found;
+  if (SpriteEntry* found = sprites_.Find(key)) {
+    return found;
+  }
   SdlSurfacePtr pixels(SDL_DuplicateSurface(base.pixels.get()));
-  if (!pixels) return nullptr;
+  if (!pixels) {
+    return nullptr;
+  }
   SurfacePainter::RoundCorners(pixels.get(), static_cast<float>(texelRadius));
   SpriteEntry entry;
   entry.width = pixels->w;
   entry.height = pixels->h;
   entry.texture = MakeTexture(renderer_, pixels.get(), true);
-  if (!entry.texture) return nullptr;
+  if (!entry.texture) {
+    return nullptr;
+  }
   return &sprites_.Insert(key, std::move(entry));  // the rounded copy keeps no pixels
 }
 
-void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& sprite, Color tint,
-                                  float cornerRadius) {
+void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& sprite, Color tint, float cornerRadius) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
-  if (w < kMinSide || h < kMinSide || tint.a <= 0) return;
+  if (w < kMinSide || h < kMinSide || tint.a <= 0) {
+    return;
+  }
   SettleClear(false);
   const SpriteEntry* entry = Sprite(sprite);
   if (entry == nullptr) {
@@ -345,19 +383,27 @@ void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& s
   }
   if (r >= 0.5F) {
     const int texelRadius = std::max(1, static_cast<int>(std::lround(r * static_cast<float>(entry->width) / w)));
-    if (const SpriteEntry* rounded = RoundedSprite(sprite, *entry, texelRadius)) entry = rounded;
+    if (const SpriteEntry* rounded = RoundedSprite(sprite, *entry, texelRadius)) {
+      entry = rounded;
+    }
   }
   DrawTextureInQuad(entry->texture.get(), nullptr, corners, 0, 0, w, h, tint);
 }
 
 const SDL_Surface* SdlRenderBackend::ResizedSprite(const std::string& name, const SpriteEntry& base, int width,
                                                    int height, int radius) {
-  const std::string key = name + '\x1f' + std::to_string(width) + 'x' + std::to_string(height) + 'r' +
-                          std::to_string(radius);
-  if (SdlSurfacePtr* found = resized_.Find(key)) return found->get();
+  const std::string key =
+      name + '\x1f' + std::to_string(width) + 'x' + std::to_string(height) + 'r' + std::to_string(radius);
+  if (SdlSurfacePtr* found = resized_.Find(key)) {
+    return found->get();
+  }
   SdlSurfacePtr pixels(SurfacePainter::Resized(*base.pixels, width, height));
-  if (!pixels) return nullptr;
-  if (radius > 0) SurfacePainter::RoundCorners(pixels.get(), static_cast<float>(radius));
+  if (!pixels) {
+    return nullptr;
+  }
+  if (radius > 0) {
+    SurfacePainter::RoundCorners(pixels.get(), static_cast<float>(radius));
+  }
   return resized_.Insert(key, std::move(pixels)).get();
 }
 
@@ -365,7 +411,9 @@ _TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {
   const int face = bold ? 1 : 0;
   FontPtr& font = fonts_[face];
   if (!font) {
-    if (!ttfReady_ || fontWarned_[face]) return nullptr;
+    if (!ttfReady_ || fontWarned_[face]) {
+      return nullptr;
+    }
     const char* path = bold ? kBoldFontPath : kRegularFontPath;
     font.reset(TTF_OpenFont(path, pixelSize));
     if (!font) {
@@ -376,7 +424,9 @@ _TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {
     fontSizes_[face] = pixelSize;
   }
   if (fontSizes_[face] != pixelSize) {
-    if (TTF_SetFontSize(font.get(), pixelSize) != 0) return nullptr;
+    if (TTF_SetFontSize(font.get(), pixelSize) != 0) {
+      return nullptr;
+    }
     fontSizes_[face] = pixelSize;
   }
   return font.get();
@@ -389,10 +439,16 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
   key += '\x1f';
   key += std::to_string(pixelSize);
   key += bold ? 'b' : 'r';
-  if (multiline) key += static_cast<char>('0' + static_cast<int>(align));
-  if (TextEntry* found = texts_.Find(key)) return found;
+  if (multiline) {
+    key += static_cast<char>('0' + static_cast<int>(align));
+  }
+  if (TextEntry* found = texts_.Find(key)) {
+    return found;
+  }
   TTF_Font* font = Font(pixelSize, bold);
-  if (font == nullptr) return nullptr;
+  if (font == nullptr) {
+    return nullptr;
+  }
   const std::string textz(text);
   const SDL_Color white{255, 255, 255, 255};
   SdlSurfacePtr surface;
@@ -404,12 +460,16 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
   } else {
     surface.reset(TTF_RenderUTF8_Blended(font, textz.c_str(), white));
   }
-  if (!surface) return nullptr;
+  if (!surface) {
+    return nullptr;
+  }
   TextEntry entry;
   entry.width = surface->w;
   entry.height = surface->h;
   entry.texture = MakeTexture(renderer_, surface.get(), false);
-  if (!entry.texture) return nullptr;
+  if (!entry.texture) {
+    return nullptr;
+  }
   if (painter_) {
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
       surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
@@ -419,12 +479,10 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
   return &texts_.Insert(key, std::move(entry));
 }
 
-void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style,
-                                Color color) {
+void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
-  if (text.empty() || w < kMinSide || h < kMinSide || color.a <= 0 || !(style.pixelSize >= 1) ||
-      !(style.scale > 0)) {
+  if (text.empty() || w < kMinSide || h < kMinSide || color.a <= 0 || !(style.pixelSize >= 1) || !(style.scale > 0)) {
     return;
   }
   SettleClear(false);
@@ -432,7 +490,9 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
   const float room = w / style.scale;
   int size = std::min(kMaxFontPixels, static_cast<int>(std::lround(style.pixelSize)));
   const TextEntry* entry = RenderedText(text, size, style.bold, style.align);
-  if (entry == nullptr) return;
+  if (entry == nullptr) {
+    return;
+  }
   if (style.shrinkToFit && static_cast<float>(entry->width) > room) {
     // Glyph widths do not scale exactly with the size: step down until it fits.
     size = std::max(1, static_cast<int>(static_cast<float>(size) * room / static_cast<float>(entry->width)));
@@ -440,16 +500,26 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
     while (entry != nullptr && static_cast<float>(entry->width) > room && size > 1) {
       entry = RenderedText(text, --size, style.bold, style.align);
     }
-    if (entry == nullptr) return;
+    if (entry == nullptr) {
+      return;
+    }
   }
   const float tw = std::round(static_cast<float>(entry->width) * style.scale);
   const float th = std::round(static_cast<float>(entry->height) * style.scale);
   float u0 = 0;
-  if (style.align == TextAlign::Center) u0 = (w - tw) / 2;
-  if (style.align == TextAlign::Right) u0 = w - tw;
+  if (style.align == TextAlign::Center) {
+    u0 = (w - tw) / 2;
+  }
+  if (style.align == TextAlign::Right) {
+    u0 = w - tw;
+  }
   float v0 = (h - th) / 2;
-  if (style.valign == TextVAlign::Top) v0 = h - th;
-  if (style.valign == TextVAlign::Bottom) v0 = 0;
+  if (style.valign == TextVAlign::Top) {
+    v0 = h - th;
+  }
+  if (style.valign == TextVAlign::Bottom) {
+    v0 = 0;
+  }
   // Whole pixels keep glyphs sharp under nearest sampling.
   u0 = std::round(u0);
   v0 = std::round(v0);

@@ -91,16 +91,15 @@ class SdlRenderBackend final : public RenderBackend {
   const SpriteEntry* Sprite(const std::string& name);
   const SpriteEntry* RoundedSprite(const std::string& name, const SpriteEntry& base, int texelRadius);
   // The sprite resized to width × height output pixels with corners of radius pixels.
-  const SDL_Surface* ResizedSprite(const std::string& name, const SpriteEntry& base, int width, int height,
-                                   int radius);
+  const SDL_Surface* ResizedSprite(const std::string& name, const SpriteEntry& base, int width, int height, int radius);
   // The regular or bold face, opened once and set to pixelSize.
   _TTF_Font* Font(int pixelSize, bool bold);
   const TextEntry* RenderedText(std::string_view text, int pixelSize, bool bold, TextAlign align);
   // Draws texture (whole) over the sub-rectangle [u0,u1]×[v0,v1] of the quad, given in
   // pixels from its bottom-left corner along its bottom and left edges. pixels, the same
   // picture in memory, is copied directly where it lands upright at its own size.
-  void DrawTextureInQuad(SDL_Texture* texture, const SDL_Surface* pixels, const Vector2 corners[4], float u0,
-                         float v0, float u1, float v1, Color color);
+  void DrawTextureInQuad(SDL_Texture* texture, const SDL_Surface* pixels, const Vector2 corners[4], float u0, float v0,
+                         float u1, float v1, Color color);
 
   SDL_Renderer* renderer_;
   std::string assetsDir_;

@@ -59,7 +59,9 @@ std::uint32_t Rgb(SDL_Color c) { return (std::uint32_t{c.r} << 16) | (std::uint3
 // Paints count pixels from p with rgb at coverage a; the source's share of each channel is
 // the same for every pixel.
 void FillSpan(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
-  if (count <= 0 || a == 0) return;
+  if (count <= 0 || a == 0) {
+    return;
+  }
   if (a == 255) {
     std::fill_n(p, count, rgb);
     return;
@@ -104,9 +106,13 @@ void FillSpan(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
 
 void SurfacePainter::Fill(const SDL_Rect& rect, SDL_Color color) {
   SDL_Rect r;
-  if (color.a == 0 || !Clip(*target_, rect, r)) return;
+  if (color.a == 0 || !Clip(*target_, rect, r)) {
+    return;
+  }
   const int bottom = r.y + r.h;
-  for (int y = r.y; y < bottom; ++y) FillSpan(Row(target_, y) + r.x, r.w, Rgb(color), color.a);
+  for (int y = r.y; y < bottom; ++y) {
+    FillSpan(Row(target_, y) + r.x, r.w, Rgb(color), color.a);
+  }
 }
 
 void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color color) {
@@ -118,7 +124,9 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
     return;
   }
   SDL_Rect clip;
-  if (color.a == 0 || !Clip(*target_, rect, clip)) return;
+  if (color.a == 0 || !Clip(*target_, rect, clip)) {
+    return;
+  }
   const std::uint32_t rgb = Rgb(color);
   // In the rectangle's own pixels, by RoundedCoverage: per row, one opaque span and a few
   // edge pixels at each end.
@@ -131,7 +139,9 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
     const float py = static_cast<float>(y - rect.y) + 0.5F;
     const float dy = std::max({0.0F, r - py, py - (h - r)});
     const float outer = r + 0.5F;
-    if (dy >= outer) continue;
+    if (dy >= outer) {
+      continue;
+    }
     // Pixel i of the rectangle's row is row[i - first].
     std::uint32_t* row = Row(target_, y) + clip.x;
     if (dy == 0) {  // between the corners: the whole row
@@ -152,7 +162,9 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
       for (int i = from; i <= to; ++i) {
         const std::uint32_t cover = Mul255(coverage(i, py), a);
         std::uint32_t& pixel = row[i - first];
-        if (cover > 0) pixel = cover == 255 ? rgb : Blend(pixel, rgb, cover);
+        if (cover > 0) {
+          pixel = cover == 255 ? rgb : Blend(pixel, rgb, cover);
+        }
       }
     };
     if (reachIn < 0 || fullFrom > fullTo) {
@@ -168,8 +180,8 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
 void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, const SDL_Rect& dst, SDL_Color mod,
                           bool mirrorX, bool mirrorY) {
   SDL_Rect r;
-  if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 ||
-      source.x + source.w > picture.w || source.y + source.h > picture.h || !Clip(*target_, dst, r)) {
+  if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 || source.x + source.w > picture.w ||
+      source.y + source.h > picture.h || !Clip(*target_, dst, r)) {
     return;
   }
   const bool stretched = dst.w != source.w || dst.h != source.h;
@@ -185,15 +197,17 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
   const std::uint32_t ma = mod.a;
   auto paint = [=](std::uint32_t d, std::uint32_t s) {
     const std::uint32_t a = Mul255(s >> 24, ma);
-    const std::uint32_t rgb = (Mul255((s >> 16) & 0xFFU, mr) << 16) | (Mul255((s >> 8) & 0xFFU, mg) << 8) |
-                              Mul255(s & 0xFFU, mb);
+    const std::uint32_t rgb =
+        (Mul255((s >> 16) & 0xFFU, mr) << 16) | (Mul255((s >> 8) & 0xFFU, mg) << 8) | Mul255(s & 0xFFU, mb);
     return Blend(d, rgb, a);
   };
   const int width = r.w;
   const int bottom = r.y + r.h;
   for (int y = r.y; y < bottom; ++y) {
     int v = mirrorY ? dst.y + dst.h - 1 - y : y - dst.y;
-    if (stretched) v = texelOf(v, dst.h, source.h);
+    if (stretched) {
+      v = texelOf(v, dst.h, source.h);
+    }
     const std::uint32_t* src = Row(picture, source.y + v) + source.x;
     std::uint32_t* out = Row(target_, y) + r.x;
     if (!stretched && !mirrorX) {
@@ -203,8 +217,8 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
       // As paint, four pixels at a time in 16-bit lanes; each pixel's alpha is spread over
       // its four lanes, and the unused top byte of the result cleared.
       const __m128i zero = _mm_setzero_si128();
-      const __m128i modulate = _mm_unpacklo_epi8(
-          _mm_set1_epi32(static_cast<int>((ma << 24) | (mr << 16) | (mg << 8) | mb)), zero);
+      const __m128i modulate =
+          _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>((ma << 24) | (mr << 16) | (mg << 8) | mb)), zero);
       const __m128i half = _mm_set1_epi16(0x80);
       const __m128i full = _mm_set1_epi16(255);
       const __m128i rgbOnly = _mm_set1_epi32(0x00FFFFFF);
@@ -225,12 +239,16 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(_mm_packus_epi16(lo, hi), rgbOnly));
       }
 #endif
-      for (; i < width; ++i) out[i] = paint(out[i], in[i]);
+      for (; i < width; ++i) {
+        out[i] = paint(out[i], in[i]);
+      }
       continue;
     }
     for (int i = 0; i < width; ++i) {
       int u = mirrorX ? dst.x + dst.w - 1 - (r.x + i) : r.x + i - dst.x;
-      if (stretched) u = texelOf(u, dst.w, source.w);
+      if (stretched) {
+        u = texelOf(u, dst.w, source.w);
+      }
       out[i] = paint(out[i], src[u]);
     }
   }
@@ -242,8 +260,7 @@ void SurfacePainter::RoundCorners(SDL_Surface* picture, float radius) {
   for (int y = 0; y < picture->h; ++y) {
     std::uint32_t* row = Row(picture, y);
     for (int x = 0; x < picture->w; ++x) {
-      const float cover =
-          RoundedCoverage(static_cast<float>(x) + 0.5F, static_cast<float>(y) + 0.5F, w, h, radius);
+      const float cover = RoundedCoverage(static_cast<float>(x) + 0.5F, static_cast<float>(y) + 0.5F, w, h, radius);
       const auto alpha = static_cast<std::uint32_t>(std::lround(static_cast<float>(row[x] >> 24) * cover));
       row[x] = (row[x] & 0x00FFFFFFU) | (alpha << 24);
     }
@@ -252,7 +269,9 @@ void SurfacePainter::RoundCorners(SDL_Surface* picture, float radius) {
 
 SDL_Surface* SurfacePainter::Resized(const SDL_Surface& picture, int width, int height) {
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (out == nullptr || picture.w < 1 || picture.h < 1) return out;
+  if (out == nullptr || picture.w < 1 || picture.h < 1) {
+    return out;
+  }
   const float sx = static_cast<float>(picture.w) / static_cast<float>(width);
   const float sy = static_cast<float>(picture.h) / static_cast<float>(height);
   // Enough samples per output pixel that shrinking skips no texel.
@@ -293,8 +312,8 @@ SDL_Surface* SurfacePainter::Resized(const SDL_Surface& picture, int width, int 
         auto channel = [&](float weighted) {
           return static_cast<std::uint32_t>(std::clamp(std::lround(weighted / sum[0]), 0L, 255L));
         };
-        pixel = (static_cast<std::uint32_t>(std::clamp(std::lround(alpha), 0L, 255L)) << 24) |
-                (channel(sum[1]) << 16) | (channel(sum[2]) << 8) | channel(sum[3]);
+        pixel = (static_cast<std::uint32_t>(std::clamp(std::lround(alpha), 0L, 255L)) << 24) | (channel(sum[1]) << 16) |
+                (channel(sum[2]) << 8) | channel(sum[3]);
       }
       row[x] = pixel;
     }
