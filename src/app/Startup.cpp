@@ -14,8 +14,18 @@
 
 namespace quarrow {
 
+namespace {
+// At exit the game may wait this long for another program's lock.
+constexpr int kExitBusyTimeoutMs = 1000;
+}  // namespace
+
 GameSession::~GameSession() {
+  // Without SaveBeforeExit (a window, or an early return) the last attempt is made here.
+  const bool ended = world == nullptr;
   world.reset();
+  if (store && !ended && !PlayerPrefs::Flush(kExitBusyTimeoutMs)) {
+    Debug::LogError("quarrow: progress not saved (" + PlayerPrefs::FailureReason() + ")");
+  }
   PlayerPrefs::Use(nullptr);
   store.reset();
   Debug::SetLogFile("");
@@ -39,6 +49,13 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
     err << "quarrow: " << error << '\n';
     return nullptr;
   }
+  // A real commit: a full disk or a read-only store shows now, not at the first save. A
+  // lock held by another program may pass; saving then waits for it.
+  if (!session->store->CheckWritable() && session->store->LastFailure() != StoreFailure::Locked) {
+    err << "quarrow: cannot write to the store " << session->store->Path() << ": "
+        << DescribeFailure(session->store->LastFailure()) << " (" << session->store->LastError() << ")\n";
+    return nullptr;
+  }
   PlayerPrefs::Use(session->store.get());
   Debug::SetLogFile((std::filesystem::path(options.dataDir) / "quarrow.log").string());
   Resources::SetRoot(options.assetsDir);
@@ -55,6 +72,21 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
     return nullptr;
   }
   return session;
+}
+
+int SaveBeforeExit(GameSession& session, std::ostream& err) {
+  session.world.reset();
+  if (PlayerPrefs::Flush(kExitBusyTimeoutMs)) {
+    return 0;
+  }
+  err << "quarrow: progress not saved (" << PlayerPrefs::FailureReason() << "):";
+  const char* separator = " ";
+  for (const std::string& key : PlayerPrefs::UnsavedKeys()) {
+    err << separator << key;
+    separator = ", ";
+  }
+  err << '\n';
+  return 1;
 }
 
 Vector2 WindowPointToScreen(Vector2 point, Vector2 windowSize, Vector2 screenSize) {

@@ -123,12 +123,12 @@ GameState* UserProgress::SetGameState(const std::string& id, std::unique_ptr<Gam
 
 void UserProgress::SaveGameState(const std::string& id) {
   if (auto it = gameStates.find(id); it != gameStates.end() && it->second) {
-    PlayerPrefs::SetString(id, it->second->ToJson());
+    (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(id, it->second->ToJson()));
   }
   SavedGameManager::Instance().SaveGameState();
 }
 
-void UserProgress::Save() { PlayerPrefs::SetString(kUserProgressKey, ToJson()); }
+void UserProgress::Save() { (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kUserProgressKey, ToJson())); }
 
 void UserProgress::SetUserProgressFormCloud(const std::string& text) {
   UserProgress parsed;
@@ -137,7 +137,7 @@ void UserProgress::SetUserProgressFormCloud(const std::string& text) {
     (void)KeepDamagedText(kUserProgressKey, text, error, "the cloud progress is not applied");
     return;
   }
-  PlayerPrefs::SetString(kUserProgressKey, text);
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kUserProgressKey, text));
   SetCurrentGameId(parsed.currentGameId);
   SetCoins(parsed.coins);
   purchasedItems = std::move(parsed.purchasedItems);

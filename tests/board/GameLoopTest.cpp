@@ -44,7 +44,7 @@ TEST_F(GameLoopTest, ANewGameDrawsTheNextBrickFirstThenTheCurrentOne) {
       EXPECT_EQ(Record().NextBrick(), next) << "the new game is saved";
       DestroyImmediate(boardObject);
       ForgetProgress();
-      PlayerPrefs::DeleteKey(kGameId);
+      EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
     }
   }
 }
@@ -68,7 +68,7 @@ TEST_F(GameLoopTest, TheSpawnCellIsTheTopOfTheCentreColumnAndColumnStripsAlterna
     }
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 
@@ -195,7 +195,7 @@ TEST_F(GameLoopTest, OnlyABlockedSpawnCellEndsTheGame) {
     }
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 
@@ -275,7 +275,7 @@ TEST_F(GameLoopTest, RecordsThatCannotBeResumedStartANewGame) {
     EXPECT_EQ(Record().GetField(), std::vector<std::int64_t>(40, 0)) << "the first save overwrites the old board";
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 
@@ -321,7 +321,7 @@ TEST_F(GameLoopTest, ARestoredWindowOutsideTheTableIsRecomputedFromTheHighestBri
     }
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 
@@ -338,7 +338,7 @@ TEST_F(GameLoopTest, AStoredBrickOffTheBoardOrOnABrickWaitsAtTheSpawnCell) {
     EXPECT_EQ(LiveRows()[7], "4 . 2 . .");
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 

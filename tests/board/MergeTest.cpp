@@ -192,7 +192,7 @@ TEST_F(MergeTest, EveryCascadeCompletesExactlyOnce) {
     EXPECT_FALSE(busyAtCompletion);
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 
@@ -348,7 +348,7 @@ TEST_F(MergeTest, TheFirstPurgeComesWithA256) {
     }
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 
@@ -476,7 +476,7 @@ TEST_F(MergeTest, TheStoredBoardChangesOnlyWhenTheCascadeIsOver) {
     }
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 

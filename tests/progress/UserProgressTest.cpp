@@ -49,12 +49,12 @@ TEST_F(UserProgressTest, LoadsOnceAndReadsBackTheStoredTextUnchanged) {
   const std::string text =
       R"({"currentGameId":"Tarrow","coins":250,"purchasedItems":["Tarrow","Night","CorvaneBomb","CorvaneBomb"],)"
       R"("purchaseInProgress":[{"item":"Night","value":1},{"item":"Sea","value":0}]})";
-  PlayerPrefs::SetString(kUserProgressKey, text);
+  EXPECT_EQ(PlayerPrefs::SetString(kUserProgressKey, text), SaveResult::Saved);
   UserProgress& p = UserProgress::Current();
   EXPECT_TRUE(log.Contains("UserProgress : " + text));
   EXPECT_EQ(p.ToJson(), text);
 
-  PlayerPrefs::SetString(kUserProgressKey, "{}");
+  EXPECT_EQ(PlayerPrefs::SetString(kUserProgressKey, "{}"), SaveResult::Saved);
   EXPECT_EQ(&UserProgress::Current(), &p);
   EXPECT_EQ(UserProgress::Current().Coins(), 250) << "the store is read once per run";
 }
@@ -73,7 +73,7 @@ TEST_F(UserProgressTest, EverySavedChangeIsStoredBeforeItIsAnnounced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UserProgress::ResetCurrent();
-    PlayerPrefs::DeleteKey(kUserProgressKey);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kUserProgressKey), SaveResult::Saved);
     UserProgress& p = UserProgress::Current();
     std::vector<std::string> storedAtEvent;
     p.ProgressUpdate.Add([&] { storedAtEvent.push_back(Stored(kUserProgressKey)); });
@@ -132,7 +132,7 @@ TEST_F(UserProgressTest, GameStateCacheReplacesARecordOfTooPlainAClassFromTheSto
   EXPECT_EQ(p.GetGameState<GameState>(""), nullptr);
   EXPECT_EQ(p.GetGameState<GameStateQuarrow>("Corvane"), nullptr) << "nothing stored";
 
-  PlayerPrefs::SetString("Corvane", kQuarrowText);
+  EXPECT_EQ(PlayerPrefs::SetString("Corvane", kQuarrowText), SaveResult::Saved);
   GameState* plain = p.GetGameState<GameState>("Corvane");
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(dynamic_cast<GameStateQuarrow*>(plain), nullptr);
@@ -165,7 +165,7 @@ TEST_F(UserProgressTest, ThemeChoiceLivesInTheCurrentGamesRecord) {
   p.SetCurrentThemeId("Night");
   EXPECT_TRUE(WarnedAbout("Corvane")) << "no record to keep the choice in";
 
-  PlayerPrefs::SetString("Corvane", kQuarrowText);
+  EXPECT_EQ(PlayerPrefs::SetString("Corvane", kQuarrowText), SaveResult::Saved);
   EXPECT_EQ(p.CurrentThemeId(), "Forest");
   int& updates = CountUpdates();
   p.SetCurrentThemeId("Night");
@@ -176,7 +176,7 @@ TEST_F(UserProgressTest, ThemeChoiceLivesInTheCurrentGamesRecord) {
   // After a switch the run's game-state key still names the first game; the choice must
   // still reach the new game's own stored record.
   EXPECT_EQ(StorageKeys::PPK_GAME_STATE(), "Corvane");
-  PlayerPrefs::SetString("Tarrow", "{}");
+  EXPECT_EQ(PlayerPrefs::SetString("Tarrow", "{}"), SaveResult::Saved);
   p.SetCurrentGameId("Tarrow");
   p.SetCurrentThemeId("Sea");
   EXPECT_NE(Stored("Tarrow").find(R"("themeId":"Sea")"), std::string::npos) << Stored("Tarrow");
@@ -231,8 +231,8 @@ TEST_F(UserProgressTest, DamagedStoredProgressIsKeptAsideAndReadAsNew) {
   for (const char* text : kDamagedProgressTexts) {
     SCOPED_TRACE(text);
     UserProgress::ResetCurrent();
-    PlayerPrefs::DeleteKey(std::string(kUserProgressKey) + ".damaged");
-    PlayerPrefs::SetString(kUserProgressKey, text);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(std::string(kUserProgressKey) + ".damaged"), SaveResult::Saved);
+    EXPECT_EQ(PlayerPrefs::SetString(kUserProgressKey, text), SaveResult::Saved);
     log.Clear();
 
     UserProgress& p = UserProgress::Current();
@@ -250,7 +250,7 @@ TEST_F(UserProgressTest, BackupsNeverOverwriteAnEarlierOne) {
   const char* sequence[] = {"first {", "second {", "first {"};
   for (const char* text : sequence) {
     UserProgress::ResetCurrent();
-    PlayerPrefs::SetString(key, text);
+    EXPECT_EQ(PlayerPrefs::SetString(key, text), SaveResult::Saved);
     (void)UserProgress::Current();
   }
   EXPECT_EQ(Stored(key + ".damaged"), "first {");
@@ -259,7 +259,7 @@ TEST_F(UserProgressTest, BackupsNeverOverwriteAnEarlierOne) {
 }
 
 TEST_F(UserProgressTest, IntegerEntryUnderTheProgressKeyIsKeptAside) {
-  PlayerPrefs::SetInt(kUserProgressKey, 17);
+  EXPECT_EQ(PlayerPrefs::SetInt(kUserProgressKey, 17), SaveResult::Saved);
   EXPECT_EQ(UserProgress::Current().Coins(), 0);
   EXPECT_EQ(Stored(std::string(kUserProgressKey) + ".damaged"), "17");
 }
@@ -290,8 +290,8 @@ TEST_F(UserProgressTest, DamagedStoredGameStateIsKeptAsideAndReadAsNew) {
     for (const char* text : texts) {
       SCOPED_TRACE(std::string(asBoard ? "board record: " : "plain record: ") + text);
       UserProgress::ResetCurrent();
-      PlayerPrefs::DeleteKey("Corvane.damaged");
-      PlayerPrefs::SetString("Corvane", text);
+      EXPECT_EQ(PlayerPrefs::DeleteKey("Corvane.damaged"), SaveResult::Saved);
+      EXPECT_EQ(PlayerPrefs::SetString("Corvane", text), SaveResult::Saved);
       log.Clear();
 
       UserProgress& p = UserProgress::Current();
@@ -306,7 +306,7 @@ TEST_F(UserProgressTest, DamagedStoredGameStateIsKeptAsideAndReadAsNew) {
 
 TEST_F(UserProgressTest, BoardRequestChecksTheExtrasAPlainReadIgnored) {
   const std::string text = R"({"score":5,"currentBrick":"two"})";
-  PlayerPrefs::SetString("Corvane", text);
+  EXPECT_EQ(PlayerPrefs::SetString("Corvane", text), SaveResult::Saved);
   UserProgress& p = UserProgress::Current();
   ASSERT_NE(p.GetGameState<GameState>("Corvane"), nullptr);
   EXPECT_EQ(p.GetGameState<GameState>("Corvane")->Score(), 5);
