@@ -447,7 +447,8 @@ void BuildSaveFailedNotice(GameObject* safeArea) {
   layerCanvas->sortingOrder = kSaveNoticeSortingOrder;
   auto* notice = layer->AddComponent<SaveFailedNotice>();
 
-  GameObject* content = Pinned(N::SaveFailedNotice, layer, {0.5F, 0}, {500, 44}, {0, 48});
+  // Over the controls hint, which matters less while saving fails; clear of the board.
+  GameObject* content = Pinned(N::SaveFailedNotice, layer, {0.5F, 0}, {500, 38}, {0, 8});
   auto* strip = content->AddComponent<Image>();
   strip->color = Color::Hex(0xB3261E).WithAlpha(0.92F);
   strip->cornerRadius = 14;
@@ -455,7 +456,7 @@ void BuildSaveFailedNotice(GameObject* safeArea) {
   GameObject* labelObject = Stretched("Label", content);
   labelObject->transform().sizeDelta = {-24, 0};
   auto* label = labelObject->AddComponent<Text>();
-  label->fontSize = 19;
+  label->fontSize = 18;
   label->bold = true;
   label->color = Color::Hex(0xFFFFFF);
   label->raycastTarget = false;
