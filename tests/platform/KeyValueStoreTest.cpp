@@ -198,10 +198,11 @@ TEST_F(KeyValueStoreTest, RefusedWriteReturnsFalseWithItsReasonAndLogsNothing) {
   ASSERT_NE(store, nullptr);
   ASSERT_TRUE(store->SetString("k", "before"));
 
-  // Another connection holds the write lock for longer than the store waits.
+  // Another connection holds the write lock, and the store does not wait for it.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->SetBusyTimeout(0);
   {
     const LogCapture capture;
     testing::internal::CaptureStderr();
