@@ -320,7 +320,9 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
     }
   }
   ASSERT_FALSE(HasFailure()) << "the uninterrupted session failed";
-  const auto sessionUs = std::chrono::duration_cast<std::chrono::microseconds>(uninterrupted).count();
+  // The shortest session seen so far: a session that ends before its kill was shorter than
+  // the delay, and later kills are drawn within that.
+  auto sessionUs = std::chrono::duration_cast<std::chrono::microseconds>(uninterrupted).count();
   std::cout << "calibration: " << rounds << " rounds of play run uninterrupted in " << sessionUs / 1000 << " ms\n";
 
   fs::path dataDir;
@@ -332,12 +334,11 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
       dataDir = dir.path() / ("data" + std::to_string(run));
     }
     // A fresh directory is killed early, when its store and first records are made.
-    const auto delay = std::chrono::microseconds(
-        std::uniform_int_distribution<std::int64_t>(0, fresh ? sessionUs / 20 : sessionUs)(rng));
+    const std::int64_t delayUs = std::uniform_int_distribution<std::int64_t>(0, fresh ? sessionUs / 20 : sessionUs)(rng);
 
     const std::string began = StoredGameText(dataDir);
     QuarrowProcess session(SessionArgs(dataDir, run, script), dir.path());
-    std::this_thread::sleep_for(delay);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
     session.Kill();
     const Outcome outcome = session.Wait();
     // The session may also have finished its script just before the signal.
@@ -345,6 +346,9 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
       ++tally.killedMidSession;
     } else {
       EXPECT_EQ(outcome.status, 0) << outcome.err;
+      if (!fresh) {
+        sessionUs = std::max<std::int64_t>(std::min(sessionUs, delayUs), 1000);
+      }
     }
     ++tally.runs;
 
@@ -362,7 +366,7 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
             << tally.resumed << ", landings finished as uninterrupted " << tally.resumedLanding
             << ", new game after a stored game over " << tally.newAfterGameOver << ", killed before the first record "
             << tally.noRecord << " (before the store existed " << tally.noStore << "), sessions whose play was stored "
-            << tally.progressed << "\n";
+            << tally.progressed << "; kills drawn within the last " << sessionUs / 1000 << " ms\n";
   RecordProperty("runs", tally.runs);
   RecordProperty("resumed", tally.resumed);
   RecordProperty("resumedLanding", tally.resumedLanding);
