@@ -38,7 +38,7 @@ std::string KillScript(int rounds) {
   const char* moves[] = {"key left\nkey left\n",   "key left\n",  "",          "key right\n",
                          "key right\nkey right\n", "key right\n", "key left\n"};
   const int waits[] = {1, 4, 9, 16, 30, 45, 60};
-  const int drops[] = {30, 60, 150};
+  const int drops[] = {60, 150, 30};
   std::string script = "frames 10\n";
   int i = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -297,8 +297,8 @@ Clock::duration TimeSession(const fs::path& dir, const fs::path& script) {
 }
 
 TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
-  // The sanitizer build is several times slower: fewer kills (each run is longer there).
-  const int runs = kSanitized ? 24 : 100;
+  // The sanitizer build is several times slower: fewer kills, enough to find landings.
+  const int runs = kSanitized ? 60 : 100;
   // Long enough to aim at, on any machine: kills then find every phase of the session.
   const auto wanted = std::chrono::milliseconds(300);
   std::uint32_t seed = 20261223;
