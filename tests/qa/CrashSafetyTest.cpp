@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "QaSupport.h"
+#include "platform/Resources.h"
 #include "progress/GameState.h"
 #include "progress/UserProgress.h"
 
@@ -189,6 +190,10 @@ Settled PlayOut(const fs::path& dataDir, std::uint64_t seed, bool drop) {
   if (!game.Started()) {
     return outcome;
   }
+  // The coin effect takes its particles from the game's random numbers, and a finished
+  // landing pays no coin and shows none: without particles, both runs take the same draws
+  // (the window of the falling numbers among them).
+  Resources::RegisterTemplate("CoinVFX", [](GameObject* parent) { return GameObject::Create("CoinVFX", parent); });
   GameController_Quarrow* board = InProcessGame::Board();
   if (drop) {
     game.Key(KeyCode::DownArrow);
