@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/JsonRecord.h"
 #include "platform/KeyValueStore.h"
 #include "progress/ProgressFixture.h"
 
@@ -327,6 +328,41 @@ TEST_F(UserProgressTest, DamagedStoredGameStateIsKeptAsideAndKeepsTheBestScores)
       EXPECT_TRUE(WarnedAbout("Corvane"));
     }
   }
+}
+
+TEST_F(UserProgressTest, AStoredTextAboveTheSizeLimitIsKeptAsideUnread) {
+  // A readable record padded with a long queue to a given length.
+  const auto padded = [](std::size_t length) {
+    std::string text = R"({"score":7,"topScoreSimple":9,"nextBricks":[2)";
+    while (text.size() + 4 <= length) {
+      text += ",2";
+    }
+    text += "]}";
+    text.insert(text.size() - 2, std::string(length - text.size(), ' '));
+    return text;
+  };
+  const std::string atLimit = padded(kMaxRecordTextBytes);
+  const std::string overLimit = padded(kMaxRecordTextBytes + 1);
+  ASSERT_EQ(atLimit.size(), kMaxRecordTextBytes);
+  ASSERT_EQ(overLimit.size(), kMaxRecordTextBytes + 1);
+
+  PlayerPrefs::SetString("Corvane", atLimit);
+  EXPECT_EQ(UserProgress::Current().GetGameState<GameStateQuarrow>("Corvane")->Score(), 7);
+  EXPECT_FALSE(WarnedAbout("Corvane"));
+
+  UserProgress::ResetCurrent();
+  PlayerPrefs::SetString("Corvane", overLimit);
+  GameStateQuarrow* s = UserProgress::Current().GetGameState<GameStateQuarrow>("Corvane");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->ToJson(), GameStateQuarrow().ToJson()) << "nothing of it is read, not even the best score";
+  EXPECT_EQ(Stored("Corvane.damaged"), overLimit);
+  EXPECT_TRUE(log.Contains("over the limit of 1048576 bytes"));
+
+  UserProgress::ResetCurrent();
+  PlayerPrefs::SetString(kUserProgressKey,
+                         R"({"coins":5,"purchasedItems":[")" + std::string(kMaxRecordTextBytes, 'x') + R"("]})");
+  EXPECT_EQ(UserProgress::Current().Coins(), 0);
+  EXPECT_TRUE(WarnedAbout(kUserProgressKey));
 }
 
 TEST_F(UserProgressTest, BoardRequestChecksTheExtrasAPlainReadIgnored) {
