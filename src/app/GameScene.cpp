@@ -9,6 +9,7 @@
 #include "platform/Resources.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "progress/GameIds.h"
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
 
@@ -24,6 +25,7 @@ void RegisterGameScene() {
   Effects::Register("DestroyVFX");
   Effects::Register("CoinVFX");
   const GamePresetValues preset = LoadGamePreset(kBoardGameId);
+  GameIds::Register(kBoardGameId);
   const std::string aboutUrl = LoadAboutUrl();
   SceneManager::Register(kGameSceneName, [preset, aboutUrl](Scene&) {
     GameObject* cameraObject = GameObject::Create("Main Camera");
