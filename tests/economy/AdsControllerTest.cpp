@@ -184,7 +184,7 @@ TEST_F(RewardTest, LoadedAdsRefreshTheOpenPanelsButton) {
   EXPECT_TRUE(log.Contains("HandleRewardedAdLoaded event received"));
   Open(theme, false);
   Open(boosters, false);
-  controller->IsRewardedVideoReady();  // loaded: keeps it
+  EXPECT_TRUE(controller->IsRewardedVideoReady()) << "a loaded ad is kept";
   FakeRewardedAd* ad = ads.network.Rewarded();
   ad->loaded = false;
   ASSERT_FALSE(controller->IsRewardedVideoReady());
