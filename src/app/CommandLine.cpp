@@ -119,6 +119,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
   bool version = false;
   bool store = false;
   std::optional<std::string> dataDir;
+  std::optional<std::string> cloudDir;
   std::string firstGameOption;  // an option that makes no sense with `store`
   std::string firstHeadlessOption;
 
@@ -157,7 +158,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
       return std::nullopt;
     };
 
-    if (name == "--help" || name == "--version" || name == "--headless") {
+    if (name == "--help" || name == "--version" || name == "--headless" || name == "--offline") {
       if (inlineValue) {
         return fail(name + " takes no value");
       }
@@ -165,6 +166,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
         help = true;
       } else if (name == "--version") {
         version = true;
+      } else if (name == "--offline") {
+        options.offline = true;
+        if (firstGameOption.empty()) {
+          firstGameOption = name;
+        }
       } else {
         options.headless = true;
         if (firstGameOption.empty()) {
@@ -175,7 +181,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
     }
 
     if (name != "--data-dir" && name != "--seed" && name != "--size" && name != "--frames" && name != "--script" &&
-        name != "--screenshot" && name != "--ads") {
+        name != "--screenshot" && name != "--ads" && name != "--cloud-dir") {
       return fail("unknown option: " + name);
     }
     const std::optional<std::string> value = takeValue();
@@ -194,6 +200,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
         return invalid("a directory");
       }
       dataDir = *value;
+    } else if (name == "--cloud-dir") {
+      if (value->empty()) {
+        return invalid("a directory");
+      }
+      cloudDir = *value;
     } else if (name == "--seed") {
       const auto seed = ParseNumber<std::uint64_t>(*value);
       if (!seed) {
@@ -249,6 +260,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
   }
 
   options.dataDir = dataDir ? *dataDir : DefaultDataDir(env);
+  options.cloudDir = cloudDir ? *cloudDir : DefaultCloudDir(options.dataDir);
   options.assetsDir = FindAssetsDir(env);
   if (help) {
     result.command = Command::Help;
@@ -262,7 +274,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
 
 std::string UsageText() {
   return "Usage:\n"
-         "  quarrow [--data-dir DIR] [--seed N] [--size WxH] [--ads house|none|fail]\n"
+         "  quarrow [--data-dir DIR] [--cloud-dir DIR | --offline] [--seed N] [--size WxH]\n"
+         "          [--ads house|none|fail]\n"
          "          [--headless [--frames N] [--script FILE] [--screenshot FILE]]\n"
          "  quarrow [--data-dir DIR] store dump | get KEY | set KEY VALUE | set-int KEY N | "
          "delete KEY\n"
@@ -271,6 +284,10 @@ std::string UsageText() {
          "Options:\n"
          "  --data-dir DIR     where the game keeps its data (default: $XDG_DATA_HOME/quarrow,\n"
          "                     else ~/.local/share/quarrow)\n"
+         "  --cloud-dir DIR    the cloud folder that holds the player's saved games (default:\n"
+         "                     <data dir>/cloud); two data directories on one folder are two\n"
+         "                     devices of one player\n"
+         "  --offline          do not sign in to the cloud folder; everything stays local\n"
          "  --seed N           seed of the random numbers, for a repeatable game\n"
          "  --size WxH         window size in pixels (default 540x960)\n"
          "  --ads MODE         the ads: house (default: the game's own offline ads), none\n"
@@ -317,6 +334,10 @@ bool PrepareDataDir(const std::string& dir, std::string& error) {
 }
 
 std::string StoreFilePath(const std::string& dataDir) { return (fs::path(dataDir) / "prefs.sqlite3").string(); }
+
+std::string DefaultCloudDir(const std::string& dataDir) {
+  return dataDir.empty() ? std::string() : (fs::path(dataDir) / "cloud").string();
+}
 
 int RunCommandLine(const std::vector<std::string>& args, const CommandLineEnvironment& env, std::ostream& out,
                    std::ostream& err, const PlayFunction& play) {

@@ -2,6 +2,7 @@
 // "Corvane" board.
 #include "app/GameScene.h"
 
+#include "app/CloudObjects.h"
 #include "app/CorvaneBoard.h"
 #include "app/GameScreen.h"
 #include "economy/AdsConfig.h"
@@ -40,6 +41,7 @@ void RegisterGameScene() {
     canvas->AddComponent<GraphicRaycaster>();
 
     GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>();
+    BuildCloudObjects(canvas);
     UserProgress::Current().SetCurrentGameId(kBoardGameId);
 
     // The screen around the board (counters, menu, sound and level buttons); the board
