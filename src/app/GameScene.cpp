@@ -14,6 +14,7 @@
 #include "platform/Resources.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "progress/GameIds.h"
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
 
@@ -29,6 +30,7 @@ void RegisterGameScene() {
   Effects::Register("DestroyVFX");
   Effects::Register("CoinVFX");
   const GamePresetValues preset = LoadGamePreset(kBoardGameId);
+  GameIds::Register(kBoardGameId);
   const std::string aboutUrl = LoadAboutUrl();
   AdsConfig::Set(LoadAdsConfig());
   SceneManager::Register(kGameSceneName, [preset, aboutUrl](Scene&) {
