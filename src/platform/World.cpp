@@ -580,11 +580,43 @@ void World::Tick(float unscaledSeconds) {
     const std::string name = *pendingScene_;
     pendingScene_.reset();
     LoadSceneNow(name);
+    // The frame is drawn next: what the load built starts first, so that no frame shows a
+    // scene whose objects have not set themselves up. A load asked for by these Starts
+    // waits for the end of the next frame.
+    inFrame_ = true;
+    RunStarts();
+    inFrame_ = false;
   }
 }
 
+bool World::HasPendingStarts() const {
+  std::vector<const GameObject*> stack;
+  for (const Scene* s : {static_cast<const Scene*>(active_.get()), &persistent_}) {
+    for (const auto& root : s->roots_) {
+      stack.push_back(root.get());
+    }
+  }
+  while (!stack.empty()) {
+    const GameObject* o = stack.back();
+    stack.pop_back();
+    if (!o->activeSelf_) {
+      continue;
+    }
+    for (const auto& c : o->components_) {
+      if (!c->started_ && c->awoken_ && c->enabled_ && !c->detached_) {
+        return true;
+      }
+    }
+    for (const auto& ch : o->children_) {
+      stack.push_back(ch.get());
+    }
+  }
+  return false;
+}
+
 std::optional<double> World::SecondsUntilNextWork() const {
-  if (keepAwake_ || pendingScene_ || !endOfFrameDestroys_.empty() || !componentDestroys_.empty() || pointer_->down) {
+  if (keepAwake_ || pendingScene_ || !endOfFrameDestroys_.empty() || !componentDestroys_.empty() || pointer_->down ||
+      HasPendingStarts()) {
     return 0.0;
   }
   std::optional<double> next;

@@ -65,8 +65,8 @@ class World {
   [[nodiscard]] static bool Exists();
 
   // One frame: Start, input, Start of what input created, Update, routines, timed
-  // destroys, end-of-frame destroys and a pending scene load. unscaledSeconds is the real time since the previous
-  // frame.
+  // destroys, end-of-frame destroys, and a pending scene load with the Start of what it
+  // built. unscaledSeconds is the real time since the previous frame.
   void Tick(float unscaledSeconds);
   void Render(RenderBackend& backend);
 
@@ -76,8 +76,9 @@ class World {
   void PostKey(KeyCode key, bool pressed);
 
   // Frames on demand: 0 while something moves (a per-frame routine, a playing animation,
-  // a component asking with KeepAwake), else seconds until the next timed deadline, or
-  // nullopt when nothing is scheduled.
+  // a component asking with KeepAwake) or waits for the next frame (a scene change, a
+  // component that has not started, a deferred destroy, a held pointer), else seconds until
+  // the next timed deadline, or nullopt when nothing is scheduled.
   [[nodiscard]] std::optional<double> SecondsUntilNextWork() const;
   // A component asks for continuous frames during this frame and the next.
   void KeepAwake() { keepAwake_ = true; }
@@ -130,6 +131,8 @@ class World {
   struct PointerState;
 
   void LoadSceneNow(const std::string& name);
+  // An active, enabled component has yet to get its Start.
+  [[nodiscard]] bool HasPendingStarts() const;
   void RunStarts();
   void RunUpdates();
   void RunRoutines();
