@@ -9,6 +9,7 @@
 #include "platform/Time.h"
 #include "platform/TimeControl.h"
 #include "platform/UI.h"
+#include "platform/internal/EngineAccess.h"
 
 namespace quarrow {
 namespace {
@@ -295,23 +296,23 @@ void World::ScheduleDestroy(Component* c) {
 
 void Destroy(GameObject* obj, float seconds) {
   if (obj != nullptr) {
-    World::Current().ScheduleDestroy(obj, seconds);
+    EngineAccess::ScheduleDestroy(World::Current(), obj, seconds);
   }
 }
 void Destroy(Component* component) {
   if (component != nullptr) {
-    World::Current().ScheduleDestroy(component);
+    EngineAccess::ScheduleDestroy(World::Current(), component);
   }
 }
 void DestroyImmediate(GameObject* obj) {
   if (obj != nullptr) {
-    World::Current().DestroyNow(obj);
+    EngineAccess::DestroyNow(World::Current(), obj);
   }
 }
 
 void DontDestroyOnLoad(GameObject* obj) {
   if (obj != nullptr) {
-    World::Current().MoveToPersistent(obj);
+    EngineAccess::MoveToPersistent(World::Current(), obj);
   }
 }
 
@@ -647,9 +648,9 @@ std::optional<double> World::SecondsUntilNextWork() const {
 
 namespace SceneManager {
 void Register(const std::string& name, SceneBuilder builder) {
-  World::Current().RegisterScene(name, std::move(builder));
+  EngineAccess::RegisterScene(World::Current(), name, std::move(builder));
 }
-void LoadScene(const std::string& name) { World::Current().RequestSceneLoad(name); }
+void LoadScene(const std::string& name) { EngineAccess::RequestSceneLoad(World::Current(), name); }
 Scene* GetActiveScene() { return World::Exists() ? &World::Current().ActiveScene() : nullptr; }
 }  // namespace SceneManager
 

@@ -92,7 +92,12 @@ class World {
   // Pixels a press may move before it counts as a drag.
   float dragThreshold = 10;
 
-  // --- used by the engine itself ---
+ private:
+  // The engine layer's own entry points (platform/internal/EngineAccess.h).
+  friend struct EngineAccess;
+
+  // Template builds: components added meanwhile get Awake and OnEnable when the outermost
+  // build ends, once every field is set.
   void BeginBuild() { ++building_; }
   void EndBuild();
   [[nodiscard]] bool IsBuilding() const { return building_ > 0; }
@@ -112,7 +117,6 @@ class World {
   void DetachComponent(Component* c);
   void MoveToPersistent(GameObject* obj);
 
- private:
   struct Routine;
   struct PendingDestroy {
     Ref<GameObject> obj;
