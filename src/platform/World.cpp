@@ -9,6 +9,7 @@
 #include "platform/Time.h"
 #include "platform/TimeControl.h"
 #include "platform/UI.h"
+#include "platform/internal/ComponentSnapshot.h"
 #include "platform/internal/EngineAccess.h"
 
 namespace quarrow {
@@ -46,18 +47,13 @@ void SendTo(GameObject* obj, Fn fn) {
   if (obj == nullptr) {
     return;
   }
-  std::vector<Ref<Component>> targets;
-  for (const auto& c : obj->components()) {
-    if (dynamic_cast<Iface*>(c.get()) != nullptr) {
-      targets.emplace_back(c.get());
+  ComponentSnapshot targets;
+  targets.Add(*obj, [](const Component& c) { return dynamic_cast<const Iface*>(&c) != nullptr; });
+  targets.ForEachLive([&](Component& c) {
+    if (c.isActiveAndEnabled()) {
+      fn(*dynamic_cast<Iface*>(&c));
     }
-  }
-  for (auto& r : targets) {
-    Component* c = r.Get();
-    if (c != nullptr && c->isActiveAndEnabled()) {
-      fn(*dynamic_cast<Iface*>(c));
-    }
-  }
+  });
 }
 
 }  // namespace
@@ -154,8 +150,7 @@ void World::EndBuild() {
 }
 
 void World::DeliverEnable(GameObject& obj, bool enable) {
-  // Collect first: handlers may create or destroy objects.
-  std::vector<Ref<Component>> comps;
+  ComponentSnapshot comps;
   std::vector<GameObject*> stack{&obj};
   while (!stack.empty()) {
     GameObject* o = stack.back();
@@ -163,31 +158,28 @@ void World::DeliverEnable(GameObject& obj, bool enable) {
     if (enable && !o->activeSelf_) {
       continue;  // stays inactive below an inactive object
     }
-    for (const auto& c : o->components_) {
-      comps.emplace_back(c.get());
-    }
+    comps.Add(*o);
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
       stack.push_back(it->get());
     }
   }
-  for (auto& r : comps) {
-    Component* c = r.Get();
-    if (c == nullptr || c->detached_ || !c->awoken_) {
-      continue;
+  comps.ForEachLive([&](Component& c) {
+    if (c.detached_ || !c.awoken_) {
+      return;
     }
     if (enable) {
-      if (c->enabled_ && !c->enabledCalled_ && c->owner_->activeInHierarchy()) {
-        c->enabledCalled_ = true;
-        c->OnEnable();
+      if (c.enabled_ && !c.enabledCalled_ && c.owner_->activeInHierarchy()) {
+        c.enabledCalled_ = true;
+        c.OnEnable();
       }
     } else {
-      StopRoutinesOf(c);
-      if (c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        c->OnDisable();
+      StopRoutinesOf(&c);
+      if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.OnDisable();
       }
     }
-  }
+  });
 }
 
 void World::DetachComponent(Component* c) {
@@ -227,32 +219,23 @@ void World::DestroyNow(GameObject* obj) {
     if (o == nullptr) {
       continue;
     }
-    std::vector<Ref<Component>> comps;
-    for (const auto& c : o->components_) {
-      comps.emplace_back(c.get());
-    }
-    for (auto& cr : comps) {
-      Component* c = cr.Get();
-      if (c != nullptr && c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        c->OnDisable();
+    ComponentSnapshot comps;
+    comps.Add(*o);
+    comps.ForEachLive([](Component& c) {
+      if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.OnDisable();
       }
-    }
+    });
   }
   for (auto& r : order) {
     GameObject* o = r.Get();
     if (o == nullptr) {
       continue;
     }
-    std::vector<Ref<Component>> comps;
-    for (const auto& c : o->components_) {
-      comps.emplace_back(c.get());
-    }
-    for (auto& cr : comps) {
-      if (Component* c = cr.Get()) {
-        DetachComponent(c);
-      }
-    }
+    ComponentSnapshot comps;
+    comps.Add(*o);
+    comps.ForEachLive([this](Component& c) { DetachComponent(&c); });
   }
   if (!Object::IsAlive(h)) {
     return;  // a handler destroyed it already
@@ -474,43 +457,29 @@ void CollectComponents(const std::function<void(Component*)>& fn) {
 
 void World::RunStarts() {
   for (int pass = 0; pass < 8; ++pass) {
-    std::vector<Ref<Component>> todo;
-    ForEachObject([&](GameObject& o) {
-      for (const auto& c : o.components_) {
-        if (!c->started_ && c->awoken_ && c->enabled_ && !c->detached_) {
-          todo.emplace_back(c.get());
-        }
-      }
-    });
-    if (todo.empty()) {
+    ComponentSnapshot todo;
+    ForEachObject([&](GameObject& o) { todo.Add(o, AwaitsStart); });
+    if (todo.Empty()) {
       return;
     }
-    for (auto& r : todo) {
-      Component* c = r.Get();
-      if (c == nullptr || c->started_ || !c->isActiveAndEnabled()) {
-        continue;
+    todo.ForEachLive([](Component& c) {
+      if (!c.started_ && c.isActiveAndEnabled()) {
+        c.started_ = true;
+        c.Start();
       }
-      c->started_ = true;
-      c->Start();
-    }
+    });
   }
 }
 
 void World::RunUpdates() {
-  std::vector<Ref<Component>> all;
-  ForEachObject([&](GameObject& o) {
-    for (const auto& c : o.components_) {
-      if (c->started_ && c->enabled_ && !c->detached_) {
-        all.emplace_back(c.get());
-      }
+  ComponentSnapshot all;
+  ForEachObject(
+      [&](GameObject& o) { all.Add(o, [](const Component& c) { return c.started_ && c.enabled_ && !c.detached_; }); });
+  all.ForEachLive([](Component& c) {
+    if (c.started_ && c.isActiveAndEnabled()) {
+      c.Update();
     }
   });
-  for (auto& r : all) {
-    Component* c = r.Get();
-    if (c != nullptr && c->started_ && c->isActiveAndEnabled()) {
-      c->Update();
-    }
-  }
 }
 
 void World::RunDestroys() {
@@ -603,10 +572,8 @@ bool World::HasPendingStarts() const {
     if (!o->activeSelf_) {
       continue;
     }
-    for (const auto& c : o->components_) {
-      if (!c->started_ && c->awoken_ && c->enabled_ && !c->detached_) {
-        return true;
-      }
+    if (std::any_of(o->components_.begin(), o->components_.end(), [](const auto& c) { return AwaitsStart(*c); })) {
+      return true;
     }
     for (const auto& ch : o->children_) {
       stack.push_back(ch.get());

@@ -137,6 +137,10 @@ class World {
   void LoadSceneNow(const std::string& name);
   // An active, enabled component has yet to get its Start.
   [[nodiscard]] bool HasPendingStarts() const;
+  // Awoken, enabled and not destroyed, without its Start yet (its object may be inactive).
+  [[nodiscard]] static bool AwaitsStart(const Component& c) {
+    return !c.started_ && c.awoken_ && c.enabled_ && !c.detached_;
+  }
   void RunStarts();
   void RunUpdates();
   void RunRoutines();
