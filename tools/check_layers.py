@@ -33,7 +33,8 @@ ALLOWED = {
 }
 
 
-def layer_of_file(relative):
+def layer_of_path(relative):
+    """The layer of a path below src/, or None outside every layer."""
     parts = relative.split("/")
     if parts[0] == "platform":
         if len(parts) > 2 and parts[1] in ("sdl", "internal"):
@@ -49,18 +50,9 @@ def layer_of_file(relative):
 def layer_of_include(target):
     if target.startswith("SDL"):  # <SDL.h>, <SDL2/SDL.h>, <SDL_ttf.h>, ...
         return "SDL"
-    parts = target.split("/")
-    if len(parts) < 2:
+    if "/" not in target:
         return "outside"
-    if parts[0] == "platform":
-        if len(parts) > 2 and parts[1] in ("sdl", "internal"):
-            return "platform/" + parts[1]
-        return "platform"
-    if parts[0] in GAME:
-        return "game"
-    if parts[0] == "app":
-        return "app"
-    return "outside"
+    return layer_of_path(target) or "outside"
 
 
 def check(src):
@@ -71,7 +63,7 @@ def check(src):
                 continue
             path = os.path.join(folder, name)
             relative = os.path.relpath(path, src).replace(os.sep, "/")
-            layer = layer_of_file(relative)
+            layer = layer_of_path(relative)
             if layer is None:
                 continue
             with open(path, encoding="utf-8") as f:
