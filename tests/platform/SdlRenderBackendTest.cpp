@@ -162,6 +162,27 @@ TEST_F(SdlRenderBackendTest, DegenerateQuadsDrawNothing) {
   EXPECT_EQ(LitTotal(), 0);
 }
 
+TEST_F(SdlRenderBackendTest, QuadsFarBeyondAnyScreenAreNotDrawn) {
+  // A turned square of side about 1.4e6 over the surface, as an effect with an absurd size
+  // made: the software rasteriser crashed on it.
+  const float r = 1e6F;
+  const Quad huge{{{100, 50 - r}, {100 - r, 50}, {100, 50 + r}, {100 + r, 50}}};
+  const float nan = std::nanf("");
+  const Quad notANumber{{{nan, 0}, {0, 10}, {10, 10}, {10, 0}}};
+  for (const Quad& q : {huge, notANumber}) {
+    for (const float radius : {0.0F, 3e5F}) {
+      SCOPED_TRACE(radius);
+      backend().FillQuad(q.c, Color{1, 1, 1, 1}, radius);
+      backend().DrawText(q.c, "far", TextStyle{}, Color{1, 1, 1, 1});
+      backend().DrawSprite(q.c, "Far", Color{1, 1, 1, 1}, radius);
+    }
+  }
+  EXPECT_EQ(LitTotal(), 0);
+  // The limit is well beyond what a screen shows: a quad reaching past the edges is drawn.
+  backend().FillQuad(Box(-5000, -5000, 10000, 10000).c, Color{1, 1, 1, 1}, 0);
+  EXPECT_EQ(Pixel(100, Row(50)), kWhite);
+}
+
 TEST_F(SdlRenderBackendTest, TextDrawsInsideItsQuadInTheTextColour) {
   const Quad q = Box(10, 20, 180, 60);
   TextStyle style;
