@@ -196,9 +196,10 @@ void HouseAds::State::EnsureOverlay() {
 
   GameObject* s = At(N::Skip, v, {1, 1}, {132, 56}, {-24, -20});
   AddImage(s, kTrack, 16, true);
-  s->AddComponent<Button>()->onClick.Add([this] {
-    if (show && show->elapsed >= show->closableAfter) {
-      EndShow(false);
+  s->AddComponent<Button>()->onClick.Add([weak = weak_from_this()] {
+    const std::shared_ptr<State> st = weak.lock();
+    if (st && st->show && st->show->elapsed >= st->show->closableAfter) {
+      st->EndShow(false);
     }
   });
   skipLabel = AddText(Child("Label", s), 24, true, kInk);
