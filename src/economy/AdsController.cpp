@@ -1,9 +1,11 @@
 #include "economy/AdsController.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "economy/MonetizeButton.h"
 #include "platform/Log.h"
+#include "platform/Time.h"
 #include "progress/UserProgress.h"
 
 namespace quarrow {
@@ -31,9 +33,11 @@ void Clear() { gRequester = {}; }
 }  // namespace RewardedVideoRequest
 
 bool AdsController::canShowAdsFromCounter = false;
+double AdsController::firstStartTime_ = -1;
 
 void AdsController::ResetProcessState() {
   canShowAdsFromCounter = false;
+  firstStartTime_ = -1;
   RewardedVideoRequest::Clear();
 }
 
@@ -87,7 +91,13 @@ void AdsController::CRCountingDownForAds() {
     LoadAndShowBanner(0);
     return;
   }
-  StartDelay(kBannerStartDelay, [this] {
+  // The delay counts from the first start in the process: a scene reloaded meanwhile
+  // (the end of a cloud load, a restart) waits only for what is left of it.
+  if (firstStartTime_ < 0) {
+    firstStartTime_ = Time::time();
+  }
+  const double left = kBannerStartDelay - (Time::time() - firstStartTime_);
+  StartDelay(static_cast<float>(std::max(0.0, left)), [this] {
     canShowAdsFromCounter = true;
     LoadAndShowBanner(0);
   });

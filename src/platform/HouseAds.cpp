@@ -109,10 +109,10 @@ struct HouseAds::State : std::enable_shared_from_this<HouseAds::State> {
   HouseCreative NextCreative() const { return creativeSource ? creativeSource() : GameItself(); }
 
   void QueueLoad(std::string what, std::function<void(bool)> done) {
+    EnsureOverlay();
     if (mode == Mode::None) {
       return;  // never answers
     }
-    EnsureOverlay();
     loads.push_back({kLoadFrames, std::move(what), std::move(done)});
   }
 

@@ -61,6 +61,17 @@ TEST_F(AdsControllerTest, TheBannerWaitsThirtySecondsOncePerProcess) {
   EXPECT_EQ(ads.network.bannersCreated, 2);
 }
 
+TEST_F(AdsControllerTest, ASceneReloadedDuringTheDelayWaitsOnlyForTheRest) {
+  AdsController* c = MakeController();
+  Step(20);
+  DestroyImmediate(c->gameObject());
+  MakeController();
+  Step(9.9F);
+  EXPECT_EQ(ads.network.bannersCreated, 0);
+  Step(0.2F);
+  EXPECT_EQ(ads.network.bannersCreated, 1) << "30 s after the first start";
+}
+
 TEST_F(AdsControllerTest, LoadingAgainReplacesTheBanner) {
   AdsController* c = MakeController();
   Step(30.1F);
