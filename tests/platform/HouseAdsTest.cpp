@@ -120,6 +120,31 @@ TEST_F(HouseAdsTest, AWatchedVideoPaysThenClosesAndTheGameBelowStaysStill) {
   EXPECT_EQ(clicks, 1);
 }
 
+// Shows the ad from its first frame's update, as a click handler would.
+class ShowInFrame : public Component {
+ public:
+  RewardedAd* ad = nullptr;
+  void Update() override {
+    if (ad != nullptr) {
+      ad->Show();
+      ad = nullptr;
+    }
+  }
+};
+
+TEST_F(HouseAdsTest, TheFrameAVideoStartsInDoesNotCount) {
+  std::vector<std::string> calls;
+  auto ad = LoadedRewarded(calls);
+  // A window frame after a long idle spell carries all of it as its time.
+  GameObject::Create("Caller")->AddComponent<ShowInFrame>()->ad = ad.get();
+  world.Tick(30);
+  EXPECT_TRUE(ads.IsShowing());
+  Step(HouseAds::kVideoSeconds - 0.2F);
+  EXPECT_TRUE(ads.IsShowing());
+  Step(0.3F);
+  EXPECT_FALSE(ads.IsShowing());
+}
+
 TEST_F(HouseAdsTest, SkippingClosesWithoutReward) {
   std::vector<std::string> calls;
   auto ad = LoadedRewarded(calls);
