@@ -75,9 +75,9 @@ TEST_F(AdsControllerTest, ASceneReloadedDuringTheDelayWaitsOnlyForTheRest) {
 TEST_F(AdsControllerTest, LoadingAgainReplacesTheBanner) {
   AdsController* c = MakeController();
   Step(30.1F);
-  FakeBannerView* first = ads.network.Banner();
+  ASSERT_EQ(ads.network.BannerDestroyCalls(), 0);
   c->LoadAndShowBanner(0);
-  EXPECT_TRUE(first->destroyed);
+  EXPECT_EQ(ads.network.BannerDestroyCalls(), 1) << "the old banner is destroyed before it is dropped";
   EXPECT_EQ(ads.network.bannersCreated, 2);
   c->HideBanner();
   EXPECT_TRUE(ads.network.Banner()->hidden);
