@@ -165,9 +165,27 @@ GameObject* FindActiveByName(const std::string& name) {
 
 }  // namespace
 
+long FramesOf(const ScriptStep& step) {
+  switch (step.op) {
+    case ScriptOp::Frames:
+      return step.count;
+    case ScriptOp::Drag:
+      return step.count + 2;
+    case ScriptOp::Key:
+    case ScriptOp::Tap:
+    case ScriptOp::Click:
+      return 2;
+    case ScriptOp::Screenshot:
+    case ScriptOp::Dump:
+      return 0;
+  }
+  return 0;
+}
+
 std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, ScriptError& error) {
   std::vector<ScriptStep> steps;
   int lineNumber = 0;
+  long frames = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
@@ -177,6 +195,10 @@ std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, Script
     std::string_view line = text.substr(start, end - start);
     ++lineNumber;
     start = end + 1;
+    if (lineNumber > kMaxScriptLines) {
+      error = {lineNumber, "a script has at most " + std::to_string(kMaxScriptLines) + " lines"};
+      return std::nullopt;
+    }
     if (const auto hash = line.find('#'); hash != std::string_view::npos) {
       line = line.substr(0, hash);
     }
@@ -191,6 +213,11 @@ std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, Script
       return std::nullopt;
     }
     step->line = lineNumber;
+    frames += FramesOf(*step);
+    if (frames > kMaxScriptFrames) {
+      error = {lineNumber, "a script runs at most " + std::to_string(kMaxScriptFrames) + " frames in all"};
+      return std::nullopt;
+    }
     steps.push_back(std::move(*step));
   }
   return steps;
@@ -203,7 +230,7 @@ std::optional<Script> LoadScript(const std::string& path, std::string& error) {
   if (file != nullptr) {
     char buffer[4096];
     std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    while (text.size() <= kMaxScriptBytes && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
       text.append(buffer, n);
     }
     failed = std::ferror(file) != 0;  // a directory opens but cannot be read
@@ -211,6 +238,10 @@ std::optional<Script> LoadScript(const std::string& path, std::string& error) {
   }
   if (failed) {
     error = "cannot read script " + path;
+    return std::nullopt;
+  }
+  if (text.size() > kMaxScriptBytes) {
+    error = "script " + path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
     return std::nullopt;
   }
   ScriptError bad;

@@ -3,6 +3,7 @@
 //   frames N | wait SECONDS | key left|right|down|escape | tap X Y | drag X1 Y1 X2 Y2 STEPS
 //   click NAME | screenshot FILE | dump
 // Positions are pixels of the default 540 × 960 window, origin top-left.
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -37,10 +38,16 @@ struct ScriptError {
 };
 
 inline constexpr Vector2 kScriptWindowSize{540, 960};
-inline constexpr long kMaxScriptFrames = 10'000'000;
+inline constexpr long kMaxScriptFrames = 10'000'000;  // of one command, and of the whole script
 inline constexpr long kMaxDragSteps = 10'000;
+inline constexpr int kMaxScriptLines = 100'000;
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{4} << 20;
+
+// Frames a step runs: a key, tap or click takes two (press, release), a drag its steps and two.
+[[nodiscard]] long FramesOf(const ScriptStep& step);
 
 // Parses and validates the whole text; on the first bad line returns nullopt and fills error.
+// A script has at most kMaxScriptLines lines and runs at most kMaxScriptFrames frames.
 [[nodiscard]] std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, ScriptError& error);
 // Reads and parses a script file. On failure returns nullopt and fills error with one line
 // ("cannot read script FILE" or "FILE:LINE: reason").

@@ -5,10 +5,13 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/AdCreatives.h"
 #include "app/CommandLine.h"
 #include "app/GameScene.h"
+#include "economy/AdsConfig.h"
 #include "platform/Application.h"
 #include "platform/CloudFolderServices.h"
+#include "platform/HouseAds.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
@@ -24,6 +27,9 @@ GameSession::~GameSession() {
     }
   }
   world.reset();
+  AdNetworks::Use(nullptr);
+  VideoAdsSdk::Use(nullptr);
+  ads.reset();
   GameServices::Use(nullptr);
   services.reset();
   PlayerPrefs::Use(nullptr);
@@ -60,6 +66,9 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
   try {
     session->world = std::make_unique<World>();
     RegisterGameScene();
+    session->ads = MakeHouseAds(options.ads, AdsConfig::Current());
+    AdNetworks::Use(session->ads.get());
+    VideoAdsSdk::Use(session->ads.get());
     SceneManager::LoadScene(kGameSceneName);
   } catch (const AssetError& e) {
     err << "quarrow: " << e.what() << '\n';
