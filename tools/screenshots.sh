@@ -38,7 +38,7 @@ for theme in "${themes[@]}"; do
   dir="$work/$theme"
   "$game" --data-dir "$dir" store set PPK_USER_PROGRESS_SAVE_KEY '{"currentGameId":"Corvane","coins":0,"purchasedItems":[],"purchaseInProgress":[]}'
   "$game" --data-dir "$dir" store set Corvane "{\"themeId\":\"$theme\",\"isGameOver\":true}"
-  "$game" --headless --seed 7 --data-dir "$dir" --script "$work/play.txt" --screenshot "$work/$theme.png"
+  "$game" --headless --offline --seed 7 --data-dir "$dir" --script "$work/play.txt" --screenshot "$work/$theme.png"
   shots+=("$work/$theme.png")
 done
 cp "$work/Midnight.png" docs/screen.png
@@ -46,7 +46,7 @@ python3 tools/png_sheet.py docs/themes.png --shrink 2 "${shots[@]}"
 
 # The menu over a new game.
 printf 'frames 5\nclick MenuToggle\nframes 30\n' > "$work/menu.txt"
-"$game" --headless --seed 7 --data-dir "$work/menu" --script "$work/menu.txt" --screenshot docs/menu.png
+"$game" --headless --offline --seed 7 --data-dir "$work/menu" --script "$work/menu.txt" --screenshot docs/menu.png
 
 # The middle of a cascade: a column 2, 4 with a 2 dropped on top merges twice.
 dir="$work/cascade"
@@ -58,5 +58,5 @@ frames 5
 key down
 wait 0.75
 SCRIPT
-"$game" --headless --seed 3 --data-dir "$dir" --script "$work/cascade.txt" --screenshot docs/cascade.png
+"$game" --headless --offline --seed 3 --data-dir "$dir" --script "$work/cascade.txt" --screenshot docs/cascade.png
 echo "wrote docs/screen.png docs/themes.png docs/menu.png docs/cascade.png"

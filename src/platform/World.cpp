@@ -582,6 +582,8 @@ void World::Tick(float unscaledSeconds) {
     const std::string name = *pendingScene_;
     pendingScene_.reset();
     LoadSceneNow(name);
+    // The new scene has not started yet: the frame just drawn is half-built.
+    keepAwake_ = true;
   }
 }
 

@@ -372,6 +372,7 @@ TEST_F(SceneTest, LoadRequestedDuringAFrameWaitsForItsEnd) {
   Frame();
   EXPECT_FALSE(ref) << "the old scene is gone after the frame";
   EXPECT_NE(GameObject::Find("level"), nullptr);
+  EXPECT_EQ(world.SecondsUntilNextWork(), 0.0) << "the new scene starts in the next frame, not at the next input";
 }
 
 TEST_F(SceneTest, SiblingOrderIsKeptAndChangeable) {
