@@ -48,7 +48,10 @@ TEST_F(CloudDevicesTest, ProgressMadeOnOneDeviceAppearsOnTheOtherAfterItsSignIn)
   const double until = Time::realtimeSinceStartup() + 4;
   while (Time::realtimeSinceStartup() < until) {
     b.Frame();
-    overlaySeen = overlaySeen || LoadingShown();
+    if (!overlaySeen && LoadingShown()) {
+      overlaySeen = true;
+      b.Key(KeyCode::DownArrow);  // a drop now would land in the game being replaced
+    }
   }
   EXPECT_TRUE(overlaySeen);
   EXPECT_FALSE(LoadingShown()) << "the reload ended the overlay";
