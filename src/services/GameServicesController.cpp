@@ -23,6 +23,7 @@ using Record = GameServicesController::Record;
 
 GameServicesController* gInstance = nullptr;
 
+constexpr const char* kBeforeCloudSuffix = ".before-cloud";
 constexpr const char* kWrittenMarks = "  /#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/ ";
 
 // The local key of a record, which is also the name of its cloud saved game.
@@ -419,6 +420,13 @@ void GameServicesController::StringTo(Record record, const std::string& cloud, c
                           "it is not applied; the local copy is kept and written to the cloud");
     KeepLocal(record, local);
     return;
+  }
+  if ((record == Record::GameState || record == Record::UserProgress) && cloud != local) {
+    // The cloud copy wins, but what was played on this device stays at hand.
+    const std::string backup = KeyOf(record) + kBeforeCloudSuffix;
+    PlayerPrefs::SetString(backup, local);
+    Debug::Log("The cloud copy of \"" + KeyOf(record) + "\" replaces the local one; the local one is kept under \"" +
+               backup + "\"");
   }
   SetHolder(record, cloud);
   switch (record) {

@@ -338,6 +338,9 @@ TEST_F(FirstTimeFlagTest, ACloudCopyWinsOnlyWhileItsFlagIsOne) {
       if (first) {
         EXPECT_EQ(PlayerPrefs::GetString(c.key), c.cloud) << "the cloud copy replaced the local one";
         EXPECT_EQ(Commits(c.key), 0) << "the copy just taken is not written back";
+        if (c.record == Record::GameState || c.record == Record::UserProgress) {
+          EXPECT_EQ(PlayerPrefs::GetString(std::string(c.key) + ".before-cloud"), c.local) << "the replaced copy";
+        }
       } else {
         EXPECT_EQ(PlayerPrefs::GetString(c.key), c.local);
         EXPECT_EQ(Commits(c.key), 1);
