@@ -2,8 +2,13 @@
 // "Corvane" board.
 #include "app/GameScene.h"
 
+#include "app/CloudObjects.h"
 #include "app/CorvaneBoard.h"
 #include "app/GameScreen.h"
+#include "economy/AdsConfig.h"
+#include "economy/AdsController.h"
+#include "economy/ShowAds.h"
+#include "economy/VideoAdsController.h"
 #include "platform/Effect.h"
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
@@ -27,6 +32,7 @@ void RegisterGameScene() {
   const GamePresetValues preset = LoadGamePreset(kBoardGameId);
   GameIds::Register(kBoardGameId);
   const std::string aboutUrl = LoadAboutUrl();
+  AdsConfig::Set(LoadAdsConfig());
   SceneManager::Register(kGameSceneName, [preset, aboutUrl](Scene&) {
     GameObject* cameraObject = GameObject::Create("Main Camera");
     cameraObject->tag = "MainCamera";
@@ -37,6 +43,7 @@ void RegisterGameScene() {
     canvas->AddComponent<GraphicRaycaster>();
 
     GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>();
+    BuildCloudObjects(canvas);
     UserProgress::Current().SetCurrentGameId(kBoardGameId);
 
     // The screen around the board (counters, menu, sound and level buttons); the board
@@ -44,6 +51,16 @@ void RegisterGameScene() {
     const GameScreen screen = BuildGameScreen(cameraObject, canvas, preset, aboutUrl);
     GameObject* board = Instantiate(MakeCorvaneBoardTemplate(preset), screen.playFrame);
     board->name = kBoardGameId;
+
+    // The ad placements; panels with monetize buttons register with the controller.
+    const AdsConfig& ads = AdsConfig::Current();
+    GameObject* adsObject = GameObject::Create("Ads");
+    auto* adsController = adsObject->AddComponent<AdsController>();
+    adsController->bannerAdUnitId = ads.bannerAdUnitId;
+    adsController->interstitialAdUnitId = ads.interstitialAdUnitId;
+    adsController->rewardedAdUnitId = ads.rewardedAdUnitId;
+    adsObject->AddComponent<VideoAdsController>()->GameId = ads.videoAdsGameId;
+    adsObject->AddComponent<ShowAds>();
   });
 }
 

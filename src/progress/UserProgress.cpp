@@ -136,7 +136,9 @@ void UserProgress::SaveGameState(const std::string& id) {
   if (auto it = gameStates.find(id); it != gameStates.end() && it->second) {
     PlayerPrefs::SetString(id, it->second->ToJson());
   }
-  SavedGameManager::Instance().SaveGameState();
+  if (SavedGameManager* manager = SavedGameManager::Instance()) {
+    manager->SaveGameState();
+  }
 }
 
 void UserProgress::Save() { PlayerPrefs::SetString(kUserProgressKey, ToJson()); }

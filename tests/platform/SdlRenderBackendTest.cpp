@@ -1,7 +1,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/TempDir.h"
 #include "platform/Log.h"
 #include "platform/sdl/SdlOffscreen.h"
 
@@ -36,19 +36,13 @@ int Row(float screenY) { return kH - 1 - static_cast<int>(screenY); }
 class SdlRenderBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quarrow-render-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    assets_ = pattern;
-    fs::create_directories(assets_ / "Sprites");
+    fs::create_directories(assets_.path() / "Sprites");
     std::string error;
-    off_ = SdlOffscreen::Create(kW, kH, assets_.string(), error);
+    off_ = SdlOffscreen::Create(kW, kH, assets_.path().string(), error);
     ASSERT_NE(off_, nullptr) << error;
     off_->backend().Clear(Color{0, 0, 0, 1});
   }
-  void TearDown() override {
-    off_.reset();
-    fs::remove_all(assets_);
-  }
+  void TearDown() override { off_.reset(); }
 
   SdlRenderBackend& backend() { return off_->backend(); }
   unsigned Pixel(int x, int row) { return off_->PixelAt(x, row); }
@@ -81,11 +75,11 @@ class SdlRenderBackendTest : public ::testing::Test {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(s, nullptr);
     SDL_FillRect(s, nullptr, argb);
-    ASSERT_EQ(IMG_SavePNG(s, (assets_ / "Sprites" / (name + ".png")).c_str()), 0);
+    ASSERT_EQ(IMG_SavePNG(s, (assets_.path() / "Sprites" / (name + ".png")).c_str()), 0);
     SDL_FreeSurface(s);
   }
 
-  fs::path assets_;
+  test::TempDir assets_{"quarrow-render"};
   std::unique_ptr<SdlOffscreen> off_;
 };
 
@@ -290,7 +284,7 @@ TEST_F(SdlRenderBackendTest, MirroredQuadMirrorsTheSprite) {
   ASSERT_NE(s, nullptr);
   static_cast<Uint32*>(s->pixels)[0] = 0xFFFF0000;  // red on the left
   static_cast<Uint32*>(s->pixels)[1] = 0xFF00FF00;
-  ASSERT_EQ(IMG_SavePNG(s, (assets_ / "Sprites" / "Halves.png").c_str()), 0);
+  ASSERT_EQ(IMG_SavePNG(s, (assets_.path() / "Sprites" / "Halves.png").c_str()), 0);
   SDL_FreeSurface(s);
   const Quad upright = Box(0, 0, 100, 100);
   const Quad mirrored{{upright.c[3], upright.c[2], upright.c[1], upright.c[0]}};  // scale x by −1
