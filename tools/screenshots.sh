@@ -31,13 +31,28 @@ key down
 wait 1.5
 SCRIPT
 
+# Changes only the theme id of the game record stored in a data directory (first making the
+# record with one headless frame when there is none): the game, its scores and everything
+# else stored stay as they are. Usage: set_theme DATA_DIR THEME
+set_theme() {
+  if ! "$game" --data-dir "$1" store get Corvane >/dev/null 2>&1; then
+    "$game" --headless --seed 7 --frames 1 --data-dir "$1"
+  fi
+  local record
+  record=$("$game" --data-dir "$1" store get Corvane)
+  record=$(python3 -c 'import json, sys
+r = json.loads(sys.argv[1])
+r["themeId"] = sys.argv[2]
+print(json.dumps(r, separators=(",", ":")))' "$record" "$2")
+  "$game" --data-dir "$1" store set Corvane "$record"
+}
+
 # One data directory per theme: the theme is the stored choice of the game's record.
 themes=(Midnight Daylight Beacon Pips)
 shots=()
 for theme in "${themes[@]}"; do
   dir="$work/$theme"
-  "$game" --data-dir "$dir" store set PPK_USER_PROGRESS_SAVE_KEY '{"currentGameId":"Corvane","coins":0,"purchasedItems":[],"purchaseInProgress":[]}'
-  "$game" --data-dir "$dir" store set Corvane "{\"themeId\":\"$theme\",\"isGameOver\":true}"
+  set_theme "$dir" "$theme"
   "$game" --headless --offline --seed 7 --data-dir "$dir" --script "$work/play.txt" --screenshot "$work/$theme.png"
   shots+=("$work/$theme.png")
 done

@@ -64,12 +64,13 @@ Image* AddImage(GameObject* obj, Color color, float radius = 0, bool hits = fals
 
 // ---------------------------------------------------------------- shared state
 
-struct HouseAds::State {
+struct HouseAds::State : std::enable_shared_from_this<HouseAds::State> {
   Mode mode = Mode::House;
   Placements placements;
   std::function<HouseCreative()> creativeSource;
 
   struct PendingLoad {
+    long askedInFrame = 0;  // a load counts its frames from the next one
     int framesLeft = kLoadFrames;
     std::string what;                // for the log
     std::function<void(bool)> done;  // true: filled
@@ -77,6 +78,7 @@ struct HouseAds::State {
   std::vector<PendingLoad> loads;
 
   struct Showing {
+    long startFrame = 0;  // the show counts time from the frame after it started
     float elapsed = 0;
     float closableAfter = 0;
     bool rewarded = false;
@@ -109,11 +111,11 @@ struct HouseAds::State {
   HouseCreative NextCreative() const { return creativeSource ? creativeSource() : GameItself(); }
 
   void QueueLoad(std::string what, std::function<void(bool)> done) {
+    EnsureOverlay();
     if (mode == Mode::None) {
       return;  // never answers
     }
-    EnsureOverlay();
-    loads.push_back({kLoadFrames, std::move(what), std::move(done)});
+    loads.push_back({Time::frameCount(), kLoadFrames, std::move(what), std::move(done)});
   }
 
   [[nodiscard]] bool Busy() const { return !loads.empty() || show.has_value(); }
@@ -154,7 +156,7 @@ void HouseAds::State::EnsureOverlay() {
   auto* canvas = r->AddComponent<Canvas>();
   canvas->sortingOrder = kSortingOrder;
   r->AddComponent<GraphicRaycaster>();
-  r->AddComponent<HouseAdsDriver>();
+  r->AddComponent<HouseAdsDriver>()->state = weak_from_this();
   DontDestroyOnLoad(r);
   root = r;
 
@@ -168,14 +170,13 @@ void HouseAds::State::EnsureOverlay() {
   AddImage(b, kBannerBody, 0, true);
   GameObject* stripe = At("Accent", b, {0, 0.5F}, {8, kBannerHeight});
   bannerAccent = AddImage(stripe, GameItself().accent);
-  GameObject* tag = At("AdTag", b, {1, 0.5F}, {44, 24}, {-12, 0});
-  AddImage(tag, kTrack, 6);
-  AddText(Child("Label", tag), 14, true, kQuietInk);
-  tag->FindChild("Label")->GetComponent<Text>()->text = "AD";
   GameObject* headline = At("Headline", b, {0, 1}, {420, 30}, {22, -4});
   bannerHeadline = AddText(headline, 22, true, kInk, TextAlign::Left);
   GameObject* detail = At("Detail", b, {0, 0}, {420, 24}, {22, 5});
   bannerDetail = AddText(detail, 16, false, kQuietInk, TextAlign::Left);
+  GameObject* tag = At("AdTag", b, {1, 0.5F}, {44, 24}, {-12, 0});
+  AddImage(tag, kTrack, 6);
+  AddText(Child("Label", tag), 14, true, kQuietInk)->text = "AD";
   b->SetActive(false);
   banner = b;
 
@@ -197,9 +198,10 @@ void HouseAds::State::EnsureOverlay() {
 
   GameObject* s = At(N::Skip, v, {1, 1}, {132, 56}, {-24, -20});
   AddImage(s, kTrack, 16, true);
-  s->AddComponent<Button>()->onClick.Add([this] {
-    if (show && show->elapsed >= show->closableAfter) {
-      EndShow(false);
+  s->AddComponent<Button>()->onClick.Add([weak = weak_from_this()] {
+    const std::shared_ptr<State> st = weak.lock();
+    if (st && st->show && st->show->elapsed >= st->show->closableAfter) {
+      st->EndShow(false);
     }
   });
   skipLabel = AddText(Child("Label", s), 24, true, kInk);
@@ -225,7 +227,7 @@ void HouseAds::State::Tick(float unscaledSeconds) {
   // Loads: those due now complete; a completion may queue new loads.
   std::vector<PendingLoad> due;
   for (auto it = loads.begin(); it != loads.end();) {
-    if (--it->framesLeft <= 0) {
+    if (it->askedInFrame != Time::frameCount() && --it->framesLeft <= 0) {
       due.push_back(std::move(*it));
       it = loads.erase(it);
     } else {
@@ -242,7 +244,7 @@ void HouseAds::State::Tick(float unscaledSeconds) {
     }
   }
 
-  if (!show) {
+  if (!show || show->startFrame == Time::frameCount()) {
     return;
   }
   show->elapsed += unscaledSeconds;
@@ -276,7 +278,8 @@ bool HouseAds::State::StartShow(bool rewarded, std::function<void(bool)> onEnd) 
     return false;
   }
   const HouseCreative c = NextCreative();
-  show = Showing{0, rewarded ? 0.0F : kInterstitialCloseSeconds, rewarded, Time::timeScale(), std::move(onEnd)};
+  show = Showing{Time::frameCount(), 0, rewarded ? 0.0F : kInterstitialCloseSeconds, rewarded, Time::timeScale(),
+                 std::move(onEnd)};
   if (Image* card = videoCard.Get()) {
     card->color = c.accent;
     card->transform().localScale = {1, 1, 1};

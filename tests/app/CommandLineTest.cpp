@@ -1,7 +1,6 @@
 #include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/TempDir.h"
 #include "platform/KeyValueStore.h"
 
 namespace quarrow {
@@ -46,6 +46,7 @@ void ExpectSameOptions(const Options& got, const Options& want) {
   EXPECT_EQ(got.screenshotPath, want.screenshotPath);
   EXPECT_EQ(got.assetsDir, want.assetsDir);
   EXPECT_EQ(got.storeArgs, want.storeArgs);
+  EXPECT_EQ(got.ads, want.ads);
   EXPECT_EQ(got.cloudDir, want.cloudDir);
   EXPECT_EQ(got.offline, want.offline);
 }
@@ -123,6 +124,14 @@ TEST(CommandLineTest, GoodArgumentsFillTheOptions) {
          o.dataDir = "d";
          o.cloudDir = "d/cloud";
        }},
+      {{"--ads", "none"}, Command::Play, [](Options& o) { o.ads = AdsMode::None; }},
+      {{"--ads=fail", "--headless"},
+       Command::Play,
+       [](Options& o) {
+         o.ads = AdsMode::Fail;
+         o.headless = true;
+       }},
+      {{"--ads", "house"}, Command::Play, [](Options& o) { o.ads = AdsMode::House; }},
       {{"--help"}, Command::Help, [](Options&) {}},
       {{"--version"}, Command::Version, [](Options&) {}},
       {{"--version", "--help"}, Command::Help, [](Options&) {}},
@@ -209,6 +218,9 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLine) {
       {{"store", "delete"}, "store delete takes 1 (KEY), got 0"},
       {{"--seed", "3", "store", "dump"}, "--seed cannot be used with store"},
       {{"--headless", "store", "dump"}, "--headless cannot be used with store"},
+      {{"--ads"}, "missing value for --ads"},
+      {{"--ads", "House"}, "invalid value for --ads: \"House\" (expected house, none or fail)"},
+      {{"--ads", "none", "store", "dump"}, "--ads cannot be used with store"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Join(c.args));
@@ -289,16 +301,6 @@ TEST(CommandLineTest, EnvironmentIsReadFromTheProcess) {
 
 class CommandLineFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quarrow-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // Runs the command line with the data directory in the temporary folder.
   int Run(Args args) {
     out_.str("");
@@ -309,9 +311,9 @@ class CommandLineFilesTest : public ::testing::Test {
       return playStatus_;
     });
   }
-  [[nodiscard]] std::string DataDir() const { return (dir_ / "data").string(); }
+  [[nodiscard]] std::string DataDir() const { return (dir_.path() / "data").string(); }
 
-  fs::path dir_;
+  test::TempDir dir_{"quarrow-cli"};
   std::ostringstream out_;
   std::ostringstream err_;
   std::optional<Options> played_;
@@ -319,14 +321,14 @@ class CommandLineFilesTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineFilesTest, AssetsAreFoundBesideTheBinaryOrInTheSourceTree) {
-  const fs::path exeDir = dir_ / "build" / "release";
+  const fs::path exeDir = dir_.path() / "build" / "release";
   fs::create_directories(exeDir);
   CommandLineEnvironment env = TestEnvironment();
   env.executableDir = exeDir.string();
   EXPECT_EQ(ParseCommandLine({}, env).options.assetsDir, "/src/assets");
 
-  fs::create_directory(dir_ / "assets");  // the source tree two levels up
-  EXPECT_EQ(ParseCommandLine({}, env).options.assetsDir, (dir_ / "assets").string());
+  fs::create_directory(dir_.path() / "assets");  // the source tree two levels up
+  EXPECT_EQ(ParseCommandLine({}, env).options.assetsDir, (dir_.path() / "assets").string());
 
   fs::create_directory(exeDir / "assets");  // installed beside the binary
   EXPECT_EQ(ParseCommandLine({}, env).options.assetsDir, (exeDir / "assets").string());
@@ -336,7 +338,7 @@ TEST_F(CommandLineFilesTest, AssetsAreFoundBesideTheBinaryOrInTheSourceTree) {
 }
 
 TEST_F(CommandLineFilesTest, BadInputExitsWithTwoAndChangesNothing) {
-  const std::string badScript = (dir_ / "bad.txt").string();
+  const std::string badScript = (dir_.path() / "bad.txt").string();
   std::ofstream(badScript) << "frames 1\njump 3\n";
   const Args cases[] = {
       {"--bogus"},
@@ -344,8 +346,8 @@ TEST_F(CommandLineFilesTest, BadInputExitsWithTwoAndChangesNothing) {
       {"store", "frobnicate"},
       {"store", "set-int", "K", "many"},
       {"--headless", "--script", badScript},
-      {"--headless", "--script", (dir_ / "missing.txt").string()},
-      {"--headless", "--script", dir_.string()},
+      {"--headless", "--script", (dir_.path() / "missing.txt").string()},
+      {"--headless", "--script", dir_.path().string()},
   };
   for (const Args& args : cases) {
     SCOPED_TRACE(Join(args));
@@ -389,10 +391,10 @@ TEST_F(CommandLineFilesTest, ExceptionFromPlayIsOneLineAndStatusOne) {
 }
 
 TEST_F(CommandLineFilesTest, DataDirThatCannotBeMadeExitsWithOne) {
-  std::ofstream(dir_ / "file") << "x";
+  std::ofstream(dir_.path() / "file") << "x";
   const std::string dirs[] = {
-      (dir_ / "file").string(),           // exists, but is a file
-      (dir_ / "file" / "data").string(),  // below a file
+      (dir_.path() / "file").string(),           // exists, but is a file
+      (dir_.path() / "file" / "data").string(),  // below a file
   };
   for (const std::string& dir : dirs) {
     SCOPED_TRACE(dir);

@@ -61,12 +61,23 @@ TEST_F(AdsControllerTest, TheBannerWaitsThirtySecondsOncePerProcess) {
   EXPECT_EQ(ads.network.bannersCreated, 2);
 }
 
+TEST_F(AdsControllerTest, ASceneReloadedDuringTheDelayWaitsOnlyForTheRest) {
+  AdsController* c = MakeController();
+  Step(20);
+  DestroyImmediate(c->gameObject());
+  MakeController();
+  Step(9.9F);
+  EXPECT_EQ(ads.network.bannersCreated, 0);
+  Step(0.2F);
+  EXPECT_EQ(ads.network.bannersCreated, 1) << "30 s after the first start";
+}
+
 TEST_F(AdsControllerTest, LoadingAgainReplacesTheBanner) {
   AdsController* c = MakeController();
   Step(30.1F);
-  FakeBannerView* first = ads.network.Banner();
+  ASSERT_EQ(ads.network.BannerDestroyCalls(), 0);
   c->LoadAndShowBanner(0);
-  EXPECT_TRUE(first->destroyed);
+  EXPECT_EQ(ads.network.BannerDestroyCalls(), 1) << "the old banner is destroyed before it is dropped";
   EXPECT_EQ(ads.network.bannersCreated, 2);
   c->HideBanner();
   EXPECT_TRUE(ads.network.Banner()->hidden);
@@ -268,10 +279,12 @@ TEST(VideoAdsControllerTest, StartsTheSdkOnlyWhereItIsSupported) {
     World world;
     FakeAdsScope ads;
     ads.video.supported = supported;
-    world.BeginBuild();  // as in a scene: the authored id is set before creation ends
-    auto* c = GameObject::Create("VideoAds")->AddComponent<VideoAdsController>();
-    c->GameId = "game";
-    world.EndBuild();
+    VideoAdsController* c = nullptr;
+    {
+      BuildScope scope;  // as in a scene: the authored id is set before creation ends
+      c = GameObject::Create("VideoAds")->AddComponent<VideoAdsController>();
+      c->GameId = "game";
+    }
     EXPECT_EQ(ads.video.HasListener(c), supported);
     EXPECT_EQ(ads.video.initializedGameIds, supported ? std::vector<std::string>{"game"} : std::vector<std::string>{});
     DestroyImmediate(c->gameObject());
