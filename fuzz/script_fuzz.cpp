@@ -71,9 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       case ScriptOp::Click:
+      case ScriptOp::Inspect:
       case ScriptOp::Screenshot:
         if (step.argument.empty()) {
-          Fail("a click or screenshot without its argument", text);
+          Fail("a click, inspect or screenshot without its argument", text);
+        }
+        break;
+      case ScriptOp::TapCell:
+        if (step.cell.x < 0 || step.cell.y < 0 || step.cell.x > kMaxScriptCell || step.cell.y > kMaxScriptCell) {
+          Fail("a tap-cell beyond the limit of cells", text);
         }
         break;
       case ScriptOp::Key:
