@@ -56,7 +56,11 @@ click MenuToggle
 frames 30
 inspect RestartButton
 SCRIPT
-layout="$("$binary" --data-dir "$data/layout" "${options[@]}" --headless --script "$data/layout.txt" 2> /dev/null)"
+if ! layout="$("$binary" --data-dir "$data/layout" "${options[@]}" --headless --script "$data/layout.txt" 2>&1)"; then
+  echo "restart_repaint: the headless run that finds the controls failed:" >&2
+  echo "$layout" >&2
+  exit 1
+fi
 read -r menu_x menu_y restart_x restart_y cell_x cell_y <<< "$(python3 -c '
 import json, sys
 rects = {}
