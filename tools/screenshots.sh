@@ -53,7 +53,7 @@ shots=()
 for theme in "${themes[@]}"; do
   dir="$work/$theme"
   set_theme "$dir" "$theme"
-  "$game" --headless --seed 7 --data-dir "$dir" --script "$work/play.txt" --screenshot "$work/$theme.png"
+  "$game" --headless --offline --seed 7 --data-dir "$dir" --script "$work/play.txt" --screenshot "$work/$theme.png"
   shots+=("$work/$theme.png")
 done
 cp "$work/Midnight.png" docs/screen.png
@@ -61,7 +61,7 @@ python3 tools/png_sheet.py docs/themes.png --shrink 2 "${shots[@]}"
 
 # The menu over a new game.
 printf 'frames 5\nclick MenuToggle\nframes 30\n' > "$work/menu.txt"
-"$game" --headless --seed 7 --data-dir "$work/menu" --script "$work/menu.txt" --screenshot docs/menu.png
+"$game" --headless --offline --seed 7 --data-dir "$work/menu" --script "$work/menu.txt" --screenshot docs/menu.png
 
 # The middle of a cascade: a column 2, 4 with a 2 dropped on top merges twice.
 dir="$work/cascade"
@@ -73,5 +73,13 @@ frames 5
 key down
 wait 0.75
 SCRIPT
-"$game" --headless --seed 3 --data-dir "$dir" --script "$work/cascade.txt" --screenshot docs/cascade.png
-echo "wrote docs/screen.png docs/themes.png docs/menu.png docs/cascade.png"
+"$game" --headless --offline --seed 3 --data-dir "$dir" --script "$work/cascade.txt" --screenshot docs/cascade.png
+# Two devices on one cloud folder: a plays, then b starts, loads a's save and shows it.
+cloud="$work/cloud"
+{ printf 'wait 4\n'; cat "$work/play.txt"; } > "$work/device-a.txt"
+"$game" --headless --seed 7 --data-dir "$work/device-a" --cloud-dir "$cloud" --script "$work/device-a.txt"
+printf 'frames 30\nscreenshot %s\nwait 4\n' "$work/cloud-loading.png" > "$work/device-b.txt"
+"$game" --headless --seed 9 --data-dir "$work/device-b" --cloud-dir "$cloud" --script "$work/device-b.txt" \
+  --screenshot "$work/cloud-loaded.png"
+python3 tools/png_sheet.py docs/cloud.png --shrink 2 "$work/cloud-loading.png" "$work/cloud-loaded.png"
+echo "wrote docs/screen.png docs/themes.png docs/menu.png docs/cascade.png docs/cloud.png"
