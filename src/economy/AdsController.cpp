@@ -258,7 +258,6 @@ void AdsController::HandleUserEarnedReward(RewardedAd* sender, const Reward& rew
     Debug::LogWarning("Exception at watchadbuttonclicked");
   } else if (button->isWatchAdsClicked) {
     button->isWatchAdsClicked = false;
-    const Ref<MonetizeButton> paid(button);
     button->SetPurchaseProgress(button->PurchaseProgress() + 1);
     if (button->PurchaseProgress() >= button->Price().value) {
       button->PurchaseComplete.Invoke();
