@@ -149,7 +149,9 @@ bool AdsController::IsInterstitialReady() {
   return false;
 }
 
-void AdsController::ShowInterstitial(float delay) {
+void AdsController::ShowInterstitial(float delay) { CRShowInterstitial(delay); }
+
+void AdsController::CRShowInterstitial(float delay) {
   const auto show = [this] {
     if (interstitialAd && interstitialAd->IsLoaded()) {
       interstitialAd->Show();
@@ -163,8 +165,6 @@ void AdsController::ShowInterstitial(float delay) {
     StartDelay(delay, show);
   }
 }
-
-void AdsController::CRShowInterstitial(float delay) { ShowInterstitial(delay); }
 
 void AdsController::HandleInterstitialClosed() { RequestInterstitial(); }
 
