@@ -5,35 +5,51 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/AdCreatives.h"
 #include "app/CommandLine.h"
 #include "app/GameScene.h"
+#include "economy/AdsConfig.h"
 #include "platform/Application.h"
+#include "platform/CloudFolderServices.h"
+#include "platform/HouseAds.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "progress/CloudVariables.h"
+#include "progress/SavedGameManager.h"
 
 namespace quarrow {
 
 namespace {
 // At exit the game may wait this long for another program's lock.
 constexpr int kExitBusyTimeoutMs = 1000;
+
+// The last cloud push, then the scene and everything in it.
+void EndWorld(GameSession& session) {
+  if (session.world) {
+    if (SavedGameManager* manager = SavedGameManager::Instance()) {
+      manager->PushOnQuit();
+    }
+  }
+  session.world.reset();
+}
 }  // namespace
 
 GameSession::~GameSession() {
   // Without SaveBeforeExit (a window, or an early return) the last attempt is made here.
   const bool ended = world == nullptr;
-  world.reset();
+  EndWorld(*this);
   if (store && !ended && !PlayerPrefs::Flush(kExitBusyTimeoutMs)) {
     Debug::LogError("quarrow: progress not saved (" + PlayerPrefs::FailureReason() + ")");
   }
+  AdNetworks::Use(nullptr);
+  VideoAdsSdk::Use(nullptr);
+  ads.reset();
+  GameServices::Use(nullptr);
+  services.reset();
   PlayerPrefs::Use(nullptr);
   store.reset();
   Debug::SetLogFile("");
-}
-
-void SetScreenSize(int width, int height) {
-  Screen::Set(width, height);
-  Screen::SetSafeArea({0, 0, static_cast<float>(width), static_cast<float>(height)});
 }
 
 std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, int screenHeight, std::ostream& err) {
@@ -57,6 +73,12 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
     return nullptr;
   }
   PlayerPrefs::Use(session->store.get());
+  CloudVariables::Reset();
+  if (!options.offline) {
+    const std::string cloudDir = options.cloudDir.empty() ? DefaultCloudDir(options.dataDir) : options.cloudDir;
+    session->services = std::make_unique<CloudFolderServices>(cloudDir);
+    GameServices::Use(session->services.get());
+  }
   Debug::SetLogFile((std::filesystem::path(options.dataDir) / "quarrow.log").string());
   Resources::SetRoot(options.assetsDir);
   Random::InitState(options.seed
@@ -66,6 +88,9 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
   try {
     session->world = std::make_unique<World>();
     RegisterGameScene();
+    session->ads = MakeHouseAds(options.ads, AdsConfig::Current());
+    AdNetworks::Use(session->ads.get());
+    VideoAdsSdk::Use(session->ads.get());
     SceneManager::LoadScene(kGameSceneName);
   } catch (const AssetError& e) {
     err << "quarrow: " << e.what() << '\n';
@@ -75,7 +100,7 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
 }
 
 int SaveBeforeExit(GameSession& session, std::ostream& err) {
-  session.world.reset();
+  EndWorld(session);
   if (PlayerPrefs::Flush(kExitBusyTimeoutMs)) {
     return 0;
   }
@@ -87,13 +112,6 @@ int SaveBeforeExit(GameSession& session, std::ostream& err) {
   }
   err << '\n';
   return 1;
-}
-
-Vector2 WindowPointToScreen(Vector2 point, Vector2 windowSize, Vector2 screenSize) {
-  if (windowSize.x <= 0 || windowSize.y <= 0) {
-    return {};
-  }
-  return {point.x * screenSize.x / windowSize.x, screenSize.y - point.y * screenSize.y / windowSize.y};
 }
 
 }  // namespace quarrow

@@ -38,7 +38,9 @@ void SfxButton::SetIsOn(bool value) { (void)PlayerPrefs::Persisted(PlayerPrefs::
 void SfxButton::ChangeState() {
   SetIsOn(!IsOn());
   UpdateState();
-  SavedGameManager::Instance().SaveSFX();
+  if (SavedGameManager* manager = SavedGameManager::Instance()) {
+    manager->SaveSFX();
+  }
 }
 
 void SfxButton::UpdateState() {

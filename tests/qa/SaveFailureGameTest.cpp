@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "QaSupport.h"
+#include "app/Frontends.h"
 #include "app/GameScreen.h"
 #include "common/FaultyDisk.h"
 #include "shell/SaveFailedNotice.h"
