@@ -121,6 +121,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
   std::optional<std::string> dataDir;
   std::string firstGameOption;  // an option that makes no sense with `store`
   std::string firstHeadlessOption;
+  std::string windowOption;
 
   const auto fail = [&result](std::string message) {
     result.error = std::move(message);
@@ -175,7 +176,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
     }
 
     if (name != "--data-dir" && name != "--seed" && name != "--size" && name != "--frames" && name != "--script" &&
-        name != "--screenshot") {
+        name != "--screenshot" && name != "--renderer") {
       return fail("unknown option: " + name);
     }
     const std::optional<std::string> value = takeValue();
@@ -207,6 +208,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
       }
       options.width = size->first;
       options.height = size->second;
+    } else if (name == "--renderer") {
+      const auto renderer = ParseRendererChoice(*value);
+      if (!renderer) {
+        return invalid("auto, software or gpu");
+      }
+      options.renderer = *renderer;
+      windowOption = name;
     } else {
       if (firstHeadlessOption.empty()) {
         firstHeadlessOption = name;
@@ -236,6 +244,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
     }
   } else if (!firstHeadlessOption.empty() && !options.headless) {
     return fail(firstHeadlessOption + " needs --headless");
+  } else if (!windowOption.empty() && options.headless) {
+    return fail(windowOption + " cannot be used with --headless");
   }
 
   options.dataDir = dataDir ? *dataDir : DefaultDataDir(env);
@@ -252,7 +262,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
 
 std::string UsageText() {
   return "Usage:\n"
-         "  quarrow [--data-dir DIR] [--seed N] [--size WxH]\n"
+         "  quarrow [--data-dir DIR] [--seed N] [--size WxH] [--renderer auto|software|gpu]\n"
          "          [--headless [--frames N] [--script FILE] [--screenshot FILE]]\n"
          "  quarrow [--data-dir DIR] store dump | get KEY | set KEY VALUE | set-int KEY N | "
          "delete KEY\n"
@@ -263,6 +273,9 @@ std::string UsageText() {
          "                     else ~/.local/share/quarrow)\n"
          "  --seed N           seed of the random numbers, for a repeatable game\n"
          "  --size WxH         window size in pixels (default 540x960)\n"
+         "  --renderer R       how the window draws: auto (default) uses the accelerated renderer\n"
+         "                     only on a real GPU and else the game's own painter; software\n"
+         "                     always paints; gpu always takes the accelerated renderer\n"
          "  --headless         run without a window or sound, at a fixed 60 frames a second\n"
          "  --frames N         with --headless: frames to run when there is no script (default 1)\n"
          "  --script FILE      with --headless: play the steps in FILE\n"

@@ -97,6 +97,7 @@ int RunWindow(const Options& options) {
   settings.width = options.width;
   settings.height = options.height;
   settings.assetsDir = options.assetsDir;
+  settings.renderer = options.renderer;
   const std::unique_ptr<SdlWindow> window = SdlWindow::Open(settings, std::cerr);
   if (!window) {
     return 1;

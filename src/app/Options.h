@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FrontEnd.h"
+
 namespace quarrow {
 
 struct Options {
@@ -18,6 +20,7 @@ struct Options {
   std::string screenshotPath;          // --screenshot FILE
   std::string assetsDir;               // where assets/ lives (found next to the binary or in the source tree)
   std::vector<std::string> storeArgs;  // "store" subcommand and its arguments, when given
+  RendererChoice renderer = RendererChoice::Auto;  // --renderer auto|software|gpu (window only)
 };
 
 }  // namespace quarrow

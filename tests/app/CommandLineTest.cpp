@@ -45,6 +45,7 @@ void ExpectSameOptions(const Options& got, const Options& want) {
   EXPECT_EQ(got.screenshotPath, want.screenshotPath);
   EXPECT_EQ(got.assetsDir, want.assetsDir);
   EXPECT_EQ(got.storeArgs, want.storeArgs);
+  EXPECT_EQ(got.renderer, want.renderer);
 }
 
 std::string Join(const Args& args) {
@@ -91,6 +92,9 @@ TEST(CommandLineTest, GoodArgumentsFillTheOptions) {
          o.height = 1;
          o.dataDir = "d";
        }},
+      {{"--renderer", "software"}, Command::Play, [](Options& o) { o.renderer = RendererChoice::Software; }},
+      {{"--renderer=gpu"}, Command::Play, [](Options& o) { o.renderer = RendererChoice::Gpu; }},
+      {{"--renderer", "auto"}, Command::Play, [](Options& o) { o.renderer = RendererChoice::Auto; }},
       {{"--help"}, Command::Help, [](Options&) {}},
       {{"--version"}, Command::Version, [](Options&) {}},
       {{"--version", "--help"}, Command::Help, [](Options&) {}},
@@ -157,6 +161,9 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLine) {
       {{"--frames", "10"}, "--frames needs --headless"},
       {{"--screenshot", "a.png"}, "--screenshot needs --headless"},
       {{"--headless=yes"}, "--headless takes no value"},
+      {{"--renderer", "opengl"}, "invalid value for --renderer"},
+      {{"--renderer"}, "missing value for --renderer"},
+      {{"--headless", "--renderer", "gpu"}, "--renderer cannot be used with --headless"},
       {{"--help", "--bogus"}, "unknown option: --bogus"},
       {{"store"}, "store needs a verb"},
       {{"store", "list"}, "unknown store verb: list"},
