@@ -25,7 +25,7 @@ bool IsSoftwareRasteriser(std::string_view deviceName) {
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   // Mesa's CPU drivers, Google's and Microsoft's, and SDL's own software renderer.
-  constexpr std::array<std::string_view, 7> kSoftware{"llvmpipe", "softpipe", "swrast",         "software",
+  constexpr std::array<std::string_view, 7> kSoftware{"llvmpipe",    "softpipe", "swrast",      "software",
                                                       "swiftshader", "lavapipe", "basic render"};
   return lower.empty() || std::any_of(kSoftware.begin(), kSoftware.end(),
                                       [&](std::string_view s) { return lower.find(s) != std::string::npos; });

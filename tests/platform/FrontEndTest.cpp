@@ -32,8 +32,7 @@ TEST(RendererChoiceTest, AutoTakesTheAcceleratedRendererOnlyOnARealGpu) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device.value_or("(none)"));
-    const std::optional<std::string_view> device =
-        c.device ? std::optional<std::string_view>(*c.device) : std::nullopt;
+    const std::optional<std::string_view> device = c.device ? std::optional<std::string_view>(*c.device) : std::nullopt;
     EXPECT_EQ(ChooseRenderPath(RendererChoice::Auto, device), c.autoPath);
     EXPECT_EQ(ChooseRenderPath(RendererChoice::Gpu, device), c.gpuPath);
     EXPECT_EQ(ChooseRenderPath(RendererChoice::Software, device), RenderPath::Painter);

@@ -180,10 +180,9 @@ void CheckRestart(const fs::path& dataDir, const std::optional<std::string>& sto
 }
 
 TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
-  // The sanitizer build is several times slower: fewer, longer-spaced kills.
+  // The sanitizer build is several times slower: fewer kills.
   const int runs = kSanitized ? 24 : 100;
   const auto budget = std::chrono::seconds(kSanitized ? 90 : 50);
-  const int maxDelayMs = kSanitized ? 1500 : 220;
   std::uint32_t seed = 20261223;
   if (const char* env = std::getenv("QUARROW_KILL_SEED"); env != nullptr && *env != '\0') {
     seed = static_cast<std::uint32_t>(std::stoul(env));
@@ -194,6 +193,18 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
   TempDir dir;
   const fs::path script = dir.path() / "play.txt";
   WriteFile(script, KillScript());
+  // Kills spread over the time one whole session takes on this machine, so that where
+  // they land does not depend on its speed.
+  int maxDelayMs = 0;
+  {
+    const Clock::time_point began = Clock::now();
+    QuarrowProcess whole(
+        {"--data-dir", (dir.path() / "calibration").string(), "--seed", "0", "--headless", "--script", script.string()},
+        dir.path());
+    ASSERT_EQ(whole.Wait().status, 0);
+    maxDelayMs = std::max(
+        20, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count()));
+  }
   fs::path dataDir;
   Tally tally;
   const Clock::time_point start = Clock::now();
