@@ -23,10 +23,12 @@ std::unique_ptr<SdlOffscreen> SdlOffscreen::Create(int width, int height, const 
     return nullptr;
   }
   off->backend_ = std::make_unique<SdlRenderBackend>(off->renderer_, assetsDir, off->surface_);
+  off->repainter_ = std::make_unique<SdlRepainter>(*off->backend_);
   return off;
 }
 
 SdlOffscreen::~SdlOffscreen() {
+  repainter_.reset();
   backend_.reset();  // its textures belong to the renderer
   if (renderer_ != nullptr) {
     SDL_DestroyRenderer(renderer_);

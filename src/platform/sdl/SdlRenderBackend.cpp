@@ -479,19 +479,19 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
   return &texts_.Insert(key, std::move(entry));
 }
 
-void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) {
+std::optional<SdlRenderBackend::TextPlacement>
+SdlRenderBackend::PlaceText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
   if (text.empty() || w < kMinSide || h < kMinSide || color.a <= 0 || !(style.pixelSize >= 1) || !(style.scale > 0)) {
-    return;
+    return std::nullopt;
   }
-  SettleClear(false);
   // The quad's width in the rasterisation's pixels.
   const float room = w / style.scale;
   int size = std::min(kMaxFontPixels, static_cast<int>(std::lround(style.pixelSize)));
   const TextEntry* entry = RenderedText(text, size, style.bold, style.align);
   if (entry == nullptr) {
-    return;
+    return std::nullopt;
   }
   if (style.shrinkToFit && static_cast<float>(entry->width) > room) {
     // Glyph widths do not scale exactly with the size: step down until it fits.
@@ -501,7 +501,7 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
       entry = RenderedText(text, --size, style.bold, style.align);
     }
     if (entry == nullptr) {
-      return;
+      return std::nullopt;
     }
   }
   const float tw = std::round(static_cast<float>(entry->width) * style.scale);
@@ -523,7 +523,80 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
   // Whole pixels keep glyphs sharp under nearest sampling.
   u0 = std::round(u0);
   v0 = std::round(v0);
-  DrawTextureInQuad(entry->texture.get(), entry->pixels.get(), corners, u0, v0, u0 + tw, v0 + th, color);
+  return TextPlacement{entry, u0, v0, u0 + tw, v0 + th};
+}
+
+void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) {
+  const std::optional<TextPlacement> placed = PlaceText(corners, text, style, color);
+  if (!placed) {
+    return;
+  }
+  SettleClear(false);
+  DrawTextureInQuad(placed->entry->texture.get(), placed->entry->pixels.get(), corners, placed->u0, placed->v0,
+                    placed->u1, placed->v1, color);
+}
+
+PixelRect SdlRenderBackend::OutputBounds() const {
+  const SDL_Rect out = OutputRect();
+  return {0, 0, out.w, out.h};
+}
+
+PixelRect SdlRenderBackend::Bounds(const DrawCommand& command) {
+  const SDL_Rect out = OutputRect();
+  const PixelRect whole{0, 0, out.w, out.h};
+  if (command.kind == DrawCommand::Kind::Clear) {
+    return whole;
+  }
+  std::array<Vector2, 4> corners = command.corners;
+  if (command.kind == DrawCommand::Kind::Text) {
+    const std::optional<TextPlacement> placed =
+        PlaceText(command.corners.data(), command.name, command.style, command.color);
+    if (!placed) {
+      return {};
+    }
+    const float w = Length(corners[3] - corners[0]);
+    const float h = Length(corners[1] - corners[0]);
+    const Vector2* c = command.corners.data();
+    corners = {QuadPoint(c, placed->u0 / w, placed->v0 / h), QuadPoint(c, placed->u0 / w, placed->v1 / h),
+               QuadPoint(c, placed->u1 / w, placed->v1 / h), QuadPoint(c, placed->u1 / w, placed->v0 / h)};
+  }
+  float minX = corners[0].x;
+  float maxX = corners[0].x;
+  float minY = corners[0].y;
+  float maxY = corners[0].y;
+  for (const Vector2& p : corners) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  if (!std::isfinite(minX + maxX + minY + maxY)) {
+    return whole;  // nothing sensible is drawn, but nothing is assumed either
+  }
+  // A pixel of margin: the rasterisers round edges to whole pixels and may touch the next.
+  const auto flip = static_cast<float>(out.h);
+  constexpr float kLimit = 1e7F;
+  auto pixel = [&](float v) { return static_cast<int>(std::clamp(v, -kLimit, kLimit)); };
+  return PixelRect{pixel(std::floor(minX)) - 1, pixel(std::floor(flip - maxY)) - 1, pixel(std::ceil(maxX)) + 1,
+                   pixel(std::ceil(flip - minY)) + 1}
+      .Intersection(whole);
+}
+
+void SdlRenderBackend::SetClip(const std::optional<PixelRect>& clip) {
+  SettleClear(false);
+  SDL_RenderFlush(renderer_);
+  if (!clip) {
+    if (painter_) {
+      painter_->SetClip(nullptr);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const SDL_Rect r{clip->x0, clip->y0, clip->x1 - clip->x0, clip->y1 - clip->y0};
+  if (painter_) {
+    painter_->SetClip(&r);
+  }
+  SDL_RenderSetClipRect(renderer_, &r);
 }
 
 }  // namespace quarrow

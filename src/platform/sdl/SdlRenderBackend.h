@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/DrawList.h"
 #include "platform/Render.h"
 #include "platform/sdl/LruCache.h"
 #include "platform/sdl/SurfacePainter.h"
@@ -56,6 +57,13 @@ class SdlRenderBackend final : public RenderBackend {
 
   // Completes the drawing so far: a held-back clear and the renderer's queue.
   void Flush();
+  // The whole output in pixels.
+  [[nodiscard]] PixelRect OutputBounds() const;
+  // Output pixels that command may touch, for repainting only what changed.
+  [[nodiscard]] PixelRect Bounds(const DrawCommand& command);
+  // Limits drawing to clip (output pixels) until set again; nullopt lifts it. A pixel
+  // inside is drawn exactly as without a clip.
+  void SetClip(const std::optional<PixelRect>& clip);
   // Drops every cached texture and font (after the renderer lost its textures).
   void ClearCaches();
   [[nodiscard]] std::size_t CachedTextureCount() const;
@@ -78,6 +86,14 @@ class SdlRenderBackend final : public RenderBackend {
   };
   using FontPtr = std::unique_ptr<_TTF_Font, FontDeleter>;
 
+  // A text's rasterisation and the part of its quad it covers, in pixels from the quad's
+  // bottom-left corner along its edges.
+  struct TextPlacement {
+    const TextEntry* entry = nullptr;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  };
+  std::optional<TextPlacement> PlaceText(const Vector2 corners[4], std::string_view text, const TextStyle& style,
+                                         Color color);
   [[nodiscard]] int OutputHeight() const;
   [[nodiscard]] SDL_Rect OutputRect() const;
   // With a target surface a clear waits for the next drawing, and is dropped when that

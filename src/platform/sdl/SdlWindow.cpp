@@ -23,6 +23,7 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlOffscreen.h"
 #include "platform/sdl/SdlRenderBackend.h"
+#include "platform/sdl/SdlRepainter.h"
 
 namespace quarrow {
 
@@ -67,6 +68,8 @@ class Canvas {
   virtual void Present(World& world) = 0;
   // Textures were lost (the renderer's device was reset).
   virtual void DropCaches() = 0;
+  // The window's contents were lost on screen: the next Present shows all of them.
+  virtual void Exposed() {}
   [[nodiscard]] virtual bool VSync() const { return false; }
 };
 
@@ -141,6 +144,8 @@ class PainterCanvas final : public Canvas {
       return false;
     }
     backend_ = std::make_unique<SdlRenderBackend>(renderer_, assetsDir_, Target());
+    repainter_ = std::make_unique<SdlRepainter>(*backend_);
+    showAll_ = true;
     return true;
   }
 
@@ -153,22 +158,35 @@ class PainterCanvas final : public Canvas {
     if (!Bind()) {
       return;
     }
-    world.Render(*backend_);
-    backend_->Flush();
-    if (own_ != nullptr) {
-      SDL_BlitSurface(own_, nullptr, surface_, nullptr);
+    const std::vector<PixelRect>& changed = repainter_->Draw(world);
+    rects_.clear();
+    for (const PixelRect& r : changed) {
+      rects_.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
     }
-    SDL_UpdateWindowSurface(window_);
+    if (own_ != nullptr) {
+      for (SDL_Rect& r : rects_) {
+        SDL_Rect to = r;
+        SDL_BlitSurface(own_, &r, surface_, &to);
+      }
+    }
+    if (showAll_) {
+      SDL_UpdateWindowSurface(window_);
+      showAll_ = false;
+    } else if (!rects_.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+    }
   }
   void DropCaches() override {
     if (backend_) {
       backend_->ClearCaches();
     }
   }
+  void Exposed() override { showAll_ = true; }
 
  private:
   [[nodiscard]] SDL_Surface* Target() const { return own_ != nullptr ? own_ : surface_; }
   void Release() {
+    repainter_.reset();
     backend_.reset();
     if (renderer_ != nullptr) {
       SDL_DestroyRenderer(renderer_);
@@ -189,6 +207,9 @@ class PainterCanvas final : public Canvas {
   int height_ = 0;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlRenderBackend> backend_;
+  std::unique_ptr<SdlRepainter> repainter_;
+  std::vector<SDL_Rect> rects_;
+  bool showAll_ = true;
 };
 
 // The device behind an accelerated renderer: OpenGL's GL_RENDERER when it is an OpenGL
@@ -420,6 +441,9 @@ struct SdlWindow::Impl {
             break;
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
+            canvas->Exposed();
+            redraw = true;
+            break;
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:

@@ -48,12 +48,6 @@ float RoundedCoverage(float px, float py, float w, float h, float r) {
   return Mathf::Clamp01(r - std::sqrt(dx * dx + dy * dy) + 0.5F);
 }
 
-// rect ∩ the surface; false when empty.
-bool Clip(const SDL_Surface& s, const SDL_Rect& rect, SDL_Rect& out) {
-  const SDL_Rect bounds{0, 0, s.w, s.h};
-  return SDL_IntersectRect(&rect, &bounds, &out) == SDL_TRUE;
-}
-
 std::uint32_t Rgb(SDL_Color c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
 
 // Paints count pixels from p with rgb at coverage a; the source's share of each channel is
@@ -104,9 +98,28 @@ void FillSpan(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
 
 }  // namespace
 
+void SurfacePainter::SetClip(const SDL_Rect* clip) {
+  clip_.reset();
+  if (clip != nullptr) {
+    clip_ = *clip;
+  }
+}
+
+bool SurfacePainter::Clip(const SDL_Rect& rect, SDL_Rect& out) const {
+  SDL_Rect bounds{0, 0, target_->w, target_->h};
+  if (clip_) {
+    SDL_Rect limited;
+    if (SDL_IntersectRect(&bounds, &*clip_, &limited) != SDL_TRUE) {
+      return false;
+    }
+    bounds = limited;
+  }
+  return SDL_IntersectRect(&rect, &bounds, &out) == SDL_TRUE;
+}
+
 void SurfacePainter::Fill(const SDL_Rect& rect, SDL_Color color) {
   SDL_Rect r;
-  if (color.a == 0 || !Clip(*target_, rect, r)) {
+  if (color.a == 0 || !Clip(rect, r)) {
     return;
   }
   const int bottom = r.y + r.h;
@@ -124,7 +137,7 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
     return;
   }
   SDL_Rect clip;
-  if (color.a == 0 || !Clip(*target_, rect, clip)) {
+  if (color.a == 0 || !Clip(rect, clip)) {
     return;
   }
   const std::uint32_t rgb = Rgb(color);
@@ -181,7 +194,7 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
                           bool mirrorX, bool mirrorY) {
   SDL_Rect r;
   if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 || source.x + source.w > picture.w ||
-      source.y + source.h > picture.h || !Clip(*target_, dst, r)) {
+      source.y + source.h > picture.h || !Clip(dst, r)) {
     return;
   }
   const bool stretched = dst.w != source.w || dst.h != source.h;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace quarrow {
 
@@ -13,6 +14,10 @@ class SurfacePainter {
  public:
   // target must be SDL_PIXELFORMAT_RGB888 (or any 32-bit 0x??RRGGBB layout); borrowed.
   explicit SurfacePainter(SDL_Surface* target) : target_(target) {}
+
+  // Limits all drawing to clip (pixels of the target) until it is set again; null lifts it.
+  // A pixel inside comes out exactly as without a clip.
+  void SetClip(const SDL_Rect* clip);
 
   // Fills rect (output pixels, clipped to the surface) with color blended by its alpha.
   void Fill(const SDL_Rect& rect, SDL_Color color);
@@ -34,7 +39,10 @@ class SurfacePainter {
   [[nodiscard]] static SDL_Surface* Resized(const SDL_Surface& picture, int width, int height);
 
  private:
+  // rect ∩ the surface ∩ the clip; false when empty.
+  bool Clip(const SDL_Rect& rect, SDL_Rect& out) const;
   SDL_Surface* target_;
+  std::optional<SDL_Rect> clip_;
 };
 
 }  // namespace quarrow

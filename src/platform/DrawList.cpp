@@ -1,0 +1,250 @@
+#include "platform/DrawList.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+namespace quarrow {
+
+namespace {
+
+// Edits beyond this count between two frames are not worth finding: everything that
+// differs is repainted.
+constexpr int kMaxEdits = 256;
+
+void Mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+void Mix(std::size_t& h, float v) { Mix(h, static_cast<std::size_t>(std::bit_cast<std::uint32_t>(v))); }
+
+std::size_t HashOf(const DrawCommand& c) {
+  std::size_t h = static_cast<std::size_t>(c.kind);
+  for (const Vector2& p : c.corners) {
+    Mix(h, p.x);
+    Mix(h, p.y);
+  }
+  Mix(h, c.color.r);
+  Mix(h, c.color.g);
+  Mix(h, c.color.b);
+  Mix(h, c.color.a);
+  Mix(h, c.cornerRadius);
+  Mix(h, std::hash<std::string>{}(c.name));
+  Mix(h, c.style.pixelSize);
+  Mix(h, c.style.scale);
+  Mix(h, static_cast<std::size_t>(c.style.bold) | static_cast<std::size_t>(c.style.shrinkToFit) << 1 |
+             static_cast<std::size_t>(c.style.align) << 2 | static_cast<std::size_t>(c.style.valign) << 4);
+  Mix(h, static_cast<std::size_t>(c.bounds.x0) << 32 | static_cast<std::uint32_t>(c.bounds.y0));
+  Mix(h, static_cast<std::size_t>(c.bounds.x1) << 32 | static_cast<std::uint32_t>(c.bounds.y1));
+  return h;
+}
+
+bool SameStyle(const TextStyle& a, const TextStyle& b) {
+  return a.pixelSize == b.pixelSize && a.bold == b.bold && a.align == b.align && a.valign == b.valign &&
+         a.shrinkToFit == b.shrinkToFit && a.scale == b.scale;
+}
+
+// Myers' difference of a[0..n) and b[0..m): marks in removed and added the commands outside
+// one longest common subsequence. False when that takes more than maxEdits edits.
+bool Diff(const DrawCommand* a, int n, const DrawCommand* b, int m, int maxEdits, std::vector<char>& removed,
+          std::vector<char>& added) {
+  const int most = std::min(n + m, maxEdits);
+  const int offset = most + 1;
+  std::vector<int> v(static_cast<std::size_t>(2 * most + 3), 0);
+  std::vector<std::vector<int>> trace;  // v as each step found it
+  auto at = [offset](std::vector<int>& row, int k) -> int& { return row[static_cast<std::size_t>(offset + k)]; };
+  for (int d = 0; d <= most; ++d) {
+    trace.push_back(v);
+    for (int k = -d; k <= d; k += 2) {
+      int x = (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1) : at(v, k - 1) + 1;
+      int y = x - k;
+      while (x < n && y < m && a[x].SameAs(b[y])) {
+        ++x;
+        ++y;
+      }
+      at(v, k) = x;
+      if (x < n || y < m) {
+        continue;
+      }
+      for (int step = d, cx = n, cy = m; step > 0; --step) {
+        std::vector<int>& before = trace[static_cast<std::size_t>(step)];
+        const int kk = cx - cy;
+        const bool down = kk == -step || (kk != step && at(before, kk - 1) < at(before, kk + 1));
+        const int prevK = down ? kk + 1 : kk - 1;
+        const int prevX = at(before, prevK);
+        const int prevY = prevX - prevK;
+        if (down) {
+          added[static_cast<std::size_t>(prevY)] = 1;
+        } else {
+          removed[static_cast<std::size_t>(prevX)] = 1;
+        }
+        cx = prevX;
+        cy = prevY;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+long long MergeCost(const PixelRect& a, const PixelRect& b) { return a.Union(b).Area() - a.Area() - b.Area(); }
+
+}  // namespace
+
+PixelRect PixelRect::Union(const PixelRect& o) const {
+  if (Empty()) {
+    return o;
+  }
+  if (o.Empty()) {
+    return *this;
+  }
+  return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+PixelRect PixelRect::Intersection(const PixelRect& o) const {
+  const PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  return r.Empty() ? PixelRect{} : r;
+}
+
+bool DrawCommand::SameAs(const DrawCommand& o) const {
+  return hash == o.hash && kind == o.kind && corners == o.corners && color == o.color &&
+         cornerRadius == o.cornerRadius && name == o.name && SameStyle(style, o.style) && bounds == o.bounds;
+}
+
+void DrawList::Add(DrawCommand command) {
+  command.bounds = measure_(command);
+  command.hash = HashOf(command);
+  commands_.push_back(std::move(command));
+}
+
+void DrawList::Clear(Color color) {
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Clear;
+  c.color = color;
+  Add(std::move(c));
+}
+
+void DrawList::FillQuad(const Vector2 corners[4], Color color, float cornerRadius) {
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Quad;
+  std::copy(corners, corners + 4, c.corners.begin());
+  c.color = color;
+  c.cornerRadius = cornerRadius;
+  Add(std::move(c));
+}
+
+void DrawList::DrawSprite(const Vector2 corners[4], const std::string& sprite, Color tint, float cornerRadius) {
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Sprite;
+  std::copy(corners, corners + 4, c.corners.begin());
+  c.color = tint;
+  c.cornerRadius = cornerRadius;
+  c.name = sprite;
+  Add(std::move(c));
+}
+
+void DrawList::DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) {
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Text;
+  std::copy(corners, corners + 4, c.corners.begin());
+  c.color = color;
+  c.name = std::string(text);
+  c.style = style;
+  Add(std::move(c));
+}
+
+void DrawList::ReplayInto(RenderBackend& target, const PixelRect& area) const {
+  for (const DrawCommand& c : commands_) {
+    if (c.kind != DrawCommand::Kind::Clear && !c.bounds.Meets(area)) {
+      continue;
+    }
+    const Vector2* corners = c.corners.data();
+    switch (c.kind) {
+      case DrawCommand::Kind::Clear:
+        target.Clear(c.color);
+        break;
+      case DrawCommand::Kind::Quad:
+        target.FillQuad(corners, c.color, c.cornerRadius);
+        break;
+      case DrawCommand::Kind::Sprite:
+        target.DrawSprite(corners, c.name, c.color, c.cornerRadius);
+        break;
+      case DrawCommand::Kind::Text:
+        target.DrawText(corners, c.name, c.style, c.color);
+        break;
+    }
+  }
+}
+
+std::vector<PixelRect> Damage(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after,
+                              const PixelRect& output, std::size_t maxRects) {
+  const std::size_t shorter = std::min(before.size(), after.size());
+  std::size_t prefix = 0;
+  while (prefix < shorter && before[prefix].SameAs(after[prefix])) {
+    ++prefix;
+  }
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix &&
+         before[before.size() - 1 - suffix].SameAs(after[after.size() - 1 - suffix])) {
+    ++suffix;
+  }
+  const int n = static_cast<int>(before.size() - prefix - suffix);
+  const int m = static_cast<int>(after.size() - prefix - suffix);
+  std::vector<char> removed(static_cast<std::size_t>(n), 0);
+  std::vector<char> added(static_cast<std::size_t>(m), 0);
+  if (!Diff(before.data() + prefix, n, after.data() + prefix, m, kMaxEdits, removed, added)) {
+    std::fill(removed.begin(), removed.end(), 1);
+    std::fill(added.begin(), added.end(), 1);
+  }
+  // Each changed command's bounds join a rectangle that covers no more with it than the two
+  // did apart; then the cheapest pairs join until few enough remain.
+  std::vector<PixelRect> rects;
+  auto add = [&](PixelRect r) {
+    for (std::size_t i = 0; i < rects.size();) {
+      if (MergeCost(rects[i], r) <= 0) {
+        r = r.Union(rects[i]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+        i = 0;
+      } else {
+        ++i;
+      }
+    }
+    rects.push_back(r);
+  };
+  auto collect = [&](const std::vector<DrawCommand>& list, const std::vector<char>& changed) {
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+      if (changed[i] != 0) {
+        const PixelRect r = list[prefix + i].bounds.Intersection(output);
+        if (!r.Empty()) {
+          add(r);
+        }
+      }
+    }
+  };
+  collect(before, removed);
+  collect(after, added);
+  constexpr std::size_t kMaxPairwise = 64;
+  if (rects.size() > kMaxPairwise) {
+    PixelRect all;
+    for (const PixelRect& r : rects) {
+      all = all.Union(r);
+    }
+    return {all};
+  }
+  while (rects.size() > std::max<std::size_t>(maxRects, 1)) {
+    std::size_t bestI = 0;
+    std::size_t bestJ = 1;
+    long long bestCost = std::numeric_limits<long long>::max();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        if (const long long cost = MergeCost(rects[i], rects[j]); cost < bestCost) {
+          bestCost = cost;
+          bestI = i;
+          bestJ = j;
+        }
+      }
+    }
+    rects[bestI] = rects[bestI].Union(rects[bestJ]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bestJ));
+  }
+  return rects;
+}
+
+}  // namespace quarrow
