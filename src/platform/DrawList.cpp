@@ -181,8 +181,7 @@ std::vector<PixelRect> Damage(const std::vector<DrawCommand>& before, const std:
     ++prefix;
   }
   std::size_t suffix = 0;
-  while (suffix < shorter - prefix &&
-         before[before.size() - 1 - suffix].SameAs(after[after.size() - 1 - suffix])) {
+  while (suffix < shorter - prefix && before[before.size() - 1 - suffix].SameAs(after[after.size() - 1 - suffix])) {
     ++suffix;
   }
   const int n = static_cast<int>(before.size() - prefix - suffix);

@@ -83,8 +83,10 @@ class PartialRepaintTest : public test::WorldFixture {
     SDL_Surface* a = partial_->Pixels();
     SDL_Surface* b = full_->Pixels();
     for (int y = 0; y < a->h; ++y) {
-      const auto* rowA = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(a->pixels) + y * a->pitch);
-      const auto* rowB = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(b->pixels) + y * b->pitch);
+      const auto* rowA =
+          reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(a->pixels) + y * a->pitch);
+      const auto* rowB =
+          reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(b->pixels) + y * b->pitch);
       if (std::memcmp(rowA, rowB, static_cast<std::size_t>(a->w) * 4) != 0) {
         int x = 0;
         while ((rowA[x] & 0xFFFFFFU) == (rowB[x] & 0xFFFFFFU) && x + 1 < a->w) {

@@ -237,6 +237,15 @@ void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cor
     return;
   }
 
+  if (SurfacePainter* painter = Painter()) {
+    std::array<SDL_FPoint, 4> q{};
+    for (std::size_t i = 0; i < 4; ++i) {
+      q[i] = {corners[i].x, flip - corners[i].y};
+    }
+    if (painter->FillTurned(q.data(), r, c)) {
+      return;
+    }
+  }
   SDL_Texture* mask = rounded ? RoundedMask(std::clamp(static_cast<int>(std::lround(r)), 1, kMaxMaskRadius)) : nullptr;
   if (mask == nullptr) {
     auto vertex = [&](float s, float t) {

@@ -8,8 +8,7 @@
 namespace quarrow {
 
 SdlRepainter::SdlRepainter(SdlRenderBackend& backend)
-    : backend_(backend),
-      previous_([&backend](const DrawCommand& c) { return backend.Bounds(c); }),
+    : backend_(backend), previous_([&backend](const DrawCommand& c) { return backend.Bounds(c); }),
       current_([&backend](const DrawCommand& c) { return backend.Bounds(c); }) {}
 
 const std::vector<PixelRect>& SdlRepainter::Draw(World& world) {

@@ -24,6 +24,12 @@ class SurfacePainter {
   // The same with corners of the given radius in pixels (at most half the shorter side),
   // their edges anti-aliased.
   void FillRounded(const SDL_Rect& rect, float radius, SDL_Color color);
+  // Fills the convex quad with corners q (output pixels, in order around it, either way)
+  // with color blended by its alpha, its edges anti-aliased: each pixel is covered by half a
+  // pixel plus its centre's distance inside the nearest edge. With radius ≥ 0.5 the quad
+  // must be a rectangle (turned) and its corners are rounded by radius pixels, covered as
+  // FillRounded covers. Returns false, drawing nothing, for a rounded quad that is not one.
+  bool FillTurned(const SDL_FPoint q[4], float radius, SDL_Color color);
   // Copies the source rectangle of picture (ARGB8888) over dst: each texel's colour is
   // multiplied by mod and its alpha by mod.a, then blended over what is there. A dst of
   // another size stretches the picture (nearest texel). Mirroring reverses the picture
