@@ -109,7 +109,7 @@ bool DrawCommand::SameAs(const DrawCommand& o) const {
 }
 
 void DrawList::Add(DrawCommand command) {
-  command.bounds = measure_(command);
+  measure_(command);
   command.hash = HashOf(command);
   commands_.push_back(std::move(command));
 }
@@ -151,7 +151,15 @@ void DrawList::DrawText(const Vector2 corners[4], std::string_view text, const T
 }
 
 void DrawList::ReplayInto(RenderBackend& target, const PixelRect& area) const {
-  for (const DrawCommand& c : commands_) {
+  std::size_t first = 0;
+  for (std::size_t i = commands_.size(); i-- > 0;) {
+    if (commands_[i].opaque.Contains(area)) {
+      first = i;
+      break;
+    }
+  }
+  for (std::size_t i = first; i < commands_.size(); ++i) {
+    const DrawCommand& c = commands_[i];
     if (c.kind != DrawCommand::Kind::Clear && !c.bounds.Meets(area)) {
       continue;
     }

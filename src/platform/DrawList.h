@@ -22,6 +22,9 @@ struct PixelRect {
   [[nodiscard]] bool Empty() const { return x1 <= x0 || y1 <= y0; }
   [[nodiscard]] long long Area() const { return Empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
   [[nodiscard]] bool Meets(const PixelRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  [[nodiscard]] bool Contains(const PixelRect& o) const {
+    return !o.Empty() && x0 <= o.x0 && y0 <= o.y0 && o.x1 <= x1 && o.y1 <= y1;
+  }
   [[nodiscard]] PixelRect Union(const PixelRect& o) const;
   [[nodiscard]] PixelRect Intersection(const PixelRect& o) const;
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
@@ -37,15 +40,18 @@ struct DrawCommand {
   TextStyle style;   // Text
   // Every pixel the command may touch (Clear: the whole output).
   PixelRect bounds;
+  // Pixels it paints opaquely, whatever was there before (may be empty).
+  PixelRect opaque;
   std::size_t hash = 0;  // of everything above; equal commands have equal hashes
 
   [[nodiscard]] bool SameAs(const DrawCommand& o) const;
 };
 
-// Records what a frame draws instead of drawing it. measure gives each command's bounds.
+// Records what a frame draws instead of drawing it. measure fills each command's bounds
+// and opaque part.
 class DrawList final : public RenderBackend {
  public:
-  using Measure = std::function<PixelRect(const DrawCommand&)>;
+  using Measure = std::function<void(DrawCommand&)>;
   explicit DrawList(Measure measure) : measure_(std::move(measure)) {}
 
   void Clear(Color color) override;
@@ -55,7 +61,8 @@ class DrawList final : public RenderBackend {
 
   void Reset() { commands_.clear(); }
   [[nodiscard]] const std::vector<DrawCommand>& commands() const { return commands_; }
-  // Draws, in order, the commands whose bounds meet area (a Clear always), into target.
+  // Draws, in order, the commands whose bounds meet area (a Clear always), into target,
+  // from the last one that paints all of area opaquely.
   void ReplayInto(RenderBackend& target, const PixelRect& area) const;
 
  private:

@@ -1,5 +1,6 @@
-// Repainting only what changed gives, frame by frame, the picture a full repaint gives: the
-// real game scene through a drag, a drop with a long merge cascade and two theme switches.
+// Repainting only what changed gives, frame by frame, the picture that drawing the whole
+// frame straight into the painter gives: the real game scene through a drag, a drop with a
+// long merge cascade and two theme switches.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -60,7 +61,6 @@ class PartialRepaintTest : public test::WorldFixture {
     partial_ = SdlOffscreen::Create(540, 960, QUARROW_SOURCE_ASSETS_DIR, error);
     full_ = SdlOffscreen::Create(540, 960, QUARROW_SOURCE_ASSETS_DIR, error);
     ASSERT_TRUE(partial_ && full_) << error;
-    full_->repainter().SetPartial(false);
   }
   void TearDown() override {
     partial_.reset();
@@ -78,7 +78,7 @@ class PartialRepaintTest : public test::WorldFixture {
   void FrameAndCompare(const std::string& what) {
     Frame();
     partial_->Draw(world);
-    full_->Draw(world);
+    world.Render(full_->backend());
     ++frames_;
     SDL_Surface* a = partial_->Pixels();
     SDL_Surface* b = full_->Pixels();
@@ -103,7 +103,7 @@ class PartialRepaintTest : public test::WorldFixture {
   }
 
   std::unique_ptr<SdlOffscreen> partial_;
-  std::unique_ptr<SdlOffscreen> full_;
+  std::unique_ptr<SdlOffscreen> full_;  // drawn without recording
   int frames_ = 0;
   long long repaintedArea_ = 0;
 
@@ -153,7 +153,8 @@ TEST_F(PartialRepaintTest, EveryFrameMatchesAFullRepaint) {
     }
   }
   EXPECT_GT(frames_, 150) << "the cascade ran";
-  // Not every frame was repainted in full, or the comparison proved nothing.
+  // Most frames were repainted in part, some not at all: the comparison tested them.
+  EXPECT_GT(repaintedArea_, 0);
   EXPECT_LT(repaintedArea_, static_cast<long long>(frames_) * 540 * 960 / 4);
 }
 

@@ -16,12 +16,11 @@ struct Box {
 };
 
 std::vector<DrawCommand> Frame(const std::vector<Box>& boxes) {
-  DrawList list([](const DrawCommand& c) {
-    if (c.kind == DrawCommand::Kind::Clear) {
-      return PixelRect{0, 0, 100, 100};
-    }
-    return PixelRect{static_cast<int>(c.corners[0].x), static_cast<int>(100 - c.corners[1].y),
-                     static_cast<int>(c.corners[2].x), static_cast<int>(100 - c.corners[0].y)};
+  DrawList list([](DrawCommand& c) {
+    c.bounds = c.kind == DrawCommand::Kind::Clear
+                   ? PixelRect{0, 0, 100, 100}
+                   : PixelRect{static_cast<int>(c.corners[0].x), static_cast<int>(100 - c.corners[1].y),
+                               static_cast<int>(c.corners[2].x), static_cast<int>(100 - c.corners[0].y)};
   });
   list.Clear(Color{0, 0, 0, 1});
   for (const Box& b : boxes) {
@@ -77,9 +76,9 @@ TEST(DamageTest, CoversWhatChangedAndNothingWhenNothingDid) {
     }
   }
   // A new background colour changes every pixel.
-  DrawList a([](const DrawCommand&) { return PixelRect{0, 0, 100, 100}; });
+  DrawList a([](DrawCommand& c) { c.bounds = PixelRect{0, 0, 100, 100}; });
   a.Clear(red);
-  DrawList b([](const DrawCommand&) { return PixelRect{0, 0, 100, 100}; });
+  DrawList b([](DrawCommand& c) { c.bounds = PixelRect{0, 0, 100, 100}; });
   b.Clear(blue);
   const std::vector<PixelRect> whole{PixelRect{0, 0, 100, 100}};
   EXPECT_EQ(Damage(a.commands(), b.commands(), PixelRect{0, 0, 100, 100}, 8), whole);

@@ -591,6 +591,33 @@ PixelRect SdlRenderBackend::Bounds(const DrawCommand& command) {
       .Intersection(whole);
 }
 
+PixelRect SdlRenderBackend::OpaquePart(const DrawCommand& command) const {
+  const PixelRect whole = OutputBounds();
+  if (command.kind == DrawCommand::Kind::Clear) {
+    return whole;  // drawn at full alpha
+  }
+  if (command.kind != DrawCommand::Kind::Quad || ToByte(command.color.a) != 255) {
+    return {};
+  }
+  const Vector2* corners = command.corners.data();
+  const float w = Length(corners[3] - corners[0]);
+  const float h = Length(corners[1] - corners[0]);
+  const std::optional<PixelBox> box = AxisAligned(corners, static_cast<float>(whole.y1));
+  if (w < kMinSide || h < kMinSide || !box || !painter_) {
+    return {};
+  }
+  const PixelRect rect{box->x0, box->y0, box->x1, box->y1};
+  const float r = std::min(command.cornerRadius, std::min(w, h) / 2);
+  if (r < 0.5F) {
+    return rect.Intersection(whole);
+  }
+  // Rounded: the band between the corners along the longer side; a pixel of spare.
+  const int inset = static_cast<int>(std::ceil(r)) + 1;
+  const PixelRect across{rect.x0, rect.y0 + inset, rect.x1, rect.y1 - inset};
+  const PixelRect along{rect.x0 + inset, rect.y0, rect.x1 - inset, rect.y1};
+  return (across.Area() >= along.Area() ? across : along).Intersection(whole);
+}
+
 void SdlRenderBackend::SetClip(const std::optional<PixelRect>& clip) {
   SettleClear(false);
   SDL_RenderFlush(renderer_);

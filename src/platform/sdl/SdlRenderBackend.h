@@ -61,6 +61,13 @@ class SdlRenderBackend final : public RenderBackend {
   [[nodiscard]] PixelRect OutputBounds() const;
   // Output pixels that command may touch, for repainting only what changed.
   [[nodiscard]] PixelRect Bounds(const DrawCommand& command);
+  // Output pixels that command paints opaquely, whatever is below.
+  [[nodiscard]] PixelRect OpaquePart(const DrawCommand& command) const;
+  // Fills the command's bounds and opaque part.
+  void Measure(DrawCommand& command) {
+    command.bounds = Bounds(command);
+    command.opaque = OpaquePart(command);
+  }
   // Limits drawing to clip (output pixels) until set again; nullopt lifts it. A pixel
   // inside is drawn exactly as without a clip.
   void SetClip(const std::optional<PixelRect>& clip);

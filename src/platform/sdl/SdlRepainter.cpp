@@ -8,8 +8,8 @@
 namespace quarrow {
 
 SdlRepainter::SdlRepainter(SdlRenderBackend& backend)
-    : backend_(backend), previous_([&backend](const DrawCommand& c) { return backend.Bounds(c); }),
-      current_([&backend](const DrawCommand& c) { return backend.Bounds(c); }) {}
+    : backend_(backend), previous_([&backend](DrawCommand& c) { backend.Measure(c); }),
+      current_([&backend](DrawCommand& c) { backend.Measure(c); }) {}
 
 const std::vector<PixelRect>& SdlRepainter::Draw(World& world) {
   current_.Reset();
