@@ -48,10 +48,13 @@ bool Diff(const DrawCommand* a, int n, const DrawCommand* b, int m, int maxEdits
   const int most = std::min(n + m, maxEdits);
   const int offset = most + 1;
   std::vector<int> v(static_cast<std::size_t>(2 * most + 3), 0);
-  std::vector<std::vector<int>> trace;  // v as each step found it
+  // Step d reads v on the diagonals -d..d as step d - 1 left it: kept from trace[start(d)].
+  std::vector<int> trace;
+  std::vector<std::size_t> start;
   auto at = [offset](std::vector<int>& row, int k) -> int& { return row[static_cast<std::size_t>(offset + k)]; };
   for (int d = 0; d <= most; ++d) {
-    trace.push_back(v);
+    start.push_back(trace.size());
+    trace.insert(trace.end(), v.begin() + (offset - d - 1), v.begin() + (offset + d + 2));
     for (int k = -d; k <= d; k += 2) {
       int x = (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1) : at(v, k - 1) + 1;
       int y = x - k;
@@ -64,11 +67,12 @@ bool Diff(const DrawCommand* a, int n, const DrawCommand* b, int m, int maxEdits
         continue;
       }
       for (int step = d, cx = n, cy = m; step > 0; --step) {
-        std::vector<int>& before = trace[static_cast<std::size_t>(step)];
+        // trace holds diagonals -step-1 .. step+1 of the v that step read.
+        const int* before = trace.data() + start[static_cast<std::size_t>(step)] + (step + 1);
         const int kk = cx - cy;
-        const bool down = kk == -step || (kk != step && at(before, kk - 1) < at(before, kk + 1));
+        const bool down = kk == -step || (kk != step && before[kk - 1] < before[kk + 1]);
         const int prevK = down ? kk + 1 : kk - 1;
-        const int prevX = at(before, prevK);
+        const int prevX = before[prevK];
         const int prevY = prevX - prevK;
         if (down) {
           added[static_cast<std::size_t>(prevY)] = 1;
@@ -103,9 +107,9 @@ PixelRect PixelRect::Intersection(const PixelRect& o) const {
   return r.Empty() ? PixelRect{} : r;
 }
 
-bool DrawCommand::SameAs(const DrawCommand& o) const {
-  return hash == o.hash && kind == o.kind && corners == o.corners && color == o.color &&
-         cornerRadius == o.cornerRadius && name == o.name && SameStyle(style, o.style) && bounds == o.bounds;
+bool DrawCommand::SameFields(const DrawCommand& o) const {
+  return kind == o.kind && corners == o.corners && color == o.color && cornerRadius == o.cornerRadius &&
+         name == o.name && SameStyle(style, o.style) && bounds == o.bounds;
 }
 
 void DrawList::Add(DrawCommand command) {
@@ -196,44 +200,59 @@ std::vector<PixelRect> Damage(const std::vector<DrawCommand>& before, const std:
   const int m = static_cast<int>(after.size() - prefix - suffix);
   std::vector<char> removed(static_cast<std::size_t>(n), 0);
   std::vector<char> added(static_cast<std::size_t>(m), 0);
-  if (!Diff(before.data() + prefix, n, after.data() + prefix, m, kMaxEdits, removed, added)) {
+  if (n == m) {
+    // As many commands as before: most frames change some in place. Pairing them by place is
+    // a common subsequence too, and found at once.
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+      if (!before[prefix + i].SameAs(after[prefix + i])) {
+        removed[i] = 1;
+        added[i] = 1;
+      }
+    }
+  } else if (!Diff(before.data() + prefix, n, after.data() + prefix, m, kMaxEdits, removed, added)) {
     std::fill(removed.begin(), removed.end(), 1);
     std::fill(added.begin(), added.end(), 1);
   }
-  // Each changed command's bounds join a rectangle that covers no more with it than the two
-  // did apart; then the cheapest pairs join until few enough remain.
-  std::vector<PixelRect> rects;
-  auto add = [&](PixelRect r) {
-    for (std::size_t i = 0; i < rects.size();) {
-      if (MergeCost(rects[i], r) <= 0) {
-        r = r.Union(rects[i]);
-        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
-        i = 0;
-      } else {
-        ++i;
-      }
-    }
-    rects.push_back(r);
-  };
-  auto collect = [&](const std::vector<DrawCommand>& list, const std::vector<char>& changed) {
-    for (std::size_t i = 0; i < changed.size(); ++i) {
-      if (changed[i] != 0) {
+  std::vector<PixelRect> changed;
+  auto collect = [&](const std::vector<DrawCommand>& list, const std::vector<char>& marks) {
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      if (marks[i] != 0) {
         const PixelRect r = list[prefix + i].bounds.Intersection(output);
         if (!r.Empty()) {
-          add(r);
+          changed.push_back(r);
         }
       }
     }
   };
   collect(before, removed);
   collect(after, added);
-  constexpr std::size_t kMaxPairwise = 64;
-  if (rects.size() > kMaxPairwise) {
-    PixelRect all;
-    for (const PixelRect& r : rects) {
-      all = all.Union(r);
+  // Top to bottom, each changed area joins a rectangle that covers no more with it than the
+  // two did apart (a label on its brick, a brick over its old place); then the cheapest
+  // pairs join until few enough remain.
+  std::sort(changed.begin(), changed.end(),
+            [](const PixelRect& a, const PixelRect& b) { return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0; });
+  std::vector<PixelRect> rects;
+  constexpr std::size_t kRecent = 8;  // sorted by top edge, a host is one of the last few
+  for (const PixelRect& r : changed) {
+    const auto from = rects.size() > kRecent ? rects.end() - static_cast<std::ptrdiff_t>(kRecent) : rects.begin();
+    auto host = std::find_if(from, rects.end(), [&](const PixelRect& o) { return MergeCost(o, r) <= 0; });
+    if (host != rects.end()) {
+      *host = host->Union(r);
+    } else {
+      rects.push_back(r);
     }
-    return {all};
+  }
+  // Many rectangles first pair off with their neighbours top to bottom, halving their count,
+  // so that the search for the cheapest pair stays small.
+  constexpr std::size_t kMaxPairwise = 24;
+  while (rects.size() > kMaxPairwise) {
+    std::sort(rects.begin(), rects.end(),
+              [](const PixelRect& a, const PixelRect& b) { return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0; });
+    std::vector<PixelRect> paired;
+    for (std::size_t i = 0; i < rects.size(); i += 2) {
+      paired.push_back(i + 1 < rects.size() ? rects[i].Union(rects[i + 1]) : rects[i]);
+    }
+    rects = std::move(paired);
   }
   while (rects.size() > std::max<std::size_t>(maxRects, 1)) {
     std::size_t bestI = 0;

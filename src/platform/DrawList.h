@@ -44,7 +44,8 @@ struct DrawCommand {
   PixelRect opaque;
   std::size_t hash = 0;  // of everything above; equal commands have equal hashes
 
-  [[nodiscard]] bool SameAs(const DrawCommand& o) const;
+  [[nodiscard]] bool SameAs(const DrawCommand& o) const { return hash == o.hash && SameFields(o); }
+  [[nodiscard]] bool SameFields(const DrawCommand& o) const;
 };
 
 // Records what a frame draws instead of drawing it. measure fills each command's bounds
