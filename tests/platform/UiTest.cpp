@@ -401,5 +401,39 @@ TEST_F(UiTest, MainCameraPrefersTheTaggedActiveOne) {
   EXPECT_EQ(Camera::main(), nullptr);
 }
 
+// Canvases and cameras are found from those that exist; the answer is what a walk of the
+// scene gives: hierarchy order, inactive subtrees and destroyed components left out.
+TEST_F(UiTest, CanvasesAndCamerasAreFoundInHierarchyOrder) {
+  GameObject* late = GameObject::Create("late");
+  GameObject* early = GameObject::Create("early");
+  auto* nestedDeep = GameObject::Create("deep", GameObject::Create("mid", early))->AddComponent<Canvas>();
+  auto* rootLate = late->AddComponent<Canvas>();
+  auto* rootEarly = early->AddComponent<Canvas>();
+  early->SetSiblingIndex(0);
+  GameObject* hidden = GameObject::Create("hidden", late);
+  auto* inHidden = hidden->AddComponent<Canvas>();
+  hidden->SetActive(false);
+  auto* gone = GameObject::Create("gone", late)->AddComponent<Canvas>();
+  GameObject* kept = GameObject::Create("kept");
+  auto* persistent = kept->AddComponent<Canvas>();
+  DontDestroyOnLoad(kept);
+  const std::vector<Canvas*> expected{rootEarly, nestedDeep, rootLate, gone, persistent};
+  EXPECT_EQ(FindObjectsOfType<Canvas>(), expected);
+  Destroy(gone->gameObject());
+  Frame();
+  const std::vector<Canvas*> afterDestroy{rootEarly, nestedDeep, rootLate, persistent};
+  EXPECT_EQ(FindObjectsOfType<Canvas>(), afterDestroy);
+  hidden->SetActive(true);
+  const std::vector<Canvas*> shown{rootEarly, nestedDeep, rootLate, inHidden, persistent};
+  EXPECT_EQ(FindObjectsOfType<Canvas>(), shown);
+
+  auto* second = GameObject::Create("second")->AddComponent<Camera>();
+  auto* first = GameObject::Create("first")->AddComponent<Camera>();
+  first->gameObject()->SetSiblingIndex(0);
+  const std::vector<Camera*> cameras{first, second};
+  EXPECT_EQ(FindObjectsOfType<Camera>(), cameras);
+  EXPECT_EQ(Camera::main(), first) << "the first active camera when none is tagged";
+}
+
 }  // namespace
 }  // namespace quarrow
