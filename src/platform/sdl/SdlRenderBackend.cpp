@@ -8,7 +8,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "platform/Log.h"
 
@@ -424,7 +427,15 @@ _TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {
       return nullptr;
     }
     const char* path = bold ? kBoldFontPath : kRegularFontPath;
-    font.reset(TTF_OpenFont(path, pixelSize));
+    // The whole file in memory: FreeType reads glyphs in many small pieces, each a seek and
+    // a read of the file otherwise.
+    std::vector<unsigned char>& data = fontData_[face];
+    if (data.empty()) {
+      std::ifstream in(path, std::ios::binary);
+      data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    SDL_RWops* memory = data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+    font.reset(memory != nullptr ? TTF_OpenFontRW(memory, 1, pixelSize) : nullptr);
     if (!font) {
       fontWarned_[face] = true;
       Debug::LogError(std::string("cannot open font ") + path + ": " + TTF_GetError());

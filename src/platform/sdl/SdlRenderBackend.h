@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/DrawList.h"
 #include "platform/Render.h"
@@ -133,6 +134,8 @@ class SdlRenderBackend final : public RenderBackend {
   LruCache<std::string, SdlSurfacePtr> resized_{kResizedCacheSize};
   std::optional<SurfacePainter> painter_;
   std::optional<SDL_Color> pendingClear_;
+  // The font files, read once; each open face reads from its own (and must close first).
+  std::vector<unsigned char> fontData_[2];
   // Changing an open face's size is far cheaper than opening the file again, and labels
   // change size every frame while they are animated.
   FontPtr fonts_[2];
