@@ -13,7 +13,6 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
-#include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlHeadless.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -107,11 +106,6 @@ int RunWindow(const Options& options) {
   if (!session) {
     return 1;
   }
-  const std::unique_ptr<SdlAudioDevice> audio = SdlAudioDevice::Open();
-  Audio::UseDevice(audio.get());
-  struct UninstallAudio {
-    ~UninstallAudio() { Audio::UseDevice(nullptr); }
-  } uninstallAudio;
   try {
     window->Run(*session->world);
   } catch (const AssetError& e) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -18,8 +19,10 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlOffscreen.h"
 #include "platform/sdl/SdlRenderBackend.h"
@@ -285,6 +288,19 @@ std::optional<std::string> ProbeAcceleratedDevice(const std::string& drivers) {
   return answer.substr(1);
 }
 
+// Whether the machine has a device an accelerated renderer could run on: a DRM node, or
+// NVIDIA's own. Without one, OpenGL can only be a rasteriser on the CPU.
+bool HasGpuDevice() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) {
+      return true;
+    }
+  }
+  return std::filesystem::exists("/dev/nvidia0", ignored);
+}
+
 std::int64_t MonotonicNanoseconds() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -304,15 +320,17 @@ struct FrameReport {
   std::int64_t firstShownNs = 0;
   std::vector<double> frameCpuSeconds;
 
+  // The first frame (which rasterises every text once) counts as start-up, not play.
   void Write(RenderPath renderPath) const {
     std::ofstream out(path);
-    std::vector<double> sorted = frameCpuSeconds;
+    std::vector<double> sorted(frameCpuSeconds.begin() + (frameCpuSeconds.empty() ? 0 : 1), frameCpuSeconds.end());
     std::sort(sorted.begin(), sorted.end());
     const double busiest = sorted.empty() ? 0 : sorted.back();
     const double p99 = sorted.empty() ? 0 : sorted[(sorted.size() - 1) * 99 / 100];
     out << "path=" << (renderPath == RenderPath::Gpu ? "gpu" : "painter") << '\n'
         << "device=" << device << '\n'
         << "first_frame_shown_ns=" << firstShownNs << '\n'
+        << "first_frame_cpu_us=" << (frameCpuSeconds.empty() ? 0 : frameCpuSeconds.front() * 1e6) << '\n'
         << "frames=" << sorted.size() << '\n'
         << "busiest_frame_cpu_us=" << busiest * 1e6 << '\n'
         << "p99_frame_cpu_us=" << p99 * 1e6 << '\n';
@@ -326,6 +344,8 @@ struct SdlWindow::Impl {
   SDL_Window* window = nullptr;
   std::unique_ptr<Canvas> canvas;
   std::optional<FrameReport> report;
+  bool wantSound = false;
+  std::unique_ptr<SdlAudioDevice> audio;
   SdlInput input;
   bool vsync = false;
   int refreshRate = 60;
@@ -342,6 +362,10 @@ struct SdlWindow::Impl {
       report->Write(canvas->Path());
     }
     canvas.reset();
+    if (audio) {
+      Audio::UseDevice(nullptr);
+      audio.reset();
+    }
     if (window != nullptr) {
       SDL_DestroyWindow(window);
     }
@@ -406,6 +430,11 @@ struct SdlWindow::Impl {
       }
     }
     redraw = false;
+    if (wantSound) {
+      wantSound = false;
+      audio = SdlAudioDevice::Open();
+      Audio::UseDevice(audio.get());
+    }
     next = world.SecondsUntilNextWork();
     busy = next && *next <= 0;
   }
@@ -480,7 +509,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     return nullptr;
   }
   std::optional<std::string> probed;
-  if (settings.renderer == RendererChoice::Auto) {
+  if (settings.renderer == RendererChoice::Auto && HasGpuDevice()) {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     probed = ProbeAcceleratedDevice(chosen != nullptr && *chosen != '\0' ? chosen : drivers);
   }
@@ -495,6 +524,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   }
   auto impl = std::make_unique<Impl>();
   impl->assetsDir = settings.assetsDir;
+  impl->wantSound = settings.sound;
   impl->window = SDL_CreateWindow("Quarrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
                                   settings.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (impl->window == nullptr) {
@@ -552,7 +582,7 @@ Vector2Int SdlWindow::ScreenSize() const { return {impl_->outputW, impl_->output
 
 void SdlWindow::Run(World& world) {
   Impl& w = *impl_;
-  w.lastTick = NowSeconds();
+  w.lastTick = NowSeconds() - w.MinFrameInterval();  // the first frame is due at once
   while (!w.quit) {
     w.WaitForNextFrame(world);
     if (w.quit) {

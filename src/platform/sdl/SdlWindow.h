@@ -16,6 +16,9 @@ struct WindowSettings {
   int height = 960;
   std::string assetsDir;  // sprites load from <assetsDir>/Sprites/
   RendererChoice renderer = RendererChoice::Auto;
+  // Opens the default sound output once the first frame is shown (opening it can take a
+  // tenth of a second), and installs it for the window's lifetime.
+  bool sound = true;
 };
 
 class SdlWindow final : public FrontEnd {
