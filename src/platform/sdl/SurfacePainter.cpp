@@ -266,7 +266,24 @@ bool SurfacePainter::FillTurned(const SDL_FPoint q[4], float radius, SDL_Color c
   for (int y = clip.y; y < clip.y + clip.h; ++y) {
     std::uint32_t* row = Row(target_, y);
     const float py = static_cast<float>(y) + 0.5F;
-    for (int x = clip.x; x < clip.x + clip.w; ++x) {
+    // The pixel centres of this row within half a pixel of the quad, from its edges; the
+    // rounded shape lies inside the quad.
+    float from = static_cast<float>(clip.x);
+    float to = static_cast<float>(clip.x + clip.w - 1);
+    for (std::size_t i = 0; i < 4; ++i) {
+      const float rest = eb[i] * py + ec[i] + 0.5F;  // ea·x + rest > 0 inside
+      if (ea[i] > 1e-6F) {
+        from = std::max(from, std::floor(-rest / ea[i] - 0.5F));
+      } else if (ea[i] < -1e-6F) {
+        to = std::min(to, std::ceil(-rest / ea[i] - 0.5F));
+      } else if (rest <= 0) {
+        to = from - 1;
+      }
+    }
+    if (!(from <= to)) {
+      continue;
+    }
+    for (int x = static_cast<int>(from); x <= static_cast<int>(to); ++x) {
       const float px = static_cast<float>(x) + 0.5F;
       float cover = 0;
       if (rounded) {
