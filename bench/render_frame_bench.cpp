@@ -1,9 +1,11 @@
 // The slowest frames of a landing cascade, update and render together, as the window's
 // painter draws them: the real game scene drawn by the game's painter into a memory
 // surface, repainting only what changed, on a crowded board where one dropped 2 sets off
-// a chain of merges from the floor up to 2^18. Each iteration plays the whole cascade; its
-// time is the CPU time of its slowest frame. Counters: the 99th percentile over every frame
-// of every run, and the slowest update and render parts.
+// a chain of merges from the floor up to 2^18. Each iteration replays the same seeded
+// cascade; its time is the CPU time of its slowest frame. A frame's cost is the least CPU
+// time it took over the replays (the work is the same each time; what the machine's other
+// load adds is not), and the counters give the largest such cost (busiest_frame_ms), the
+// 99th percentile of them, and the slowest frame as measured in any one replay.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -47,7 +49,8 @@ void BM_CascadeFrames(benchmark::State& state) {
     GameRun::Fail(error);
   }
   const Vector2Int spawn{kColumns / 2, kRows - 1};
-  std::vector<double> frameSeconds;
+  std::vector<double> frameSeconds;  // every frame of every replay
+  std::vector<double> leastSeconds;  // per frame of the cascade, over the replays
   double busiestUpdate = 0;
   double busiestRender = 0;
   std::int64_t highest = 0;
@@ -58,7 +61,7 @@ void BM_CascadeFrames(benchmark::State& state) {
     offscreen->Draw(world);  // the picture caches, as the frames before the drop
     world.PostKey(KeyCode::DownArrow, true);
     double busiest = 0;
-    for (int frame = 0; frame < kMaxFrames; ++frame) {
+    for (std::size_t frame = 0; frame < static_cast<std::size_t>(kMaxFrames); ++frame) {
       if (frame == 1) {
         world.PostKey(KeyCode::DownArrow, false);
       }
@@ -71,6 +74,11 @@ void BM_CascadeFrames(benchmark::State& state) {
       busiestUpdate = std::max(busiestUpdate, updated - start);
       busiestRender = std::max(busiestRender, end - updated);
       frameSeconds.push_back(end - start);
+      if (leastSeconds.size() <= frame) {
+        leastSeconds.push_back(end - start);
+      } else {
+        leastSeconds[frame] = std::min(leastSeconds[frame], end - start);
+      }
       if (frame > 1 && !GameRun::Board().IsAnimating() && GameRun::Record().CurrentBrickCoords() == spawn) {
         break;
       }
@@ -80,8 +88,9 @@ void BM_CascadeFrames(benchmark::State& state) {
   }
   const auto iterations = static_cast<double>(state.iterations());
   state.counters["frames_per_cascade"] = static_cast<double>(frameSeconds.size()) / iterations;
-  state.counters["p99_frame_ms"] = Quantile(frameSeconds, 0.99) * 1e3;
-  state.counters["busiest_frame_ms"] = Quantile(frameSeconds, 1.0) * 1e3;
+  state.counters["p99_frame_ms"] = Quantile(leastSeconds, 0.99) * 1e3;
+  state.counters["busiest_frame_ms"] = Quantile(leastSeconds, 1.0) * 1e3;
+  state.counters["busiest_frame_any_run_ms"] = Quantile(frameSeconds, 1.0) * 1e3;
   state.counters["busiest_update_ms"] = busiestUpdate * 1e3;
   state.counters["busiest_render_ms"] = busiestRender * 1e3;
   state.counters["highest_brick"] = static_cast<double>(highest);

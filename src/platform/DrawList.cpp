@@ -157,7 +157,7 @@ void DrawList::DrawText(const Vector2 corners[4], std::string_view text, const T
 void DrawList::ReplayInto(RenderBackend& target, const PixelRect& area) const {
   std::size_t first = 0;
   for (std::size_t i = commands_.size(); i-- > 0;) {
-    if (commands_[i].opaque.Contains(area)) {
+    if (commands_[i].Hides(area)) {
       first = i;
       break;
     }

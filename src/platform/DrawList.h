@@ -40,8 +40,11 @@ struct DrawCommand {
   TextStyle style;   // Text
   // Every pixel the command may touch (Clear: the whole output).
   PixelRect bounds;
-  // Pixels it paints opaquely, whatever was there before (may be empty).
-  PixelRect opaque;
+  // Rectangles of pixels it paints opaquely, whatever was there before (any may be empty).
+  std::array<PixelRect, 3> opaque{};
+  [[nodiscard]] bool Hides(const PixelRect& area) const {
+    return opaque[0].Contains(area) || opaque[1].Contains(area) || opaque[2].Contains(area);
+  }
   std::size_t hash = 0;  // of everything above; equal commands have equal hashes
 
   [[nodiscard]] bool SameAs(const DrawCommand& o) const { return hash == o.hash && SameFields(o); }

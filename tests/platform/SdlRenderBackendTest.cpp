@@ -176,13 +176,16 @@ TEST_F(SdlRenderBackendTest, OpaquePartIsExactlyTheFillColourAndNothingElseClaim
     std::copy(c.quad.c, c.quad.c + 4, command.corners.begin());
     command.color = Color{1, 1, 1, c.alpha};
     command.cornerRadius = c.radius;
-    const PixelRect opaque = backend().OpaquePart(command);
-    EXPECT_EQ(!opaque.Empty(), c.opaque);
-    for (int y = opaque.y0; y < opaque.y1; ++y) {
-      for (int x = opaque.x0; x < opaque.x1; ++x) {
-        ASSERT_EQ(Pixel(x, y), kWhite) << x << "," << y;
+    bool claimed = false;
+    for (const PixelRect& opaque : backend().OpaqueParts(command)) {
+      claimed = claimed || !opaque.Empty();
+      for (int y = opaque.y0; y < opaque.y1; ++y) {
+        for (int x = opaque.x0; x < opaque.x1; ++x) {
+          ASSERT_EQ(Pixel(x, y), kWhite) << x << "," << y;
+        }
       }
     }
+    EXPECT_EQ(claimed, c.opaque);
   }
 }
 

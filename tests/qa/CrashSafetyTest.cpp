@@ -193,8 +193,9 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
   TempDir dir;
   const fs::path script = dir.path() / "play.txt";
   WriteFile(script, KillScript());
-  // Kills spread over the time one whole session takes on this machine, so that where
-  // they land does not depend on its speed.
+  // Kills spread over the first half of the time one whole session takes on this machine
+  // (the script ends its game about a third of the way in), so that where they land does
+  // not depend on the machine's speed.
   int maxDelayMs = 0;
   {
     const Clock::time_point began = Clock::now();
@@ -203,7 +204,7 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
         dir.path());
     ASSERT_EQ(whole.Wait().status, 0);
     maxDelayMs = std::max(
-        20, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count()));
+        20, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count() / 2));
   }
   fs::path dataDir;
   Tally tally;

@@ -602,10 +602,10 @@ PixelRect SdlRenderBackend::Bounds(const DrawCommand& command) {
       .Intersection(whole);
 }
 
-PixelRect SdlRenderBackend::OpaquePart(const DrawCommand& command) const {
+std::array<PixelRect, 3> SdlRenderBackend::OpaqueParts(const DrawCommand& command) const {
   const PixelRect whole = OutputBounds();
   if (command.kind == DrawCommand::Kind::Clear) {
-    return whole;  // drawn at full alpha
+    return {whole};  // drawn at full alpha
   }
   if (command.kind != DrawCommand::Kind::Quad || ToByte(command.color.a) != 255) {
     return {};
@@ -620,13 +620,16 @@ PixelRect SdlRenderBackend::OpaquePart(const DrawCommand& command) const {
   const PixelRect rect{box->x0, box->y0, box->x1, box->y1};
   const float r = std::min(command.cornerRadius, std::min(w, h) / 2);
   if (r < 0.5F) {
-    return rect.Intersection(whole);
+    return {rect.Intersection(whole)};
   }
-  // Rounded: the band between the corners along the longer side; a pixel of spare.
+  // Rounded: the bands between the corners, and the rectangle whose corners touch the arcs
+  // (a pixel centre inset by (r − ½)(1 − 1/√2) is fully covered); each with a pixel spare.
   const int inset = static_cast<int>(std::ceil(r)) + 1;
-  const PixelRect across{rect.x0, rect.y0 + inset, rect.x1, rect.y1 - inset};
-  const PixelRect along{rect.x0 + inset, rect.y0, rect.x1 - inset, rect.y1};
-  return (across.Area() >= along.Area() ? across : along).Intersection(whole);
+  const int diagonal = static_cast<int>(std::ceil((r - 0.5F) * (1 - 1 / std::sqrt(2.0F)))) + 1;
+  return {
+      PixelRect{rect.x0, rect.y0 + inset, rect.x1, rect.y1 - inset}.Intersection(whole),
+      PixelRect{rect.x0 + inset, rect.y0, rect.x1 - inset, rect.y1}.Intersection(whole),
+      PixelRect{rect.x0 + diagonal, rect.y0 + diagonal, rect.x1 - diagonal, rect.y1 - diagonal}.Intersection(whole)};
 }
 
 void SdlRenderBackend::SetClip(const std::optional<PixelRect>& clip) {

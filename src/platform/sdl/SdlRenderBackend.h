@@ -3,6 +3,7 @@
 // Screen coordinates (origin bottom-left, y up) are flipped to the renderer's output.
 // Given the surface a software renderer draws into, axis-aligned drawing writes its pixels
 // directly and only turned quads go through the renderer.
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -62,12 +63,12 @@ class SdlRenderBackend final : public RenderBackend {
   [[nodiscard]] PixelRect OutputBounds() const;
   // Output pixels that command may touch, for repainting only what changed.
   [[nodiscard]] PixelRect Bounds(const DrawCommand& command);
-  // Output pixels that command paints opaquely, whatever is below.
-  [[nodiscard]] PixelRect OpaquePart(const DrawCommand& command) const;
+  // Rectangles of output pixels that command paints opaquely, whatever is below.
+  [[nodiscard]] std::array<PixelRect, 3> OpaqueParts(const DrawCommand& command) const;
   // Fills the command's bounds and opaque part.
   void Measure(DrawCommand& command) {
     command.bounds = Bounds(command);
-    command.opaque = OpaquePart(command);
+    command.opaque = OpaqueParts(command);
   }
   // Limits drawing to clip (output pixels) until set again; nullopt lifts it. A pixel
   // inside is drawn exactly as without a clip.

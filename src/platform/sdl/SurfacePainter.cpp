@@ -283,7 +283,54 @@ bool SurfacePainter::FillTurned(const SDL_FPoint q[4], float radius, SDL_Color c
     if (!(from <= to)) {
       continue;
     }
+    // Within it, the pixels surely covered in full (a hundredth of a pixel spare): at least
+    // half a pixel inside every edge; for a rounded quad, also r inside the sides of one
+    // axis, away from the corners. They take the span fill; the rest are covered one by one.
+    auto inner = [&](float sideNeed, float endNeed, float& lo, float& hi) {
+      lo = from;
+      hi = to;
+      for (std::size_t i = 0; i < 4; ++i) {
+        const float need = (i % 2 == 0 ? sideNeed : endNeed) + 0.01F;
+        const float rest = eb[i] * py + ec[i] - need;  // ea·x + rest ≥ 0 for the centre x
+        if (ea[i] > 1e-6F) {
+          lo = std::max(lo, std::ceil(-rest / ea[i] - 0.5F));
+        } else if (ea[i] < -1e-6F) {
+          hi = std::min(hi, std::floor(-rest / ea[i] - 0.5F));
+        } else if (rest < 0) {
+          hi = lo - 1;
+        }
+      }
+    };
+    float fullFrom = 0;
+    float fullTo = -1;
+    if (rounded) {
+      float aFrom = 0;
+      float aTo = -1;
+      float bFrom = 0;
+      float bTo = -1;
+      inner(r, 0.5F, aFrom, aTo);
+      inner(0.5F, r, bFrom, bTo);
+      const bool aSome = aFrom <= aTo;
+      const bool bSome = bFrom <= bTo;
+      if (aSome && bSome && aFrom <= bTo + 1 && bFrom <= aTo + 1) {
+        fullFrom = std::min(aFrom, bFrom);
+        fullTo = std::max(aTo, bTo);
+      } else if (aSome || bSome) {
+        const bool takeA = aSome && (!bSome || aTo - aFrom >= bTo - bFrom);
+        fullFrom = takeA ? aFrom : bFrom;
+        fullTo = takeA ? aTo : bTo;
+      }
+    } else {
+      inner(0.5F, 0.5F, fullFrom, fullTo);
+    }
+    if (fullFrom <= fullTo) {
+      FillSpan(row + static_cast<int>(fullFrom), static_cast<int>(fullTo - fullFrom) + 1, rgb, color.a);
+    }
     for (int x = static_cast<int>(from); x <= static_cast<int>(to); ++x) {
+      if (fullFrom <= fullTo && static_cast<float>(x) == fullFrom) {
+        x = static_cast<int>(fullTo);
+        continue;
+      }
       const float px = static_cast<float>(x) + 0.5F;
       float cover = 0;
       if (rounded) {
