@@ -401,6 +401,31 @@ TEST_F(UiTest, MainCameraPrefersTheTaggedActiveOne) {
   EXPECT_EQ(Camera::main(), nullptr);
 }
 
+// Each frame is drawn from where the rectangles stand then, however the last one was drawn.
+TEST_F(UiTest, FramesDrawRectanglesWhereTheyAreNow) {
+  GameObject* canvas = CreateCanvas();
+  GameObject* parent = GameObject::Create("parent", canvas);
+  parent->transform().Anchor({0.5F, 0.5F}, {200, 200});
+  GameObject* child = GameObject::Create("child", parent);
+  child->transform().Anchor({0, 0}, {20, 20}, {10, 10});
+  child->AddComponent<Image>();
+  Frame();
+  test::FakeRenderBackend first;
+  world.Render(first);
+  parent->transform().anchoredPosition = {50, 0};
+  child->transform().sizeDelta = {40, 20};
+  test::FakeRenderBackend second;
+  world.Render(second);
+  const auto before = first.Of(test::FakeRenderBackend::Kind::Quad);
+  const auto after = second.Of(test::FakeRenderBackend::Kind::Quad);
+  ASSERT_EQ(before.size(), 1U);
+  ASSERT_EQ(after.size(), 1U);
+  const float scale = Canvas::ScaleFactor();
+  EXPECT_FLOAT_EQ(after[0].corners[0].x - before[0].corners[0].x, 40 * scale) << "moved 50, grown 20 about its centre";
+  EXPECT_FLOAT_EQ(after[0].corners[3].x - after[0].corners[0].x, 40 * scale);
+  EXPECT_FLOAT_EQ(child->transform().position().x - before[0].corners[0].x, 60 * scale) << "and asked after drawing";
+}
+
 // Canvases and cameras are found from those that exist; the answer is what a walk of the
 // scene gives: hierarchy order, inactive subtrees and destroyed components left out.
 TEST_F(UiTest, CanvasesAndCamerasAreFoundInHierarchyOrder) {
