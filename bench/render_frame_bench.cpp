@@ -99,7 +99,7 @@ BENCHMARK(BM_CascadeFrames)
     ->Args({540, 960})
     ->Args({2160, 3840})
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/Math.h"
 
@@ -53,6 +56,35 @@ std::uint32_t Rgb(SDL_Color c) { return (std::uint32_t{c.r} << 16) | (std::uint3
 
 // Paints count pixels from p with rgb at coverage a; the source's share of each channel is
 // the same for every pixel.
+#if defined(__x86_64__) && defined(__GNUC__)
+// FillSpan's blend eight pixels at a time where the processor has AVX2: the same sums and
+// rounding as the four-pixel loop. Returns how many pixels it painted.
+__attribute__((target("avx2"))) int BlendSpanWide(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i source = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(rgb)), zero);
+  const __m256i sourceShare =
+      _mm256_add_epi16(_mm256_mullo_epi16(source, _mm256_set1_epi16(static_cast<short>(a))), _mm256_set1_epi16(0x80));
+  const __m256i keep = _mm256_set1_epi16(static_cast<short>(255 - a));
+  const __m256i rgbOnly = _mm256_set1_epi32(0x00FFFFFF);
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x));
+    // Unpacking and packing stay within each 128-bit half, so the pixels keep their places.
+    const __m256i tlo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep), sourceShare);
+    const __m256i thi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep), sourceShare);
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(tlo, _mm256_srli_epi16(tlo, 8)), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(thi, _mm256_srli_epi16(thi, 8)), 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x), _mm256_and_si256(_mm256_packus_epi16(lo, hi), rgbOnly));
+  }
+  return x;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+#endif
+
 void FillSpan(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
   if (count <= 0 || a == 0) {
     return;
@@ -63,6 +95,11 @@ void FillSpan(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
   }
   const std::uint32_t ia = 255 - a;
   int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (count >= 8 && HasAvx2()) {
+    x = BlendSpanWide(p, count, rgb, a);
+  }
+#endif
 #if defined(__SSE2__)
   // Four pixels at a time in 16-bit lanes (the compiler's own vectorising of the loop below
   // is held back by its 32-bit products): the same sums and rounding.
