@@ -41,7 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   int previousLine = 0;
+  long frames = 0;
   for (const ScriptStep& step : *steps) {
+    frames += FramesOf(step);
+    if (frames > kMaxScriptFrames) {
+      Fail("a script beyond the limit of frames in all", text);
+    }
     if (step.line <= previousLine || step.line > lines) {
       Fail("steps are not in line order", text);
     }
@@ -65,10 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           Fail("a drag step count beyond the limit", text);
         }
         break;
+      case ScriptOp::TapCell:
+        if (step.cell.x < 0 || step.cell.y < 0 || step.cell.x > kMaxScriptCell || step.cell.y > kMaxScriptCell) {
+          Fail("a cell beyond the limit", text);
+        }
+        break;
       case ScriptOp::Click:
       case ScriptOp::Screenshot:
+      case ScriptOp::Inspect:
         if (step.argument.empty()) {
-          Fail("a click or screenshot without its argument", text);
+          Fail("a click, screenshot or inspect without its argument", text);
         }
         break;
       case ScriptOp::Key:

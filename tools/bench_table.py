@@ -43,6 +43,8 @@ FIGURES = {
     "BM_HeadlessSimulationSpeed": [
         ("Headless simulation speed, simulated s per wall s (median)", "simulated_per_wall_second", "x", 1300, True)],
     "BM_LandingCascade": [("Busiest landing-cascade frame, update only, CPU", "busiest_frame_us", "us", 1000, False)],
+    "BM_CloudPushOfAGameRecord": [
+        ("Cloud push of a full-board record (atomic write, 2 fsyncs)", "real", "ms", None, False)],
 }
 # Figures of tools/window_bench.py: (figure, key, unit, target); one set per renderer.
 WINDOW_FIGURES = [

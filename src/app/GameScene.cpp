@@ -2,13 +2,19 @@
 // "Corvane" board.
 #include "app/GameScene.h"
 
+#include "app/CloudObjects.h"
 #include "app/CorvaneBoard.h"
 #include "app/GameScreen.h"
+#include "economy/AdsConfig.h"
+#include "economy/AdsController.h"
+#include "economy/ShowAds.h"
+#include "economy/VideoAdsController.h"
 #include "platform/Effect.h"
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "progress/GameIds.h"
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
 
@@ -24,7 +30,9 @@ void RegisterGameScene() {
   Effects::Register("DestroyVFX");
   Effects::Register("CoinVFX");
   const GamePresetValues preset = LoadGamePreset(kBoardGameId);
+  GameIds::Register(kBoardGameId);
   const std::string aboutUrl = LoadAboutUrl();
+  AdsConfig::Set(LoadAdsConfig());
   SceneManager::Register(kGameSceneName, [preset, aboutUrl](Scene&) {
     GameObject* cameraObject = GameObject::Create("Main Camera");
     cameraObject->tag = "MainCamera";
@@ -35,6 +43,7 @@ void RegisterGameScene() {
     canvas->AddComponent<GraphicRaycaster>();
 
     GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>();
+    BuildCloudObjects(canvas);
     UserProgress::Current().SetCurrentGameId(kBoardGameId);
 
     // The screen around the board (counters, menu, sound and level buttons); the board
@@ -42,6 +51,16 @@ void RegisterGameScene() {
     const GameScreen screen = BuildGameScreen(cameraObject, canvas, preset, aboutUrl);
     GameObject* board = Instantiate(MakeCorvaneBoardTemplate(preset), screen.playFrame);
     board->name = kBoardGameId;
+
+    // The ad placements; panels with monetize buttons register with the controller.
+    const AdsConfig& ads = AdsConfig::Current();
+    GameObject* adsObject = GameObject::Create("Ads");
+    auto* adsController = adsObject->AddComponent<AdsController>();
+    adsController->bannerAdUnitId = ads.bannerAdUnitId;
+    adsController->interstitialAdUnitId = ads.interstitialAdUnitId;
+    adsController->rewardedAdUnitId = ads.rewardedAdUnitId;
+    adsObject->AddComponent<VideoAdsController>()->GameId = ads.videoAdsGameId;
+    adsObject->AddComponent<ShowAds>();
   });
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
-#include "platform/World.h"
+#include "platform/Resources.h"
 
 namespace quarrow {
 
@@ -179,27 +179,26 @@ std::shared_ptr<const AudioClip> SharedClip(std::size_t i) {
 }  // namespace
 
 SoundCollection* AddSoundCollection(GameObject* owner) {
+  SoundCollection* collection = nullptr;
   // Built as one tree so that every field is set before the players are enabled.
-  const bool deferred = World::Exists();
-  if (deferred) {
-    World::Current().BeginBuild();
-  }
-  auto* collection = owner->AddComponent<SoundCollection>();
-  for (std::size_t i = 0; i < kSettings.size(); ++i) {
-    const SfxSetting& setting = kSettings[i];
-    GameObject* child = GameObject::Create(std::string("Sfx") + setting.name, owner);
-    auto* source = child->AddComponent<AudioSource>();
-    source->loadClip = [i] { return SharedClip(i); };
-    auto* player = child->AddComponent<PlaySfx>();
-    player->source = source;
-    player->minPitch = setting.minPitch;
-    player->maxPitch = setting.maxPitch;
-    player->playOnAwake = false;
-    collection->collection.push_back({setting.id, player});
-  }
-  if (deferred) {
-    World::Current().EndBuild();
-  }
+  (void)Instantiate(
+      [&](GameObject* parent) {
+        collection = parent->AddComponent<SoundCollection>();
+        for (std::size_t i = 0; i < kSettings.size(); ++i) {
+          const SfxSetting& setting = kSettings[i];
+          GameObject* child = GameObject::Create(std::string("Sfx") + setting.name, parent);
+          auto* source = child->AddComponent<AudioSource>();
+          source->loadClip = [i] { return SharedClip(i); };
+          auto* player = child->AddComponent<PlaySfx>();
+          player->source = source;
+          player->minPitch = setting.minPitch;
+          player->maxPitch = setting.maxPitch;
+          player->playOnAwake = false;
+          collection->collection.push_back({setting.id, player});
+        }
+        return parent;
+      },
+      owner);
   return collection;
 }
 

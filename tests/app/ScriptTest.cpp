@@ -1,7 +1,10 @@
 #include "app/Script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +47,8 @@ TEST(ScriptParseTest, GoodLines) {
       {"   tap 1 2   # the corner", ScriptOp::Tap, 0, {1, 2}, {}, ""},
       {"\ttap\t1\t2\r", ScriptOp::Tap, 0, {1, 2}, {}, ""},
       {"click Title # comment", ScriptOp::Click, 0, {}, {}, "Title"},
+      {"inspect Ad Banner", ScriptOp::Inspect, 0, {}, {}, "Ad Banner"},
+      {"tap-cell 4 7", ScriptOp::TapCell, 0, {}, {}, ""},
   };
   for (const Case& c : cases) {
     ScriptError error;
@@ -59,6 +64,9 @@ TEST(ScriptParseTest, GoodLines) {
     EXPECT_EQ(s.argument, c.argument) << c.line;
     if (c.op == ScriptOp::Key) {
       EXPECT_EQ(s.key, c.key) << c.line;
+    }
+    if (c.op == ScriptOp::TapCell) {
+      EXPECT_EQ(s.cell, (Vector2Int{4, 7})) << c.line;
     }
   }
 }
@@ -98,6 +106,11 @@ TEST(ScriptParseTest, BadLinesNameTheProblem) {
       {"click   # nobody", "click needs"},
       {"screenshot", "screenshot needs"},
       {"dump now", "dump takes no arguments"},
+      {"inspect", "inspect needs an object name"},
+      {"tap-cell 1", "tap-cell needs"},
+      {"tap-cell -1 0", "tap-cell needs"},
+      {"tap-cell 0 1.5", "tap-cell needs"},
+      {"tap-cell 1001 0", "tap-cell needs"},
   };
   for (const Case& c : cases) {
     ScriptError error;
@@ -106,6 +119,57 @@ TEST(ScriptParseTest, BadLinesNameTheProblem) {
     EXPECT_EQ(error.line, 2) << c.line;
     EXPECT_NE(error.reason.find(c.reason), std::string::npos) << c.line << " gave: " << error.reason;
   }
+}
+
+TEST(ScriptParseTest, AWholeScriptIsBoundInLinesAndFrames) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int badLine;  // 0: accepted
+  };
+  const auto repeat = [](const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+      text += line + "\n";
+    }
+    return text;
+  };
+  const std::string full = "frames " + std::to_string(kMaxScriptFrames);
+  const Case cases[] = {
+      {"FramesUpToTheLimit", "frames 1\nframes " + std::to_string(kMaxScriptFrames - 1) + "\n", 0},
+      {"FramesOverTheLimit", full + "\nframes 1\n", 2},
+      {"WaitsAddUp", repeat("wait 100000", 2), 2},
+      {"KeysCountTheirFrames", "frames " + std::to_string(kMaxScriptFrames - 1) + "\nkey left\n", 2},
+      {"DragsCountTheirSteps", "frames " + std::to_string(kMaxScriptFrames - 10) + "\ndrag 0 0 1 1 9\n", 2},
+      {"LinesUpToTheLimit", repeat("# note", kMaxScriptLines - 1) + "dump", 0},
+      {"LinesOverTheLimit", repeat("", kMaxScriptLines) + "dump", kMaxScriptLines + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptError error;
+    const auto steps = ParseScript(c.text, error);
+    EXPECT_EQ(steps.has_value(), c.badLine == 0) << error.reason;
+    if (c.badLine != 0) {
+      EXPECT_EQ(error.line, c.badLine);
+      EXPECT_NE(error.reason.find("at most"), std::string::npos) << error.reason;
+    }
+  }
+}
+
+TEST(ScriptParseTest, AScriptFileAboveTheSizeLimitIsRefusedUnread) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("quarrow-script-" + std::to_string(getpid()) + ".txt");
+  for (const std::size_t size : {kMaxScriptBytes, kMaxScriptBytes + 1}) {
+    SCOPED_TRACE(size);
+    std::ofstream(file, std::ios::binary) << std::string(size - 1, '#') << '\n';
+    std::string error;
+    const auto script = LoadScript(file.string(), error);
+    EXPECT_EQ(script.has_value(), size <= kMaxScriptBytes) << error;
+    if (!script) {
+      EXPECT_NE(error.find("larger than 4194304 bytes"), std::string::npos) << error;
+    }
+  }
+  std::filesystem::remove(file);
 }
 
 TEST(ScriptParseTest, CommentsAndBlankLinesKeepLineNumbers) {
@@ -317,6 +381,46 @@ TEST_F(ScriptRunTest, AFailedScreenshotStopsTheScript) {
   EXPECT_EQ(Run("frames 1\nscreenshot b.png\nframes 1"), 1);
   EXPECT_EQ(err.str(), "quarrow: s.txt:2: cannot write b.png\n");
   EXPECT_EQ(host.frames, 1);
+}
+
+TEST_F(ScriptRunTest, InspectPrintsOneLinePerObject) {
+  GameObject* canvas = GameObject::Find("Canvas");
+  GameObject* panel = GameObject::Create("Panel", canvas);
+  panel->transform().Anchor({0, 0}, {200, 100}, {100, 860});  // window rect [0, 50, 200, 100]
+  panel->AddComponent<Image>();
+  GameObject* button = GameObject::Create("Buy \"now\"", panel);
+  button->transform().StretchToParent();
+  button->AddComponent<Image>();
+  button->AddComponent<Button>();
+  GameObject::Create("Label", button)->AddComponent<Text>()->text = "Buy";
+  GameObject* covered = GameObject::Create("Covered", canvas);
+  covered->transform().Anchor({0, 0}, {200, 100}, {100, 860});
+  covered->SetSiblingIndex(0);  // under the panel
+  covered->AddComponent<Image>();
+  covered->AddComponent<Button>();
+  GameObject* off = GameObject::Create("Off", canvas);
+  off->AddComponent<Toggle>();
+  off->SetActive(false);
+  Frame();
+
+  ASSERT_EQ(Run("inspect Buy \"now\"\ninspect Covered\ninspect Off\ninspect Nobody"), 0) << err.str();
+  EXPECT_EQ(out.str(), "{\"inspect\": \"Buy \\\"now\\\"\", \"found\": true, \"active\": true, \"text\": \"Buy\", "
+                       "\"clickable\": true, \"rect\": [0, 50, 200, 100]}\n"
+                       "{\"inspect\": \"Covered\", \"found\": true, \"active\": true, \"text\": null, "
+                       "\"clickable\": false, \"rect\": [0, 50, 200, 100]}\n"
+                       "{\"inspect\": \"Off\", \"found\": true, \"active\": false, \"text\": null, "
+                       "\"clickable\": false, \"rect\": [220, 430, 100, 100]}\n"
+                       "{\"inspect\": \"Nobody\", \"found\": false, \"active\": false, \"text\": null, "
+                       "\"clickable\": false, \"rect\": [0, 0, 0, 0]}\n");
+  EXPECT_EQ(host.frames, 0) << "inspecting takes no frame";
+
+  // The same object in a screen twice as large, and in one with margins at the sides.
+  out.str("");
+  Screen::Set(1080, 1920);
+  Frame();
+  ASSERT_EQ(Run("inspect Panel", {1080, 1920}), 0);
+  EXPECT_NE(out.str().find("\"rect\": [0, 50, 200, 100]"), std::string::npos) << out.str();
+  Screen::Set(540, 960);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // reason about (cells of 50 × 50 units from (20, 40), one unit = one screen pixel).
 // Boards are written and read as rows of numbers, top row first, "." for an empty cell.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "board/GameController_Quarrow.h"
 #include "board/InputController.h"
 #include "board/NumberedBrick.h"
+#include "common/TempDir.h"
 #include "common/WorldFixture.h"
 #include "platform/Animator.h"
 #include "platform/Resources.h"
@@ -49,6 +49,7 @@ class TestBoard : public GameController_Quarrow {
   using GameController_Quarrow::nextBrick;
   using GameController_Quarrow::Normalize;
   using GameController_Quarrow::SetStartAndEndIndex;
+  using GameController_Quarrow::SpawnBrick;
   using GameController_Quarrow::SpawnCell;
   using GameController_Quarrow::startIndex;
   using BaseGameControllerOf<GameStateQuarrow>::gameState;
@@ -85,13 +86,10 @@ class BoardFixture : public WorldFixture {
   static constexpr const char* kGameId = "Corvane";
 
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarrow-board-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    assets_ = pattern;
-    std::filesystem::create_directories(assets_ / "Themes");
-    std::ofstream(assets_ / "Themes" / "ThemesCollectionCorvane.json") << kThemes;
+    std::filesystem::create_directories(assets_.path() / "Themes");
+    std::ofstream(assets_.path() / "Themes" / "ThemesCollectionCorvane.json") << kThemes;
     previousRoot_ = Resources::Root();
-    Resources::SetRoot(assets_.string());
+    Resources::SetRoot(assets_.path().string());
     ResetSingletons();
     Resources::RegisterTemplate("DestroyVFX",
                                 [](GameObject* parent) { return GameObject::Create("DestroyVFX", parent); });
@@ -107,7 +105,6 @@ class BoardFixture : public WorldFixture {
     ResetSingletons();
     Resources::ClearTemplates();
     Resources::SetRoot(previousRoot_);
-    std::filesystem::remove_all(assets_);
   }
 
   static void ResetSingletons() {
@@ -226,6 +223,20 @@ class BoardFixture : public WorldFixture {
     UserProgress::Current().SetGameState(kGameId, std::move(record));
   }
 
+  // Puts bricks straight onto the live board of a started game and stores it: for boards
+  // that a stored game may not hold (a brick above a gap, a number outside the table).
+  void PlaceOnBoard(const std::vector<std::string>& rows) {
+    const std::vector<std::int64_t> values = FieldFromRows(rows, setup.size);
+    for (int x = 0; x < setup.size.x; ++x) {
+      for (int y = 0; y < setup.size.y; ++y) {
+        if (const std::int64_t v = values[static_cast<std::size_t>(x * setup.size.y + y)]; v != 0) {
+          board->field(x, y) = board->SpawnBrick({x, y}, v, false);
+        }
+      }
+    }
+    board->SaveGame();
+  }
+
   static std::vector<std::int64_t> FieldFromRows(const std::vector<std::string>& rows, Vector2Int size) {
     EXPECT_EQ(static_cast<int>(rows.size()), size.y) << "one text row per board row";
     std::vector<std::int64_t> values(static_cast<std::size_t>(size.x * size.y), 0);
@@ -318,7 +329,7 @@ class BoardFixture : public WorldFixture {
      "buttonColors":["#FFFFFF"],"emptyColor":"#FFFFFF","fieldColor":"#222222","text":"#EEEEEE","backgroundColor":"#111111"}
   ]})";
 
-  std::filesystem::path assets_;
+  TempDir assets_{"quarrow-board"};
   std::string previousRoot_;
   ObjectHandle boardHandle_;
 };
