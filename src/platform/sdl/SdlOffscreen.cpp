@@ -69,10 +69,11 @@ bool SaveRgb888Png(const SDL_Surface& surface, const std::string& path, std::str
   bool written = false;
   if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
-    // The fastest deflate level with the Sub filter: a few times quicker to write than the
-    // default, at about the same size for pictures of flat colour.
+    // The fastest deflate level and no filter: several times quicker to write than the
+    // default, and for pictures of flat colour about as small (runs of a colour repeat
+    // three bytes back, which deflate finds unfiltered).
     png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(surface.w), static_cast<png_uint_32>(surface.h), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -443,8 +442,15 @@ _TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {
     // a read of the file otherwise.
     std::vector<unsigned char>& data = fontData_[face];
     if (data.empty()) {
-      std::ifstream in(path, std::ios::binary);
-      data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      std::ifstream in(path, std::ios::binary | std::ios::ate);
+      const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+      if (size > 0) {
+        data.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(data.data()), size)) {
+          data.clear();
+        }
+      }
     }
     SDL_RWops* memory = data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
     font.reset(memory != nullptr ? TTF_OpenFontRW(memory, 1, pixelSize) : nullptr);
