@@ -2,6 +2,7 @@
 // "Corvane" board.
 #include "app/GameScene.h"
 
+#include "app/BoostersScreen.h"
 #include "app/CorvaneBoard.h"
 #include "app/GameScreen.h"
 #include "platform/Effect.h"
@@ -9,6 +10,7 @@
 #include "platform/Resources.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "boosters/BoosterPreset.h"
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
 
@@ -25,6 +27,7 @@ void RegisterGameScene() {
   Effects::Register("CoinVFX");
   const GamePresetValues preset = LoadGamePreset(kBoardGameId);
   const std::string aboutUrl = LoadAboutUrl();
+  (void)LoadGameBoosters(kBoardGameId);
   SceneManager::Register(kGameSceneName, [preset, aboutUrl](Scene&) {
     GameObject* cameraObject = GameObject::Create("Main Camera");
     cameraObject->tag = "MainCamera";
@@ -40,8 +43,8 @@ void RegisterGameScene() {
     // The screen around the board (counters, menu, sound and level buttons); the board
     // goes into its play frame.
     const GameScreen screen = BuildGameScreen(cameraObject, canvas, preset, aboutUrl);
-    GameObject* board = Instantiate(MakeCorvaneBoardTemplate(preset), screen.playFrame);
-    board->name = kBoardGameId;
+    // The selector builds the board into the play frame, with its boosters bar.
+    BuildGameSelector(canvas, screen.playFrame, preset, kBoardGameId, MakeCorvaneBoardTemplate(preset));
   });
 }
 

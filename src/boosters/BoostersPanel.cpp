@@ -1,0 +1,99 @@
+#include "boosters/BoostersPanel.h"
+
+#include <algorithm>
+
+#include "boosters/BoostersController.h"
+#include "platform/UI.h"
+#include "progress/UserProgress.h"
+
+namespace quarrow {
+
+void BoostersPanel::Awake() {
+  const Ref<BoostersPanel> self(this);
+  hideConnections_.assign(hideButtons.size(), 0);
+  for (std::size_t i = 0; i < hideButtons.size(); ++i) {
+    if (Button* b = hideButtons[i].Get()) {
+      hideConnections_[i] = b->onClick.Add([self] {
+        if (BoostersPanel* s = self.Get()) {
+          s->Hide();
+        }
+      });
+    }
+  }
+}
+
+void BoostersPanel::OnDestroy() {
+  for (std::size_t i = 0; i < hideConnections_.size() && i < hideButtons.size(); ++i) {
+    if (Button* b = hideButtons[i].Get()) {
+      b->onClick.Remove(hideConnections_[i]);
+    }
+  }
+  hideConnections_.clear();
+}
+
+std::string BoostersPanel::Item() const {
+  return preset != nullptr ? UserProgress::Current().CurrentGameId() + preset->name : std::string();
+}
+
+void BoostersPanel::Init(const BoosterPreset& p) {
+  preset = &p;
+  Show();
+}
+
+void BoostersPanel::Show() {
+  UpdatePanel();
+  if (GameObject* c = content.Get()) {
+    c->SetActive(true);
+  }
+}
+
+void BoostersPanel::Hide() {
+  if (GameObject* c = content.Get()) {
+    c->SetActive(false);
+  }
+}
+
+void BoostersPanel::UpdatePanel() {
+  if (preset == nullptr) {
+    return;
+  }
+  if (Image* i = icon.Get()) {
+    i->sprite = preset->Icon;
+  }
+  if (Text* t = count.Get()) {
+    t->text = "x " + std::to_string(preset->CountToBuy);
+  }
+  if (Text* t = description.Get()) {
+    t->text = WrapWords(preset->Description, static_cast<std::size_t>(std::max(1, descriptionLineLength)));
+  }
+}
+
+std::string BoostersPanel::WrapWords(const std::string& text, std::size_t lineLength) {
+  std::string out;
+  std::size_t lineStart = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t space = text.find(' ', i);
+    const std::size_t end = space == std::string::npos ? text.size() : space;
+    const std::string word = text.substr(i, end - i);
+    if (!out.empty() && out.size() - lineStart + 1 + word.size() > lineLength) {
+      out += '\n';
+      lineStart = out.size();
+    } else if (!out.empty()) {
+      out += ' ';
+    }
+    out += word;
+    i = end + 1;
+  }
+  return out;
+}
+
+void BoostersPanel::OnPurchaseComplete() {
+  if (preset == nullptr) {
+    return;
+  }
+  BoostersController::Instance().OnBoosterPurchased(*preset);
+  Hide();
+}
+
+}  // namespace quarrow
