@@ -54,6 +54,7 @@ class TestBoard : public GameController_Quarrow {
   using GameController_Quarrow::startIndex;
   using BaseGameControllerOf<GameStateQuarrow>::gameState;
 
+  using BaseGameController::BoosterRunning;
   using BaseGameController::OnHighlightedTargetClick;
 
   int targetClicks = 0;
