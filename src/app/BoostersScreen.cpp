@@ -17,9 +17,9 @@ namespace {
 using Kind = SetThemeColor::ColorType;
 namespace N = BoosterNames;
 
-constexpr float kButtonSide = 62;
-constexpr float kBarGap = 12;  // between the board's background and the bar
-constexpr float kIconSide = 40;
+constexpr float kButtonSide = 56;
+constexpr float kBarGap = 8;  // between the board's background and the bar
+constexpr float kIconSide = 38;
 constexpr float kBadgeSide = 26;
 constexpr float kPanelWidth = 420;
 constexpr float kPanelHeight = 440;

@@ -5,6 +5,10 @@
 #include "app/BoostersScreen.h"
 #include "app/CorvaneBoard.h"
 #include "app/GameScreen.h"
+#include "economy/AdsConfig.h"
+#include "economy/AdsController.h"
+#include "economy/ShowAds.h"
+#include "economy/VideoAdsController.h"
 #include "platform/Effect.h"
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
@@ -28,6 +32,7 @@ void RegisterGameScene() {
   const GamePresetValues preset = LoadGamePreset(kBoardGameId);
   const std::string aboutUrl = LoadAboutUrl();
   (void)LoadGameBoosters(kBoardGameId);
+  AdsConfig::Set(LoadAdsConfig());
   SceneManager::Register(kGameSceneName, [preset, aboutUrl](Scene&) {
     GameObject* cameraObject = GameObject::Create("Main Camera");
     cameraObject->tag = "MainCamera";
@@ -43,6 +48,16 @@ void RegisterGameScene() {
     // The screen around the board (counters, menu, sound and level buttons); the board
     // goes into its play frame.
     const GameScreen screen = BuildGameScreen(cameraObject, canvas, preset, aboutUrl);
+    // The ad placements; panels with monetize buttons register with the controller.
+    const AdsConfig& ads = AdsConfig::Current();
+    GameObject* adsObject = GameObject::Create("Ads");
+    auto* adsController = adsObject->AddComponent<AdsController>();
+    adsController->bannerAdUnitId = ads.bannerAdUnitId;
+    adsController->interstitialAdUnitId = ads.interstitialAdUnitId;
+    adsController->rewardedAdUnitId = ads.rewardedAdUnitId;
+    adsObject->AddComponent<VideoAdsController>()->GameId = ads.videoAdsGameId;
+    adsObject->AddComponent<ShowAds>();
+
     // The selector builds the board into the play frame, with its boosters bar.
     BuildGameSelector(canvas, screen.playFrame, preset, kBoardGameId, MakeCorvaneBoardTemplate(preset));
   });
