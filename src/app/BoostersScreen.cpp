@@ -5,6 +5,8 @@
 
 #include "boosters/BoosterButton.h"
 #include "boosters/BoostersPanel.h"
+#include "economy/MonetizeButton.h"
+#include "economy/PriceLabel.h"
 #include "platform/GameObject.h"
 #include "platform/UI.h"
 #include "shell/GameSelector.h"
@@ -22,7 +24,7 @@ constexpr float kBarGap = 8;  // between the board's background and the bar
 constexpr float kIconSide = 38;
 constexpr float kBadgeSide = 26;
 constexpr float kPanelWidth = 420;
-constexpr float kPanelHeight = 440;
+constexpr float kPanelHeight = 450;
 constexpr float kPanelIconSide = 120;
 constexpr Color kScrim{0, 0, 0, 0.62F};
 constexpr Color kOnAccent{1, 1, 1, 1};
@@ -201,7 +203,16 @@ BoostersPanel* BuildPanel(GameObject* canvas) {
   Text* descriptionText = Label(description, "", 21, false);
   descriptionText->shrinkToFit = false;
 
+  PriceLabel* price = BuildPriceLabel(card, "BoostersPrice", {150, 40});
+  price->transform().anchorMin = price->transform().anchorMax = {0.5F, 1};
+  price->transform().anchoredPosition = {0, -336};
+  MonetizeButton* pay = BuildMonetizeButton(card, {260, 64});
+  pay->transform().anchorMin = pay->transform().anchorMax = {0.5F, 1};
+  pay->transform().anchoredPosition = {0, -396};
+
   auto* panel = layer->AddComponent<BoostersPanel>();
+  panel->priceLabel = price;
+  panel->monetizeButton = pay;
   panel->content = content;
   panel->icon = iconImage;
   panel->count = countText;

@@ -17,7 +17,7 @@ inline constexpr const char* Bar = "BoostersBar";
 inline constexpr const char* Blocker = "BoostersBlocker";
 inline constexpr const char* Panel = "BoostersPanel";  // the panel's content; active while shown
 inline constexpr const char* PanelClose = "BoostersPanelClose";
-inline constexpr const char* PanelBuy = "BuyButton";
+
 }  // namespace BoosterNames
 
 // Drawing orders: the blocker covers the screen, armed targets and the armed button lie

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "boosters/BoostersController.h"
+#include "economy/AdsController.h"
+#include "economy/MonetizeButton.h"
+#include "economy/PriceLabel.h"
 #include "platform/UI.h"
 #include "progress/UserProgress.h"
 
@@ -22,7 +25,24 @@ void BoostersPanel::Awake() {
   }
 }
 
+void BoostersPanel::Start() {
+  const Ref<BoostersPanel> self(this);
+  if (MonetizeButton* pay = monetizeButton.Get()) {
+    purchaseConnection_ = pay->PurchaseComplete.Add([self] {
+      if (BoostersPanel* s = self.Get()) {
+        s->OnPurchaseComplete();
+      }
+    });
+  }
+  if (AdsController* ads = AdsController::Instance()) {
+    ads->SetBoostersPanel(content.Get(), monetizeButton.Get());
+  }
+}
+
 void BoostersPanel::OnDestroy() {
+  if (MonetizeButton* pay = monetizeButton.Get()) {
+    pay->PurchaseComplete.Remove(purchaseConnection_);
+  }
   for (std::size_t i = 0; i < hideConnections_.size() && i < hideButtons.size(); ++i) {
     if (Button* b = hideButtons[i].Get()) {
       b->onClick.Remove(hideConnections_[i]);
@@ -65,6 +85,15 @@ void BoostersPanel::UpdatePanel() {
   }
   if (Text* t = description.Get()) {
     t->text = WrapWords(preset->Description, static_cast<std::size_t>(std::max(1, descriptionLineLength)));
+  }
+  const std::string item = Item();
+  if (PriceLabel* label = priceLabel.Get()) {
+    label->SetPrice(item, preset->Price);
+  }
+  // May complete the purchase at once, when videos watched before cover the price.
+  if (MonetizeButton* pay = monetizeButton.Get()) {
+    pay->SetPrice(item, preset->Price);
+    pay->gameObject()->SetActive(true);
   }
 }
 

@@ -9,6 +9,8 @@
 namespace quarrow {
 
 class Image;
+class MonetizeButton;
+class PriceLabel;
 class Text;
 
 class BoostersPanel : public Panel {
@@ -16,6 +18,8 @@ class BoostersPanel : public Panel {
   Ref<Image> icon;
   Ref<Text> description;
   Ref<Text> count;  // "x " and the pack size
+  Ref<PriceLabel> priceLabel;
+  Ref<MonetizeButton> monetizeButton;
 
   int descriptionLineLength = 34;         // characters; the description is broken at spaces
   const BoosterPreset* preset = nullptr;  // the booster on sale; set before Show()
@@ -35,10 +39,14 @@ class BoostersPanel : public Panel {
 
   // Connects the hide buttons only: the panel has no show toggle.
   void Awake() override;
+  // Listens to the monetize button for good, and offers it the rewarded videos that are
+  // watched while the panel is shown.
+  void Start() override;
   void OnDestroy() override;
 
  private:
   std::vector<ConnectionId> hideConnections_;  // parallel to hideButtons
+  ConnectionId purchaseConnection_ = 0;
 };
 
 }  // namespace quarrow

@@ -214,10 +214,12 @@ bool GameSelector::IsBoosterArmed() const { return selected_ != nullptr; }
 void GameSelector::OnBoosterSelected(const BoosterPreset& preset, bool isPurchased) {
   BoostersController::Instance().SetCurrentBooster(&preset);
   if (!isPurchased) {
+    // Minimised first: showing the panel may complete the purchase at once (videos watched
+    // earlier cover the price), and that arms the booster on the restored board.
+    MinimizeCurrentGame(true);
     if (BoostersPanel* panel = boostersPanel.Get()) {
       panel->Init(preset);
     }
-    MinimizeCurrentGame(true);
     return;
   }
   if (selected_ != nullptr && selected_ != &preset) {
