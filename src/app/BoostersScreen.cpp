@@ -177,6 +177,8 @@ BoostersPanel* BuildPanel(GameObject* canvas) {
   GameObject* layer = Layer("BoostersPanelLayer", canvas, kBoostersPanelSortingOrder);
   GameObject* content = GameObject::Create(N::Panel, layer);
   content->transform().StretchToParent();
+  // Hidden from the start: the monetize button first asks for a video when it is shown.
+  content->SetActive(false);
 
   GameObject* scrim = GameObject::Create("BoostersPanelScrim", content);
   scrim->transform().StretchToParent();
@@ -218,7 +220,6 @@ BoostersPanel* BuildPanel(GameObject* canvas) {
   panel->count = countText;
   panel->description = descriptionText;
   panel->hideButtons = {close, scrimButton};
-  content->SetActive(false);
   return panel;
 }
 

@@ -3,6 +3,7 @@
 #include "app/GameScene.h"
 
 #include "app/BoostersScreen.h"
+#include "app/CloudObjects.h"
 #include "app/CorvaneBoard.h"
 #include "app/GameScreen.h"
 #include "economy/AdsConfig.h"
@@ -15,6 +16,7 @@
 #include "platform/UI.h"
 #include "platform/World.h"
 #include "boosters/BoosterPreset.h"
+#include "progress/GameIds.h"
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
 
@@ -30,6 +32,7 @@ void RegisterGameScene() {
   Effects::Register("DestroyVFX");
   Effects::Register("CoinVFX");
   const GamePresetValues preset = LoadGamePreset(kBoardGameId);
+  GameIds::Register(kBoardGameId);
   const std::string aboutUrl = LoadAboutUrl();
   (void)LoadGameBoosters(kBoardGameId);
   AdsConfig::Set(LoadAdsConfig());
@@ -43,6 +46,7 @@ void RegisterGameScene() {
     canvas->AddComponent<GraphicRaycaster>();
 
     GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>();
+    BuildCloudObjects(canvas);
     UserProgress::Current().SetCurrentGameId(kBoardGameId);
 
     // The screen around the board (counters, menu, sound and level buttons); the board

@@ -116,16 +116,11 @@ class GameOverNotice : public Component {
   Ref<Text> score;
 
   void Start() override {
-    board_ = FindObjectOfType<BaseGameController>();
-    if (BaseGameController* b = board_.Get()) {
-      connection_ = b->GameOver.Add([this] { Show(); });
+    if (BaseGameController* b = FindObjectOfType<BaseGameController>()) {
+      connection_ = b->GameOver.Connect([this] { Show(); });
     }
   }
-  void OnDestroy() override {
-    if (BaseGameController* b = board_.Get()) {
-      b->GameOver.Remove(connection_);
-    }
-  }
+  void OnDestroy() override { connection_.Disconnect(); }
 
  private:
   void Show() {
@@ -139,8 +134,7 @@ class GameOverNotice : public Component {
     }
   }
 
-  Ref<BaseGameController> board_;
-  ConnectionId connection_ = 0;
+  ScopedConnection<> connection_;
 };
 
 // ---------------------------------------------------------------- building blocks
@@ -267,12 +261,7 @@ void BuildTopBar(GameObject* frame, const GamePresetValues& board) {
   iconImage->sprite = sfx->sfxOn.sprite;
   Tint(icon, Kind::Text);
   sfx->icon = iconImage;
-  const Ref<SfxButton> sfxRef(sfx);
-  soundButton->onClick.Add([sfxRef] {
-    if (SfxButton* s = sfxRef.Get()) {
-      s->ChangeState();
-    }
-  });
+  soundButton->onClick.Add(Bind(sfx, &SfxButton::ChangeState));
 }
 
 // The score cards sit level with the next-brick preview, one at each side, reaching out to
@@ -321,8 +310,7 @@ void BuildScoreCards(GameObject* frame, const GamePresetValues& board) {
 }
 
 void BuildHint(GameObject* frame) {
-  // Above the ad banner's strip along the bottom of the screen.
-  GameObject* hint = Pinned("ControlsHint", frame, {0.5F, 0}, {500, 26}, {0, HouseAds::kBannerHeight + 6});
+  GameObject* hint = Pinned("ControlsHint", frame, {0.5F, 0}, {500, 26}, {0, 14});
   Label(hint, "Drag or tap a column, release to drop", 17, false, kCaptionAlpha);
 }
 
@@ -365,8 +353,6 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
 
   // The running level's button is drawn selected; the colours stay for the life of the scene.
   const LevelType running = StoredLevelType();
-  const Ref<DifficultyController> controllerRef(difficulty);
-  const Ref<LevelChoiceHint> hintRef(hint);
   for (const LevelType level : {LevelType::Simple, LevelType::Infinite}) {
     const bool simple = level == LevelType::Simple;
     const bool selected = level == running;
@@ -382,18 +368,9 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
     (simple ? difficulty->simple : difficulty->infinite) = tint;
     auto* button = obj->AddComponent<Button>();
     InnerLabel(obj, LevelName(level), 26, selected);
-    button->onClick.Add([controllerRef, hintRef, simple] {
-      if (DifficultyController* c = controllerRef.Get()) {
-        if (simple) {
-          c->SetLevelSimple();
-        } else {
-          c->SetLevelInfinite();
-        }
-      }
-      if (LevelChoiceHint* h = hintRef.Get()) {
-        h->Refresh();
-      }
-    });
+    button->onClick.Add(
+        Bind(difficulty, simple ? &DifficultyController::SetLevelSimple : &DifficultyController::SetLevelInfinite));
+    button->onClick.Add(Bind(hint, &LevelChoiceHint::Refresh));
   }
 
   MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false)
@@ -476,7 +453,12 @@ GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePre
   screen.safeArea = Stretched("SafeArea", canvas);
   screen.safeArea->AddComponent<SafeArea>();
 
-  screen.playFrame = Pinned(N::PlayFrame, screen.safeArea, {0.5F, 0.5F}, Canvas::kReferenceResolution);
+  // The ad banner's strip along the bottom of the screen stays free: nothing of the game
+  // goes under it.
+  GameObject* gameArea = Stretched("GameArea", screen.safeArea);
+  gameArea->transform().sizeDelta = {0, -HouseAds::kBannerHeight};
+  gameArea->transform().anchoredPosition = {0, HouseAds::kBannerHeight / 2};
+  screen.playFrame = Pinned(N::PlayFrame, gameArea, {0.5F, 0.5F}, Canvas::kReferenceResolution);
   screen.playFrame->AddComponent<FitReferenceFrame>();
 
   // One composition: it keeps together in windows of any shape.

@@ -23,10 +23,8 @@ struct Options {
   std::string assetsDir;               // where assets/ lives (found next to the binary or in the source tree)
   std::vector<std::string> storeArgs;  // "store" subcommand and its arguments, when given
   AdsMode ads = AdsMode::House;        // --ads house|none|fail
+  std::string cloudDir;                // resolved: --cloud-dir, else <dataDir>/cloud
+  bool offline = false;                // --offline: no sign-in to the game services
 };
-
-// The two front ends over the one frame loop. Both return the process exit status.
-int RunWindow(const Options& options);
-int RunHeadless(const Options& options);
 
 }  // namespace quarrow

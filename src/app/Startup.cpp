@@ -10,26 +10,31 @@
 #include "app/GameScene.h"
 #include "economy/AdsConfig.h"
 #include "platform/Application.h"
+#include "platform/CloudFolderServices.h"
 #include "platform/HouseAds.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "progress/CloudVariables.h"
+#include "progress/SavedGameManager.h"
 
 namespace quarrow {
 
 GameSession::~GameSession() {
+  if (world) {
+    if (SavedGameManager* manager = SavedGameManager::Instance()) {
+      manager->PushOnQuit();
+    }
+  }
   world.reset();
   AdNetworks::Use(nullptr);
   VideoAdsSdk::Use(nullptr);
   ads.reset();
+  GameServices::Use(nullptr);
+  services.reset();
   PlayerPrefs::Use(nullptr);
   store.reset();
   Debug::SetLogFile("");
-}
-
-void SetScreenSize(int width, int height) {
-  Screen::Set(width, height);
-  Screen::SetSafeArea({0, 0, static_cast<float>(width), static_cast<float>(height)});
 }
 
 std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, int screenHeight, std::ostream& err) {
@@ -46,6 +51,12 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
     return nullptr;
   }
   PlayerPrefs::Use(session->store.get());
+  CloudVariables::Reset();
+  if (!options.offline) {
+    const std::string cloudDir = options.cloudDir.empty() ? DefaultCloudDir(options.dataDir) : options.cloudDir;
+    session->services = std::make_unique<CloudFolderServices>(cloudDir);
+    GameServices::Use(session->services.get());
+  }
   Debug::SetLogFile((std::filesystem::path(options.dataDir) / "quarrow.log").string());
   Resources::SetRoot(options.assetsDir);
   Random::InitState(options.seed
@@ -64,13 +75,6 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
     return nullptr;
   }
   return session;
-}
-
-Vector2 WindowPointToScreen(Vector2 point, Vector2 windowSize, Vector2 screenSize) {
-  if (windowSize.x <= 0 || windowSize.y <= 0) {
-    return {};
-  }
-  return {point.x * screenSize.x / windowSize.x, screenSize.y - point.y * screenSize.y / windowSize.y};
 }
 
 }  // namespace quarrow

@@ -116,11 +116,13 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   void PlaySound(SoundId id) const;
   [[nodiscard]] const std::string& GameId() const;
   [[nodiscard]] bool IsValidWindow(int start, int end) const;
+  // Copies the stored game to its backup key with one warning, before a new game replaces it.
+  void KeepStoredGameAside(const std::string& problem);
 
-  ConnectionId leftConnection_ = 0;
-  ConnectionId rightConnection_ = 0;
-  ConnectionId downConnection_ = 0;
-  ConnectionId moveConnection_ = 0;
+  ScopedConnection<> leftConnection_;
+  ScopedConnection<> rightConnection_;
+  ScopedConnection<> downConnection_;
+  ScopedConnection<int> moveConnection_;
 };
 
 }  // namespace quarrow

@@ -9,35 +9,23 @@
 namespace quarrow {
 
 void BoosterButton::Awake() {
-  const Ref<BoosterButton> self(this);
   if (Button* b = button.Get()) {
-    clickConnection_ = b->onClick.Add([self] {
-      if (BoosterButton* s = self.Get()) {
-        s->OnClick();
-      }
-    });
+    clickConnection_ = b->onClick.Connect(Bind(this, &BoosterButton::OnClick));
   }
   BoostersController& boosters = BoostersController::Instance();
-  purchasedConnection_ = boosters.BoosterPurchased.Add([self](const BoosterPreset& p) {
-    BoosterButton* s = self.Get();
-    if (s != nullptr && &p == s->preset) {
-      s->UpdateButton();
+  purchasedConnection_ = boosters.BoosterPurchased.Connect(Bind(this, [this](const BoosterPreset& p) {
+    if (&p == preset) {
+      UpdateButton();
     }
-  });
-  proceededConnection_ = boosters.BoosterProceeded.Add([self](const BoosterPreset& /*p*/, bool /*succeed*/) {
-    if (BoosterButton* s = self.Get()) {
-      s->UpdateButton();
-    }
-  });
+  }));
+  proceededConnection_ = boosters.BoosterProceeded.Connect(
+      Bind(this, [this](const BoosterPreset& /*p*/, bool /*succeed*/) { UpdateButton(); }));
 }
 
 void BoosterButton::OnDestroy() {
-  if (Button* b = button.Get()) {
-    b->onClick.Remove(clickConnection_);
-  }
-  BoostersController& boosters = BoostersController::Instance();
-  boosters.BoosterPurchased.Remove(purchasedConnection_);
-  boosters.BoosterProceeded.Remove(proceededConnection_);
+  clickConnection_.Disconnect();
+  purchasedConnection_.Disconnect();
+  proceededConnection_.Disconnect();
 }
 
 void BoosterButton::Init(const BoosterPreset& p, int order) {

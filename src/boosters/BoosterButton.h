@@ -43,9 +43,9 @@ class BoosterButton : public Component {
  private:
   const BoosterPreset* preset = nullptr;  // lives for the process
   int highlightSortingOrder = 0;
-  ConnectionId clickConnection_ = 0;
-  ConnectionId purchasedConnection_ = 0;
-  ConnectionId proceededConnection_ = 0;
+  ScopedConnection<> clickConnection_;
+  ScopedConnection<const BoosterPreset&> purchasedConnection_;
+  ScopedConnection<const BoosterPreset&, bool> proceededConnection_;
 };
 
 }  // namespace quarrow

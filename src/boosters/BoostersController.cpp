@@ -18,7 +18,7 @@ BoostersController& BoostersController::Instance() {
   if (!slot) {
     slot.reset(new BoostersController());
   }
-  if (!slot->progressConnection_.Alive()) {
+  if (!slot->progressConnection_.Connected()) {
     slot->Follow();
   }
   return *slot;
@@ -34,7 +34,7 @@ void BoostersController::ResetInstance() {
 }
 
 void BoostersController::Follow() {
-  progressConnection_.Connect(UserProgress::Current().ProgressUpdate, [this] { OnProgressUpdate(); });
+  progressConnection_ = UserProgress::Current().ProgressUpdate.Connect([this] { OnProgressUpdate(); });
   OnProgressUpdate();
 }
 

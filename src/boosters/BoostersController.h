@@ -8,7 +8,6 @@
 
 #include "boosters/BoosterPreset.h"
 #include "platform/Event.h"
-#include "shell/Counters.h"
 
 namespace quarrow {
 
@@ -49,7 +48,7 @@ class BoostersController {
 
   const BoosterPreset* currentBooster = nullptr;
   std::string currentGameId;
-  GuardedConnection progressConnection_;
+  ScopedConnection<> progressConnection_;
 };
 
 }  // namespace quarrow

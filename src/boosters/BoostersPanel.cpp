@@ -12,27 +12,17 @@
 namespace quarrow {
 
 void BoostersPanel::Awake() {
-  const Ref<BoostersPanel> self(this);
-  hideConnections_.assign(hideButtons.size(), 0);
-  for (std::size_t i = 0; i < hideButtons.size(); ++i) {
-    if (Button* b = hideButtons[i].Get()) {
-      hideConnections_[i] = b->onClick.Add([self] {
-        if (BoostersPanel* s = self.Get()) {
-          s->Hide();
-        }
-      });
+  hideConnections_.clear();
+  for (const Ref<Button>& ref : hideButtons) {
+    if (Button* b = ref.Get()) {
+      hideConnections_.push_back(b->onClick.Connect(Bind(this, &BoostersPanel::Hide)));
     }
   }
 }
 
 void BoostersPanel::Start() {
-  const Ref<BoostersPanel> self(this);
   if (MonetizeButton* pay = monetizeButton.Get()) {
-    purchaseConnection_ = pay->PurchaseComplete.Add([self] {
-      if (BoostersPanel* s = self.Get()) {
-        s->OnPurchaseComplete();
-      }
-    });
+    purchaseConnection_ = pay->PurchaseComplete.Connect(Bind(this, &BoostersPanel::OnPurchaseComplete));
   }
   if (AdsController* ads = AdsController::Instance()) {
     ads->SetBoostersPanel(content.Get(), monetizeButton.Get());
@@ -40,14 +30,7 @@ void BoostersPanel::Start() {
 }
 
 void BoostersPanel::OnDestroy() {
-  if (MonetizeButton* pay = monetizeButton.Get()) {
-    pay->PurchaseComplete.Remove(purchaseConnection_);
-  }
-  for (std::size_t i = 0; i < hideConnections_.size() && i < hideButtons.size(); ++i) {
-    if (Button* b = hideButtons[i].Get()) {
-      b->onClick.Remove(hideConnections_[i]);
-    }
-  }
+  purchaseConnection_.Disconnect();
   hideConnections_.clear();
 }
 

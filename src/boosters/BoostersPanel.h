@@ -45,8 +45,8 @@ class BoostersPanel : public Panel {
   void OnDestroy() override;
 
  private:
-  std::vector<ConnectionId> hideConnections_;  // parallel to hideButtons
-  ConnectionId purchaseConnection_ = 0;
+  std::vector<ScopedConnection<>> hideConnections_;
+  ScopedConnection<> purchaseConnection_;
 };
 
 }  // namespace quarrow

@@ -127,12 +127,7 @@ void AdsController::RequestInterstitial() {
     Retire(std::move(interstitialAd));
   }
   interstitialAd = AdNetworks::Current().CreateInterstitial(interstitialAdUnitId);
-  const Ref<AdsController> self(this);
-  interstitialAd->OnAdClosed.Add([self] {
-    if (AdsController* c = self.Get()) {
-      c->HandleInterstitialClosed();
-    }
-  });
+  interstitialAd->OnAdClosed.Add(Bind(this, &AdsController::HandleInterstitialClosed));
   interstitialAd->LoadAd(AdRequest{});
 }
 
@@ -166,22 +161,9 @@ void AdsController::HandleInterstitialClosed() { RequestInterstitial(); }
 std::unique_ptr<RewardedAd> AdsController::CreateAndLoadRewardedAd(const std::string& adUnitId) {
   std::unique_ptr<RewardedAd> ad = AdNetworks::Current().CreateRewardedAd(adUnitId);
   // The ad's events die with it; the handlers go quiet once this controller is gone.
-  const Ref<AdsController> self(this);
-  ad->OnAdLoaded.Add([self] {
-    if (AdsController* c = self.Get()) {
-      c->HandleRewardedAdLoaded();
-    }
-  });
-  ad->OnUserEarnedReward.Add([self](RewardedAd* sender, const Reward& reward) {
-    if (AdsController* c = self.Get()) {
-      c->HandleUserEarnedReward(sender, reward);
-    }
-  });
-  ad->OnAdClosed.Add([self] {
-    if (AdsController* c = self.Get()) {
-      c->HandleRewardedAdClosed();
-    }
-  });
+  ad->OnAdLoaded.Add(Bind(this, &AdsController::HandleRewardedAdLoaded));
+  ad->OnUserEarnedReward.Add(Bind(this, &AdsController::HandleUserEarnedReward));
+  ad->OnAdClosed.Add(Bind(this, &AdsController::HandleRewardedAdClosed));
   ad->LoadAd(AdRequest{});
   return ad;
 }

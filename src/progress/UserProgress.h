@@ -68,6 +68,10 @@ class UserProgress {
 
   [[nodiscard]] std::string ToJson() const;
   [[nodiscard]] bool FromJson(const std::string& text, std::string& error);
+  // Takes over from a text that FromJson refused the values that still read on their own
+  // there: the game id, the coins, each readable purchased item and purchase progress
+  // entry. Returns the keys taken from (empty when none).
+  std::vector<std::string> SalvageFrom(const std::string& text);
 
  private:
   // Reads and parses the stored text of id as a fresh T; null when absent.

@@ -28,62 +28,35 @@ void GameSelector::Awake() {
     }
   }
   UpdateCurrentGame();
-  const Ref<GameSelector> self(this);
   if (Button* blocker = boostersBlocker.Get()) {
-    blockerConnection_ = blocker->onClick.Add([self] {
-      if (GameSelector* s = self.Get()) {
-        s->OnBoosterDeselected(BoostersController::Instance().CurrentBooster());
-      }
-    });
+    blockerConnection_ = blocker->onClick.Connect(
+        Bind(this, [this] { OnBoosterDeselected(BoostersController::Instance().CurrentBooster()); }));
   }
   // Closing the buy panel without a purchase gives the board back.
   if (BoostersPanel* panel = boostersPanel.Get()) {
     for (const Ref<Button>& b : panel->hideButtons) {
       if (Button* button = b.Get()) {
-        panelCloseConnections_.push_back(button->onClick.Add([self] {
-          if (GameSelector* s = self.Get()) {
-            s->OnPanelClosed();
-          }
-        }));
+        panelCloseConnections_.push_back(button->onClick.Connect(Bind(this, &GameSelector::OnPanelClosed)));
       }
     }
   }
 }
 
 void GameSelector::OnDestroy() {
-  if (Button* blocker = boostersBlocker.Get()) {
-    blocker->onClick.Remove(blockerConnection_);
-  }
-  if (BoostersPanel* panel = boostersPanel.Get()) {
-    std::size_t i = 0;
-    for (const Ref<Button>& b : panel->hideButtons) {
-      if (Button* button = b.Get(); button != nullptr && i < panelCloseConnections_.size()) {
-        button->onClick.Remove(panelCloseConnections_[i++]);
-      }
-    }
-  }
+  blockerConnection_.Disconnect();
   panelCloseConnections_.clear();
+  selectConnections_.clear();
 }
 
 void GameSelector::OnEnable() {
-  const Ref<GameSelector> self(this);
   BoostersController& controller = BoostersController::Instance();
-  proceededConnection_ = controller.BoosterProceeded.Add([self](const BoosterPreset& p, bool succeed) {
-    if (GameSelector* s = self.Get()) {
-      s->OnBoosterProceeded(p, succeed);
-    }
-  });
-  purchasedConnection_ = controller.BoosterPurchased.Add([self](const BoosterPreset& p) {
-    if (GameSelector* s = self.Get()) {
-      s->OnBoosterPurchased(p);
-    }
-  });
+  proceededConnection_ = controller.BoosterProceeded.Connect(Bind(this, &GameSelector::OnBoosterProceeded));
+  purchasedConnection_ = controller.BoosterPurchased.Connect(Bind(this, &GameSelector::OnBoosterPurchased));
 }
 
 void GameSelector::OnDisable() {
-  BoostersController& controller = BoostersController::Instance();
-  controller.BoosterProceeded.Remove(proceededConnection_);
-  controller.BoosterPurchased.Remove(purchasedConnection_);
+  proceededConnection_.Disconnect();
+  purchasedConnection_.Disconnect();
 }
 
 void GameSelector::UpdateCurrentGame() {
@@ -123,26 +96,20 @@ bool GameSelector::IsUnlocked() const {
 }
 
 void GameSelector::UpdateBoosters() {
-  for (std::size_t i = 0; i < boosters.size(); ++i) {
-    if (BoosterButton* b = boosters[i].Get()) {
-      b->Select.Remove(selectConnections_[i]);
-      DestroyImmediate(b->gameObject());
+  selectConnections_.clear();
+  for (const Ref<BoosterButton>& b : boosters) {
+    if (BoosterButton* button = b.Get()) {
+      DestroyImmediate(button->gameObject());
     }
   }
   boosters.clear();
-  selectConnections_.clear();
-  const Ref<GameSelector> self(this);
   for (const BoosterPreset* booster : presets[static_cast<std::size_t>(currentGameIndex)].boosters) {
     GameObject* obj = Instantiate(boosterTemplate, boostersParent.Get());
     auto* button = obj->GetComponent<BoosterButton>();
     assert(button != nullptr && "the booster template needs a BoosterButton on its root");
     obj->name = "Booster" + booster->name;
     button->Init(*booster, highlightSortingOrder);
-    selectConnections_.push_back(button->Select.Add([self](const BoosterPreset& p, bool isPurchased) {
-      if (GameSelector* s = self.Get()) {
-        s->OnBoosterSelected(p, isPurchased);
-      }
-    }));
+    selectConnections_.push_back(button->Select.Connect(Bind(this, &GameSelector::OnBoosterSelected)));
     boosters.emplace_back(button);
     if (booster->Type == BoosterType::Booker) {
       for (int c = 0; c < 2 && c < obj->childCount(); ++c) {

@@ -83,11 +83,11 @@ class GameSelector : public Component {
 
   Ref<BaseGameController> currentGame;
   std::vector<Ref<BoosterButton>> boosters;
-  std::vector<ConnectionId> selectConnections_;  // parallel to boosters
-  ConnectionId blockerConnection_ = 0;
-  ConnectionId proceededConnection_ = 0;
-  ConnectionId purchasedConnection_ = 0;
-  std::vector<ConnectionId> panelCloseConnections_;
+  std::vector<ScopedConnection<const BoosterPreset&, bool>> selectConnections_;
+  ScopedConnection<> blockerConnection_;
+  ScopedConnection<const BoosterPreset&, bool> proceededConnection_;
+  ScopedConnection<const BoosterPreset&> purchasedConnection_;
+  std::vector<ScopedConnection<>> panelCloseConnections_;
   // The booster chosen on the bar and not yet disarmed; armedOnBoard once the board took it.
   const BoosterPreset* selected_ = nullptr;
   bool armedOnBoard_ = false;

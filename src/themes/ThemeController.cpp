@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/Log.h"
+#include "progress/GameIds.h"
 #include "progress/UserProgress.h"
 
 namespace quarrow {
@@ -15,18 +17,25 @@ std::unique_ptr<ThemeController>& Slot() {
   return instance;
 }
 
-std::uint64_t nextSerial = 0;
-
 // The game id whose collection belongs to the player's progress: an id never stored means
-// the default game, so that an empty id and the default compare equal.
-std::string EffectiveGameId() {
+// the default game, so that an empty id and the default compare equal. An id of no known
+// game (a damaged or foreign store) means the default game too: no path is built from it.
+std::string EffectiveGameId(bool report = false) {
   const std::string& id = UserProgress::Current().CurrentGameId();
-  return id.empty() ? std::string(kDefaultGameId) : id;
+  if (id.empty()) {
+    return kDefaultGameId;
+  }
+  if (!GameIds::IsKnown(id)) {
+    if (report) {
+      Debug::LogWarning("game id \"" + id + "\" names no known game; showing the themes of \"" +
+                        std::string(kDefaultGameId) + "\"");
+    }
+    return kDefaultGameId;
+  }
+  return id;
 }
 
 }  // namespace
-
-ThemeController::ThemeController() : serial_(++nextSerial) {}
 
 ThemeController& ThemeController::Instance() {
   auto& slot = Slot();
@@ -35,35 +44,22 @@ ThemeController& ThemeController::Instance() {
     std::unique_ptr<ThemeController> made(new ThemeController());
     made->LoadThemeCollection();
     ThemeController* self = made.get();
-    made->progressConnection = UserProgress::Current().ProgressUpdate.Add([self] { self->OnProgressUpdate(); });
+    made->progressConnection = UserProgress::Current().ProgressUpdate.Connect([self] { self->OnProgressUpdate(); });
     slot = std::move(made);
   }
   return *slot;
 }
 
-void ThemeController::ResetInstance() {
-  auto& slot = Slot();
-  if (!slot) {
-    return;
-  }
-  UserProgress::Current().ProgressUpdate.Remove(slot->progressConnection);
-  slot.reset();
+void ThemeController::ResetInstance() { Slot().reset(); }
+
+ScopedConnection<const ThemePreset&>
+ThemeController::SubscribeThemeChanged(Event<const ThemePreset&>::Handler handler) {
+  return ThemeChanged.Connect(std::move(handler));
 }
 
-ThemeSubscription ThemeController::SubscribeThemeChanged(Event<const ThemePreset&>::Handler handler) {
-  return {serial_, ThemeChanged.Add(std::move(handler)), false};
-}
-
-ThemeSubscription ThemeController::SubscribeThemePurchased(Event<const ThemePreset&>::Handler handler) {
-  return {serial_, ThemePurchased.Add(std::move(handler)), true};
-}
-
-void ThemeController::Unsubscribe(ThemeSubscription& subscription) {
-  auto& slot = Slot();
-  if (slot && subscription.instance == slot->serial_) {
-    (subscription.purchased ? slot->ThemePurchased : slot->ThemeChanged).Remove(subscription.id);
-  }
-  subscription = {};
+ScopedConnection<const ThemePreset&>
+ThemeController::SubscribeThemePurchased(Event<const ThemePreset&>::Handler handler) {
+  return ThemePurchased.Connect(std::move(handler));
 }
 
 void ThemeController::SetCurrentTheme(ThemePtr theme) {
@@ -88,7 +84,7 @@ void ThemeController::OnThemePurchased(const ThemePtr& theme) {
 void ThemeController::SaveCurrentTheme() { UserProgress::Current().SetCurrentThemeId(currentTheme->name); }
 
 void ThemeController::LoadThemeCollection() {
-  const std::string gameId = EffectiveGameId();
+  const std::string gameId = EffectiveGameId(true);
   ThemesCollection collection = ThemesCollection::Load("Themes/ThemesCollection" + gameId);
   currentGameId = gameId;
   themes = std::move(collection.themes);

@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/CorvaneBoard.h"
+#include "app/Frontends.h"
 #include "app/Options.h"
 #include "app/Startup.h"
 #include "platform/KeyValueStore.h"
-#include "platform/Resources.h"
 
 namespace quarrow {
 namespace {
@@ -39,23 +38,12 @@ TEST(BoosterScriptTest, BuysTheExplosionWithCoinsAndTheBoardIsClearedSettledAndS
                                  R"({"currentGameId":"Corvane","coins":100,"purchasedItems":[],"purchaseInProgress":[]})"));
   }
 
-  // Script points of cell centres, from the board's authored layout.
-  const std::string previous = Resources::Root();
-  Resources::SetRoot(QUARROW_SOURCE_ASSETS_DIR);
-  const GamePresetValues::Layout l = LoadGamePreset("Corvane").layout;
-  Resources::SetRoot(previous);
-  const auto cell = [&l](int x, int y) {
-    const float left = l.boardCenterX - l.cellSize * 2.5F;
-    return std::to_string(static_cast<int>(left + l.cellSize * (static_cast<float>(x) + 0.5F))) + " " +
-           std::to_string(static_cast<int>(960 - (l.boardBottom + l.cellSize * (static_cast<float>(y) + 0.5F))));
-  };
   std::ostringstream script;
   script << "frames 5\n";
   for (const int column : {0, 1, 1, 1, 2, 3}) {
-    script << "tap " << cell(column, 4) << "\nwait 1.5\n";
+    script << "tap-cell " << column << " 4\nwait 1.5\n";
   }
-  script << "dump\nclick BoosterExplosion\nframes 20\nclick BuyButton\nframes 5\ntap " << cell(1, 0)
-         << "\nwait 2\ndump\n";
+  script << "dump\nclick BoosterExplosion\nframes 20\nclick BuyButton\nframes 5\ntap-cell 1 0\nwait 2\ndump\n";
   const fs::path path = dir / "script.txt";
   std::ofstream(path) << script.str();
   options.scriptPath = path.string();

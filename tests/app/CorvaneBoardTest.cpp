@@ -52,7 +52,7 @@ TEST(GamePresetTest, MalformedValuesNameTheFileAndTheField) {
       {"\"moveDuration\": 0.08", "\"moveDuration\": 0.01", "moveDuration: must be longer than one frame"},
       {"\"coinProbability\": 0.1", "\"coinProbability\": 1.5", "coinProbability: must lie in 0"},
       {"\"x\": 5", "\"x\": 0", "bricksCount.x: must lie in 1"},
-      {"\"cellSize\": 76", "\"cellSizes\": 76", "layout.cellSize: missing"},
+      {"\"cellSize\": 80", "\"cellSizes\": 80", "layout.cellSize: missing"},
       {"\"spawnColumns\": true", "\"spawnColumns\": 1", "spawnColumns: expected true or false"},
   };
   for (const Case& c : cases) {
@@ -167,7 +167,7 @@ TEST_F(CorvaneBoardTest, ColumnStripsLieBehindTheBricksAndThePreviewAboveTheBoar
   const Rect previewRect = WorldRect(*Preview()->gameObject());
   EXPECT_GE(previewRect.y, fieldRect.y + fieldRect.height) << "the preview's row is above the top row";
   EXPECT_NEAR(fieldRect.x + fieldRect.width / 2, 270, 0.5F) << "centred";
-  EXPECT_GE(fieldRect.width, 380) << "large, with the boosters bar and the banner below it";
+  EXPECT_GE(fieldRect.width, 400) << "large";
   const Rect cell = WorldRect(*waiting->gameObject());
   EXPECT_NEAR(cell.width, fieldRect.width / 5, 0.01F) << "a brick is one cell";
   EXPECT_NEAR(cell.x + cell.width / 2, fieldRect.x + 2.5F * cell.width, 0.01F) << "centred on the spawn column";
