@@ -6,6 +6,7 @@
 #include "boosters/BoosterButton.h"
 #include "boosters/BoostersController.h"
 #include "boosters/BoostersPanel.h"
+#include "economy/ShowAds.h"
 #include "platform/Animator.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -165,12 +166,15 @@ void GameSelector::MaximizeCurrentGame() {
     if (GameObject* cover = fieldBlocker.Get()) {
       cover->SetActive(true);
     }
-    return;
+  } else {
+    Time::SetTimeScale(1);
+    SetTrigger(kBig);
+    if (GameObject* bar = boostersParent.Get()) {
+      bar->SetActive(true);
+    }
   }
-  Time::SetTimeScale(1);
-  SetTrigger(kBig);
-  if (GameObject* bar = boostersParent.Get()) {
-    bar->SetActive(true);
+  if (ShowAds* ads = FindObjectOfType<ShowAds>(); ads != nullptr && ads->CanShowInterstitialAd()) {
+    ads->Show();
   }
 }
 
