@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/ScreenParts.h"
 #include "boosters/BoosterButton.h"
 #include "boosters/BoostersPanel.h"
 #include "economy/MonetizeButton.h"
@@ -29,26 +30,8 @@ constexpr float kPanelIconSide = 120;
 constexpr Color kScrim{0, 0, 0, 0.62F};
 constexpr Color kOnAccent{1, 1, 1, 1};
 
-GameObject* Pinned(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 offset = {}) {
-  GameObject* obj = GameObject::Create(name, parent);
-  RectTransform& t = obj->transform();
-  t.anchorMin = anchor;
-  t.anchorMax = anchor;
-  t.pivot = anchor;
-  t.sizeDelta = size;
-  t.anchoredPosition = offset;
-  return obj;
-}
-
-GameObject* Layer(const char* name, GameObject* canvas, int order) {
-  GameObject* layer = GameObject::Create(name, canvas);
-  layer->transform().StretchToParent();
-  auto* c = layer->AddComponent<Canvas>();
-  c->overrideSorting = true;
-  c->sortingOrder = order;
-  layer->AddComponent<GraphicRaycaster>();
-  return layer;
-}
+using ScreenParts::Layer;
+using ScreenParts::Pinned;
 
 SetThemeColor* Tint(GameObject* obj, Kind kind, int index = 0) {
   auto* tint = obj->AddComponent<SetThemeColor>();
