@@ -173,8 +173,7 @@ BoostersPanel* BuildPanel(GameObject* canvas) {
 
   Button* close = PanelButton(N::PanelClose, card, {1, 1}, {52, 52}, {-14, -14}, "×", false);
 
-  GameObject* iconBack =
-      Pinned("IconBack", card, {0.5F, 1}, {kPanelIconSide, kPanelIconSide}, {0, -36});
+  GameObject* iconBack = Pinned("IconBack", card, {0.5F, 1}, {kPanelIconSide, kPanelIconSide}, {0, -36});
   Body(iconBack, Kind::Button, 28, 1)->raycastTarget = false;
   GameObject* icon = Pinned("Icon", iconBack, {0.5F, 0.5F}, {kPanelIconSide * 0.7F, kPanelIconSide * 0.7F});
   auto* iconImage = icon->AddComponent<Image>();

@@ -63,7 +63,8 @@ class BaseGameController : public Component {
   virtual void OnBoostersComplete();
   virtual void OnFigureRemoved(FigureController* /*figure*/) {}
   virtual void OnClearGame() {}
-  // No brick in the air, no cascade and no booster use under way: a booster may act.
+  // No brick in the air, no cascade, no booster use under way and the game not over: a
+  // booster may act.
   [[nodiscard]] virtual bool IsSettled() const;
 
  protected:

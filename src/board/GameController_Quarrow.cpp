@@ -531,7 +531,11 @@ void GameController_Quarrow::OnClearGame() {
   currentBrick.Reset();
 }
 
-bool GameController_Quarrow::IsSettled() const { return BaseGameController::IsSettled() && !isFalling; }
+bool GameController_Quarrow::IsSettled() const {
+  // A finished game takes no booster: the game-over cover lies over the board.
+  const bool over = gameState != nullptr && gameState->IsGameOver();
+  return BaseGameController::IsSettled() && !isFalling && !over;
+}
 
 void GameController_Quarrow::PlaySound(SoundId id) const {
   if (const SoundCollection* sounds = soundCollection.Get()) {

@@ -22,11 +22,11 @@ enum class BoosterType : std::int32_t {
 };
 
 struct BoosterPreset {
-  std::string name;         // the asset's name
+  std::string name;  // the asset's name
   BoosterType Type = BoosterType::Booker;
-  std::string Icon;         // a picture of assets/Sprites
-  std::string Description;  // shown in the buy panel
-  ::quarrow::Price Price;   // of one pack
+  std::string Icon;             // a picture of assets/Sprites
+  std::string Description;      // shown in the buy panel
+  ::quarrow::Price Price;       // of one pack
   std::int32_t CountToBuy = 1;  // units added by one purchase
 };
 

@@ -22,8 +22,8 @@ class Button;
 // One game: its name is the game id.
 struct GamePreset {
   std::string name;
-  Price price;            // unlock price; a value below 1 means free
-  Template gameTemplate;  // the board
+  Price price;                                 // unlock price; a value below 1 means free
+  Template gameTemplate;                       // the board
   std::vector<const BoosterPreset*> boosters;  // the bar, in display order
 };
 

@@ -1,8 +1,7 @@
 // A headless script buys a booster in the panel with stored coins and uses it on the board.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,8 +33,9 @@ TEST(BoosterScriptTest, BuysTheExplosionWithCoinsAndTheBoardIsClearedSettledAndS
     std::string error;
     auto store = KeyValueStore::Open((fs::path(options.dataDir) / "prefs.sqlite3").string(), error);
     ASSERT_NE(store, nullptr) << error;
-    ASSERT_TRUE(store->SetString("PPK_USER_PROGRESS_SAVE_KEY",
-                                 R"({"currentGameId":"Corvane","coins":100,"purchasedItems":[],"purchaseInProgress":[]})"));
+    ASSERT_TRUE(
+        store->SetString("PPK_USER_PROGRESS_SAVE_KEY",
+                         R"({"currentGameId":"Corvane","coins":100,"purchasedItems":[],"purchaseInProgress":[]})"));
   }
 
   std::ostringstream script;

@@ -19,13 +19,13 @@ class BoosterUseTest : public BoardFixture {
   void SetUp() override {
     BoardFixture::SetUp();
     // Disarms on every reported use, as the game selector does.
-    proceeded_ = ScopedConnection<const BoosterPreset&, bool>(
-        BoostersController::Instance().BoosterProceeded, [this](const BoosterPreset& p, bool ok) {
-          reports.push_back(ok);
-          if (board != nullptr) {
-            board->HighlightBoosterTarget(p.Type, false);
-          }
-        });
+    proceeded_ = ScopedConnection<const BoosterPreset&, bool>(BoostersController::Instance().BoosterProceeded,
+                                                              [this](const BoosterPreset& p, bool ok) {
+                                                                reports.push_back(ok);
+                                                                if (board != nullptr) {
+                                                                  board->HighlightBoosterTarget(p.Type, false);
+                                                                }
+                                                              });
   }
   void TearDown() override {
     proceeded_ = {};
@@ -131,13 +131,21 @@ TEST_F(BoosterUseTest, LinesEmptyTheClickedBricksRowOrColumnAndTheBricksAboveDro
   };
   const std::vector<std::string> board5 = {"32 . . . .", "16 2 . . .", "8 4 16 . .", "4 2 8 . .", "2 8 2 4 2"};
   const Case cases[] = {
-      {"Row3", BoosterType::ClearHorizontalLine, {0, 3},
+      {"Row3",
+       BoosterType::ClearHorizontalLine,
+       {0, 3},
        {". . . . .", "32 . . . .", "8 4 16 . .", "4 2 8 . .", "2 8 2 4 2"}},
-      {"BottomRow", BoosterType::ClearHorizontalLine, {3, 0},
+      {"BottomRow",
+       BoosterType::ClearHorizontalLine,
+       {3, 0},
        {". . . . .", "32 . . . .", "16 2 . . .", "8 4 16 . .", "4 2 8 . ."}},
-      {"FirstColumn", BoosterType::ClearVerticalLine, {0, 4},
+      {"FirstColumn",
+       BoosterType::ClearVerticalLine,
+       {0, 4},
        {". . . . .", ". 2 . . .", ". 4 16 . .", ". 2 8 . .", ". 8 2 4 2"}},
-      {"LastColumn", BoosterType::ClearVerticalLine, {4, 0},
+      {"LastColumn",
+       BoosterType::ClearVerticalLine,
+       {4, 0},
        {"32 . . . .", "16 2 . . .", "8 4 16 . .", "4 2 8 . .", "2 8 2 4 ."}},
   };
   for (const Case& c : cases) {
@@ -240,6 +248,16 @@ TEST_F(BoosterUseTest, ATargetTheBoosterCannotActOnSpendsNothingAndKeepsItArmed)
     EXPECT_TRUE(reports.empty());
     NextCase();
   }
+}
+
+TEST_F(BoosterUseTest, AFinishedGameTakesNoBooster) {
+  Start(Rows({"2 . . . ."}));
+  Record().SetIsGameOver(true);
+  Arm(BoosterType::Undo);
+  InputDown();
+  board->OnHighlightedTargetClick(board);
+  EXPECT_EQ(board->targetClicks, 0);
+  EXPECT_EQ(Units(), 1);
 }
 
 TEST_F(BoosterUseTest, ASecondClickWhileAUseSettlesDoesNothing) {

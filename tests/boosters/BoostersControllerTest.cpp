@@ -1,4 +1,6 @@
 // The booster catalogue as authored, and the holdings kept in the player's progress.
+#include "boosters/BoostersController.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "boosters/BoosterPreset.h"
-#include "boosters/BoostersController.h"
 #include "common/WorldFixture.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
@@ -123,11 +124,10 @@ TEST_F(BoostersControllerTest, APackOfThreeIsHeldThreeTimesAndOneUseLeavesTwo) {
 
   Boosters().SetCurrentBooster(&pack);
   std::vector<bool> uses;
-  ScopedConnection<const BoosterPreset&, bool> used(Boosters().BoosterProceeded,
-                                                    [&](const BoosterPreset& p, bool ok) {
-                                                      EXPECT_EQ(&p, &pack);
-                                                      uses.push_back(ok);
-                                                    });
+  ScopedConnection<const BoosterPreset&, bool> used(Boosters().BoosterProceeded, [&](const BoosterPreset& p, bool ok) {
+    EXPECT_EQ(&p, &pack);
+    uses.push_back(ok);
+  });
   Boosters().OnBoosterProceeded(true);
   EXPECT_EQ(uses, std::vector<bool>{true});
   EXPECT_EQ(Boosters().GetBoosterPurchaseCount(pack), 2);

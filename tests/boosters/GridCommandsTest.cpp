@@ -1,5 +1,7 @@
 // The grid commands on a small board: each empties exactly its cells, at once, and leaves
 // the rest (including cells outside the grid) alone.
+#include "boosters/GridCommands.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "board/BoardFixture.h"
-#include "boosters/GridCommands.h"
 #include "progress/GameState.h"
 
 namespace quarrow::test {
@@ -43,46 +44,48 @@ TEST_P(GridCommandTest, EmptiesItsCellsAtOnce) {
   EXPECT_EQ(LiveRows(), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, GridCommandTest,
-    ::testing::Values(
-        CommandCase{"ClearBrickInACorner",
-                    [](BrickGrid& f) { ClearBrick::Execute(f, {3, 3}); },
-                    {"2 4 . .", "8 32 64 8", "128 8 256 512", "1024 2048 4 8"}},
-        CommandCase{"ClearBrickOutsideTheGridDoesNothing",
-                    [](BrickGrid& f) {
-                      ClearBrick::Execute(f, {4, 0});
-                      ClearBrick::Execute(f, {-1, 2});
-                    },
-                    kBoard},
-        CommandCase{"ClearNumberTakesEveryBrickOfThatNumberOnly",
-                    [](BrickGrid& f) { ClearNumber::Execute(f, 8); },
-                    {"2 4 . 16", ". 32 64 .", "128 . 256 512", "1024 2048 4 ."}},
-        CommandCase{"ClearNumbersTakesEveryBrickUpToTheNumber",
-                    [](BrickGrid& f) { ClearNumbers::Execute(f, 8); },
-                    {". . . 16", ". 32 64 .", "128 . 256 512", "1024 2048 . ."}},
-        CommandCase{"ClearHorizontalLinesBottomRow",
-                    [](BrickGrid& f) { ClearHorizontalLines::Execute(f, 0, 1); },
-                    {"2 4 . 16", "8 32 64 8", "128 8 256 512", ". . . ."}},
-        CommandCase{"ClearHorizontalLinesTwoRowsReachingPastTheTop",
-                    [](BrickGrid& f) { ClearHorizontalLines::Execute(f, 3, 2); },
-                    {". . . .", "8 32 64 8", "128 8 256 512", "1024 2048 4 8"}},
-        CommandCase{"ClearVerticalLinesLeftColumn",
-                    [](BrickGrid& f) { ClearVerticalLines::Execute(f, 0, 1); },
-                    {". 4 . 16", ". 32 64 8", ". 8 256 512", ". 2048 4 8"}},
-        CommandCase{"ClearVerticalLinesTwoColumnsAtTheRightEdge",
-                    [](BrickGrid& f) { ClearVerticalLines::Execute(f, 3, 2); },
-                    {"2 4 . .", "8 32 64 .", "128 8 256 .", "1024 2048 4 ."}},
-        CommandCase{"ClearCrossLinesMiddleRowAndColumn",
-                    [](BrickGrid& f) { ClearCrossLines::Execute(f); },
-                    {"2 4 . 16", ". . . .", "128 8 . 512", "1024 2048 . 8"}},
-        CommandCase{"ExplosionListWithCellsOffTheBoard",
-                    [](BrickGrid& f) { Explosion::Execute(f, {{0, 0}, {-1, 0}, {1, 1}, {0, 4}}); },
-                    {"2 4 . 16", "8 32 64 8", "128 . 256 512", ". 2048 4 8"}},
-        CommandCase{"UndoClearGameEmptiesEveryCellWithoutAnimation",
-                    [](BrickGrid& f) { Undo::ClearGame(f); },
-                    {". . . .", ". . . .", ". . . .", ". . . ."}}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, GridCommandTest,
+                         ::testing::Values(CommandCase{"ClearBrickInACorner",
+                                                       [](BrickGrid& f) {
+                                                         ClearBrick::Execute(f, {3, 3});
+                                                       },
+                                                       {"2 4 . .", "8 32 64 8", "128 8 256 512", "1024 2048 4 8"}},
+                                           CommandCase{"ClearBrickOutsideTheGridDoesNothing",
+                                                       [](BrickGrid& f) {
+                                                         ClearBrick::Execute(f, {4, 0});
+                                                         ClearBrick::Execute(f, {-1, 2});
+                                                       },
+                                                       kBoard},
+                                           CommandCase{"ClearNumberTakesEveryBrickOfThatNumberOnly",
+                                                       [](BrickGrid& f) { ClearNumber::Execute(f, 8); },
+                                                       {"2 4 . 16", ". 32 64 .", "128 . 256 512", "1024 2048 4 ."}},
+                                           CommandCase{"ClearNumbersTakesEveryBrickUpToTheNumber",
+                                                       [](BrickGrid& f) { ClearNumbers::Execute(f, 8); },
+                                                       {". . . 16", ". 32 64 .", "128 . 256 512", "1024 2048 . ."}},
+                                           CommandCase{"ClearHorizontalLinesBottomRow",
+                                                       [](BrickGrid& f) { ClearHorizontalLines::Execute(f, 0, 1); },
+                                                       {"2 4 . 16", "8 32 64 8", "128 8 256 512", ". . . ."}},
+                                           CommandCase{"ClearHorizontalLinesTwoRowsReachingPastTheTop",
+                                                       [](BrickGrid& f) { ClearHorizontalLines::Execute(f, 3, 2); },
+                                                       {". . . .", "8 32 64 8", "128 8 256 512", "1024 2048 4 8"}},
+                                           CommandCase{"ClearVerticalLinesLeftColumn",
+                                                       [](BrickGrid& f) { ClearVerticalLines::Execute(f, 0, 1); },
+                                                       {". 4 . 16", ". 32 64 8", ". 8 256 512", ". 2048 4 8"}},
+                                           CommandCase{"ClearVerticalLinesTwoColumnsAtTheRightEdge",
+                                                       [](BrickGrid& f) { ClearVerticalLines::Execute(f, 3, 2); },
+                                                       {"2 4 . .", "8 32 64 .", "128 8 256 .", "1024 2048 4 ."}},
+                                           CommandCase{"ClearCrossLinesMiddleRowAndColumn",
+                                                       [](BrickGrid& f) { ClearCrossLines::Execute(f); },
+                                                       {"2 4 . 16", ". . . .", "128 8 . 512", "1024 2048 . 8"}},
+                                           CommandCase{"ExplosionListWithCellsOffTheBoard",
+                                                       [](BrickGrid& f) {
+                                                         Explosion::Execute(f, {{0, 0}, {-1, 0}, {1, 1}, {0, 4}});
+                                                       },
+                                                       {"2 4 . 16", "8 32 64 8", "128 . 256 512", ". 2048 4 8"}},
+                                           CommandCase{"UndoClearGameEmptiesEveryCellWithoutAnimation",
+                                                       [](BrickGrid& f) { Undo::ClearGame(f); },
+                                                       {". . . .", ". . . .", ". . . .", ". . . ."}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(GridCommandTest, UndoClearGameLeavesNoBrickObjectBehind) {
   BoardSetup s;
