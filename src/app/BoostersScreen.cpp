@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/ScreenParts.h"
 #include "boosters/BoosterButton.h"
@@ -101,15 +102,21 @@ Template BoosterButtonTemplate() {
   };
 }
 
-// Spreads the bar's buttons over its width as they are created.
+// Spreads the bar's buttons evenly over its width whenever the set of buttons changes.
 class SpreadChildren : public Component {
  public:
   void Update() override {
     GameObject* bar = gameObject();
     const int n = bar->childCount();
-    if (n == 0) {
+    std::vector<ObjectHandle> children;
+    children.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      children.push_back(bar->GetChild(i)->Handle());
+    }
+    if (children == laidOut_) {
       return;
     }
+    laidOut_ = std::move(children);
     const float width = bar->transform().Size().x;
     const float step = n > 1 ? (width - kButtonSide) / static_cast<float>(n - 1) : 0;
     for (int i = 0; i < n; ++i) {
@@ -117,6 +124,9 @@ class SpreadChildren : public Component {
       t.anchoredPosition = {kButtonSide / 2 + step * static_cast<float>(i), 0};
     }
   }
+
+ private:
+  std::vector<ObjectHandle> laidOut_;
 };
 
 GameObject* BuildBar(GameObject* playFrame, const GamePresetValues& board) {
