@@ -31,14 +31,29 @@ key down
 wait 1.5
 SCRIPT
 
+# Changes only the theme id of the game record stored in a data directory (first making the
+# record with one headless frame when there is none): the game, its scores and everything
+# else stored stay as they are. Usage: set_theme DATA_DIR THEME
+set_theme() {
+  if ! "$game" --data-dir "$1" store get Corvane >/dev/null 2>&1; then
+    "$game" --headless --seed 7 --frames 1 --data-dir "$1"
+  fi
+  local record
+  record=$("$game" --data-dir "$1" store get Corvane)
+  record=$(python3 -c 'import json, sys
+r = json.loads(sys.argv[1])
+r["themeId"] = sys.argv[2]
+print(json.dumps(r, separators=(",", ":")))' "$record" "$2")
+  "$game" --data-dir "$1" store set Corvane "$record"
+}
+
 # One data directory per theme: the theme is the stored choice of the game's record.
 themes=(Midnight Daylight Beacon Pips)
 shots=()
 for theme in "${themes[@]}"; do
   dir="$work/$theme"
-  "$game" --data-dir "$dir" store set PPK_USER_PROGRESS_SAVE_KEY '{"currentGameId":"Corvane","coins":0,"purchasedItems":[],"purchaseInProgress":[]}'
-  "$game" --data-dir "$dir" store set Corvane "{\"themeId\":\"$theme\",\"isGameOver\":true}"
-  "$game" --headless --seed 7 --data-dir "$dir" --script "$work/play.txt" --screenshot "$work/$theme.png"
+  set_theme "$dir" "$theme"
+  "$game" --headless --offline --seed 7 --data-dir "$dir" --script "$work/play.txt" --screenshot "$work/$theme.png"
   shots+=("$work/$theme.png")
 done
 cp "$work/Midnight.png" docs/screen.png
@@ -46,7 +61,7 @@ python3 tools/png_sheet.py docs/themes.png --shrink 2 "${shots[@]}"
 
 # The menu over a new game.
 printf 'frames 5\nclick MenuToggle\nframes 30\n' > "$work/menu.txt"
-"$game" --headless --seed 7 --data-dir "$work/menu" --script "$work/menu.txt" --screenshot docs/menu.png
+"$game" --headless --offline --seed 7 --data-dir "$work/menu" --script "$work/menu.txt" --screenshot docs/menu.png
 
 # The middle of a cascade: a column 2, 4 with a 2 dropped on top merges twice.
 dir="$work/cascade"
@@ -58,5 +73,13 @@ frames 5
 key down
 wait 0.75
 SCRIPT
-"$game" --headless --seed 3 --data-dir "$dir" --script "$work/cascade.txt" --screenshot docs/cascade.png
-echo "wrote docs/screen.png docs/themes.png docs/menu.png docs/cascade.png"
+"$game" --headless --offline --seed 3 --data-dir "$dir" --script "$work/cascade.txt" --screenshot docs/cascade.png
+# Two devices on one cloud folder: a plays, then b starts, loads a's save and shows it.
+cloud="$work/cloud"
+{ printf 'wait 4\n'; cat "$work/play.txt"; } > "$work/device-a.txt"
+"$game" --headless --seed 7 --data-dir "$work/device-a" --cloud-dir "$cloud" --script "$work/device-a.txt"
+printf 'frames 30\nscreenshot %s\nwait 4\n' "$work/cloud-loading.png" > "$work/device-b.txt"
+"$game" --headless --seed 9 --data-dir "$work/device-b" --cloud-dir "$cloud" --script "$work/device-b.txt" \
+  --screenshot "$work/cloud-loaded.png"
+python3 tools/png_sheet.py docs/cloud.png --shrink 2 "$work/cloud-loading.png" "$work/cloud-loaded.png"
+echo "wrote docs/screen.png docs/themes.png docs/menu.png docs/cascade.png docs/cloud.png"

@@ -1,5 +1,6 @@
 #include "boosters/GridCommands.h"
 
+#include "board/NumberedBrick.h"
 #include "platform/World.h"
 #include "progress/StorageKeys.h"
 #include "progress/UserProgress.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "board/BaseGameController.h"
+#include "board/Grid.h"
 #include "platform/Math.h"
 
 namespace quarrow {

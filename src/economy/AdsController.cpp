@@ -1,9 +1,11 @@
 #include "economy/AdsController.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "economy/MonetizeButton.h"
 #include "platform/Log.h"
+#include "platform/Time.h"
 #include "progress/UserProgress.h"
 
 namespace quarrow {
@@ -31,9 +33,11 @@ void Clear() { gRequester = {}; }
 }  // namespace RewardedVideoRequest
 
 bool AdsController::canShowAdsFromCounter = false;
+double AdsController::firstStartTime_ = -1;
 
 void AdsController::ResetProcessState() {
   canShowAdsFromCounter = false;
+  firstStartTime_ = -1;
   RewardedVideoRequest::Clear();
 }
 
@@ -87,7 +91,13 @@ void AdsController::CRCountingDownForAds() {
     LoadAndShowBanner(0);
     return;
   }
-  StartDelay(kBannerStartDelay, [this] {
+  // The delay counts from the first start in the process: a scene reloaded meanwhile
+  // (the end of a cloud load, a restart) waits only for what is left of it.
+  if (firstStartTime_ < 0) {
+    firstStartTime_ = Time::time();
+  }
+  const double left = kBannerStartDelay - (Time::time() - firstStartTime_);
+  StartDelay(static_cast<float>(std::max(0.0, left)), [this] {
     canShowAdsFromCounter = true;
     LoadAndShowBanner(0);
   });
@@ -139,7 +149,9 @@ bool AdsController::IsInterstitialReady() {
   return false;
 }
 
-void AdsController::ShowInterstitial(float delay) {
+void AdsController::ShowInterstitial(float delay) { CRShowInterstitial(delay); }
+
+void AdsController::CRShowInterstitial(float delay) {
   const auto show = [this] {
     if (interstitialAd && interstitialAd->IsLoaded()) {
       interstitialAd->Show();
@@ -153,8 +165,6 @@ void AdsController::ShowInterstitial(float delay) {
     StartDelay(delay, show);
   }
 }
-
-void AdsController::CRShowInterstitial(float delay) { ShowInterstitial(delay); }
 
 void AdsController::HandleInterstitialClosed() { RequestInterstitial(); }
 
@@ -248,7 +258,6 @@ void AdsController::HandleUserEarnedReward(RewardedAd* sender, const Reward& rew
     Debug::LogWarning("Exception at watchadbuttonclicked");
   } else if (button->isWatchAdsClicked) {
     button->isWatchAdsClicked = false;
-    const Ref<MonetizeButton> paid(button);
     button->SetPurchaseProgress(button->PurchaseProgress() + 1);
     if (button->PurchaseProgress() >= button->Price().value) {
       button->PurchaseComplete.Invoke();

@@ -1,7 +1,6 @@
 #include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/TempDir.h"
 #include "platform/KeyValueStore.h"
 
 namespace quarrow {
@@ -30,6 +30,7 @@ CommandLineEnvironment TestEnvironment() {
 Options DefaultOptions() {
   Options o;
   o.dataDir = "/xdg/quarrow";
+  o.cloudDir = "/xdg/quarrow/cloud";
   o.assetsDir = "/src/assets";
   return o;
 }
@@ -45,6 +46,9 @@ void ExpectSameOptions(const Options& got, const Options& want) {
   EXPECT_EQ(got.screenshotPath, want.screenshotPath);
   EXPECT_EQ(got.assetsDir, want.assetsDir);
   EXPECT_EQ(got.storeArgs, want.storeArgs);
+  EXPECT_EQ(got.ads, want.ads);
+  EXPECT_EQ(got.cloudDir, want.cloudDir);
+  EXPECT_EQ(got.offline, want.offline);
 }
 
 std::string Join(const Args& args) {
@@ -63,8 +67,30 @@ TEST(CommandLineTest, GoodArgumentsFillTheOptions) {
   };
   const Case cases[] = {
       {{}, Command::Play, [](Options&) {}},
-      {{"--data-dir", "/tmp/q"}, Command::Play, [](Options& o) { o.dataDir = "/tmp/q"; }},
-      {{"--data-dir=rel/dir"}, Command::Play, [](Options& o) { o.dataDir = "rel/dir"; }},
+      {{"--data-dir", "/tmp/q"},
+       Command::Play,
+       [](Options& o) {
+         o.dataDir = "/tmp/q";
+         o.cloudDir = "/tmp/q/cloud";
+       }},
+      {{"--data-dir=rel/dir"},
+       Command::Play,
+       [](Options& o) {
+         o.dataDir = "rel/dir";
+         o.cloudDir = "rel/dir/cloud";
+       }},
+      {{"--cloud-dir", "/shared/quarrow", "--data-dir", "/a"},
+       Command::Play,
+       [](Options& o) {
+         o.dataDir = "/a";
+         o.cloudDir = "/shared/quarrow";
+       }},
+      {{"--offline", "--headless"},
+       Command::Play,
+       [](Options& o) {
+         o.offline = true;
+         o.headless = true;
+       }},
       {{"--seed", "0"}, Command::Play, [](Options& o) { o.seed = 0; }},
       {{"--seed=18446744073709551615"}, Command::Play, [](Options& o) { o.seed = UINT64_MAX; }},
       {{"--size", "720x1280"},
@@ -96,7 +122,16 @@ TEST(CommandLineTest, GoodArgumentsFillTheOptions) {
          o.width = 1;
          o.height = 1;
          o.dataDir = "d";
+         o.cloudDir = "d/cloud";
        }},
+      {{"--ads", "none"}, Command::Play, [](Options& o) { o.ads = AdsMode::None; }},
+      {{"--ads=fail", "--headless"},
+       Command::Play,
+       [](Options& o) {
+         o.ads = AdsMode::Fail;
+         o.headless = true;
+       }},
+      {{"--ads", "house"}, Command::Play, [](Options& o) { o.ads = AdsMode::House; }},
       {{"--help"}, Command::Help, [](Options&) {}},
       {{"--version"}, Command::Version, [](Options&) {}},
       {{"--version", "--help"}, Command::Help, [](Options&) {}},
@@ -105,6 +140,7 @@ TEST(CommandLineTest, GoodArgumentsFillTheOptions) {
        Command::Store,
        [](Options& o) {
          o.dataDir = "/d";
+         o.cloudDir = "/d/cloud";
          o.storeArgs = {"get", "PPK_USER_PROGRESS_SAVE_KEY"};
        }},
       // After the verb everything is data, even text that looks like an option.
@@ -166,6 +202,11 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLine) {
       {{"--frames", "10"}, "--frames needs --headless"},
       {{"--screenshot", "a.png"}, "--screenshot needs --headless"},
       {{"--headless=yes"}, "--headless takes no value"},
+      {{"--offline=1"}, "--offline takes no value"},
+      {{"--cloud-dir"}, "missing value for --cloud-dir"},
+      {{"--cloud-dir="}, "invalid value for --cloud-dir"},
+      {{"--cloud-dir", "/c", "store", "dump"}, "--cloud-dir cannot be used with store"},
+      {{"--offline", "store", "dump"}, "--offline cannot be used with store"},
       {{"--help", "--bogus"}, "unknown option: --bogus"},
       {{"store"}, "store needs a verb"},
       {{"store", "list"}, "unknown store verb: list"},
@@ -177,6 +218,9 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLine) {
       {{"store", "delete"}, "store delete takes 1 (KEY), got 0"},
       {{"--seed", "3", "store", "dump"}, "--seed cannot be used with store"},
       {{"--headless", "store", "dump"}, "--headless cannot be used with store"},
+      {{"--ads"}, "missing value for --ads"},
+      {{"--ads", "House"}, "invalid value for --ads: \"House\" (expected house, none or fail)"},
+      {{"--ads", "none", "store", "dump"}, "--ads cannot be used with store"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Join(c.args));
@@ -257,16 +301,6 @@ TEST(CommandLineTest, EnvironmentIsReadFromTheProcess) {
 
 class CommandLineFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quarrow-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // Runs the command line with the data directory in the temporary folder.
   int Run(Args args) {
     out_.str("");
@@ -277,9 +311,9 @@ class CommandLineFilesTest : public ::testing::Test {
       return playStatus_;
     });
   }
-  [[nodiscard]] std::string DataDir() const { return (dir_ / "data").string(); }
+  [[nodiscard]] std::string DataDir() const { return (dir_.path() / "data").string(); }
 
-  fs::path dir_;
+  test::TempDir dir_{"quarrow-cli"};
   std::ostringstream out_;
   std::ostringstream err_;
   std::optional<Options> played_;
@@ -287,14 +321,14 @@ class CommandLineFilesTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineFilesTest, AssetsAreFoundBesideTheBinaryOrInTheSourceTree) {
-  const fs::path exeDir = dir_ / "build" / "release";
+  const fs::path exeDir = dir_.path() / "build" / "release";
   fs::create_directories(exeDir);
   CommandLineEnvironment env = TestEnvironment();
   env.executableDir = exeDir.string();
   EXPECT_EQ(ParseCommandLine({}, env).options.assetsDir, "/src/assets");
 
-  fs::create_directory(dir_ / "assets");  // the source tree two levels up
-  EXPECT_EQ(ParseCommandLine({}, env).options.assetsDir, (dir_ / "assets").string());
+  fs::create_directory(dir_.path() / "assets");  // the source tree two levels up
+  EXPECT_EQ(ParseCommandLine({}, env).options.assetsDir, (dir_.path() / "assets").string());
 
   fs::create_directory(exeDir / "assets");  // installed beside the binary
   EXPECT_EQ(ParseCommandLine({}, env).options.assetsDir, (exeDir / "assets").string());
@@ -304,7 +338,7 @@ TEST_F(CommandLineFilesTest, AssetsAreFoundBesideTheBinaryOrInTheSourceTree) {
 }
 
 TEST_F(CommandLineFilesTest, BadInputExitsWithTwoAndChangesNothing) {
-  const std::string badScript = (dir_ / "bad.txt").string();
+  const std::string badScript = (dir_.path() / "bad.txt").string();
   std::ofstream(badScript) << "frames 1\njump 3\n";
   const Args cases[] = {
       {"--bogus"},
@@ -312,8 +346,8 @@ TEST_F(CommandLineFilesTest, BadInputExitsWithTwoAndChangesNothing) {
       {"store", "frobnicate"},
       {"store", "set-int", "K", "many"},
       {"--headless", "--script", badScript},
-      {"--headless", "--script", (dir_ / "missing.txt").string()},
-      {"--headless", "--script", dir_.string()},
+      {"--headless", "--script", (dir_.path() / "missing.txt").string()},
+      {"--headless", "--script", dir_.path().string()},
   };
   for (const Args& args : cases) {
     SCOPED_TRACE(Join(args));
@@ -357,10 +391,10 @@ TEST_F(CommandLineFilesTest, ExceptionFromPlayIsOneLineAndStatusOne) {
 }
 
 TEST_F(CommandLineFilesTest, DataDirThatCannotBeMadeExitsWithOne) {
-  std::ofstream(dir_ / "file") << "x";
+  std::ofstream(dir_.path() / "file") << "x";
   const std::string dirs[] = {
-      (dir_ / "file").string(),           // exists, but is a file
-      (dir_ / "file" / "data").string(),  // below a file
+      (dir_.path() / "file").string(),           // exists, but is a file
+      (dir_.path() / "file" / "data").string(),  // below a file
   };
   for (const std::string& dir : dirs) {
     SCOPED_TRACE(dir);

@@ -11,9 +11,11 @@
 
 #include "app/GameScene.h"
 #include "board/GameController_Quarrow.h"
+#include "common/FakeRenderBackend.h"
 #include "common/WorldFixture.h"
 #include "platform/Application.h"
 #include "platform/Audio.h"
+#include "platform/HouseAds.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
@@ -112,6 +114,41 @@ class GameScreenTest : public test::WorldFixture {
   std::string previousRoot_;
 };
 
+TEST_F(GameScreenTest, NothingOfTheGameLiesUnderTheAdBannersStrip) {
+  for (const Vector2Int size : {Vector2Int{540, 960}, Vector2Int{1080, 1920}, Vector2Int{960, 540},
+                                Vector2Int{540, 1300}, Vector2Int{700, 960}}) {
+    SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+    Screen::Set(size.x, size.y);
+    Screen::SetSafeArea({0, 0, static_cast<float>(size.x), static_cast<float>(size.y)});
+    Load();
+    Frame();
+    const float stripTop = HouseAds::kBannerHeight * Canvas::ScaleFactor();
+    GameObject* frame = Active(N::PlayFrame);
+    ASSERT_NE(frame, nullptr);
+    int graphics = 0;
+    std::vector<GameObject*> open{frame};
+    while (!open.empty()) {
+      GameObject* o = open.back();
+      open.pop_back();
+      if (!o->activeInHierarchy()) {
+        continue;
+      }
+      if (o->GetComponent<Graphic>() != nullptr) {
+        ++graphics;
+        Vector3 c[4];
+        o->transform().GetWorldCorners(c);
+        EXPECT_GE(std::min({c[0].y, c[1].y, c[2].y, c[3].y}), stripTop - 0.01F) << o->name;
+      }
+      for (const auto& child : o->children()) {
+        open.push_back(child.get());
+      }
+    }
+    EXPECT_GT(graphics, 20) << "the board and the bars were looked at";
+  }
+  Screen::Set(540, 960);
+  Screen::SetSafeArea({0, 0, 540, 960});
+}
+
 TEST_F(GameScreenTest, RestartFromTheMenuStartsAFreshGameWithoutUndo) {
   Load();
   for (int i = 0; i < 3; ++i) {
@@ -136,6 +173,33 @@ TEST_F(GameScreenTest, RestartFromTheMenuStartsAFreshGameWithoutUndo) {
   EXPECT_FALSE(MenuShown());
   EXPECT_EQ(TextOf(N::Score), "0");
   EXPECT_EQ(TextOf(N::TopScore), "30");
+}
+
+// The frame drawn right after the tap on Restart already shows the new game as it stands
+// a frame later: themed background, the waiting and the next brick, the captions.
+TEST_F(GameScreenTest, TheFirstFrameAfterARestartIsFinished) {
+  Load();
+  Record()->SetScore(30);
+  Click(N::MenuToggle);
+  Click(N::RestartButton);
+  const auto drawn = [this] {
+    test::FakeRenderBackend backend;
+    world.Render(backend);
+    std::vector<std::string> texts;
+    for (const auto& call : backend.Of(test::FakeRenderBackend::Kind::Text)) {
+      texts.push_back(call.text);
+    }
+    std::sort(texts.begin(), texts.end());
+    const Color clear = backend.calls.front().color;
+    return std::make_pair(std::vector<float>{clear.r, clear.g, clear.b}, texts);
+  };
+  const auto first = drawn();
+  Frame();
+  const auto next = drawn();
+  EXPECT_EQ(first.first, next.first) << "background";
+  EXPECT_EQ(first.second, next.second) << "texts";
+  EXPECT_NE(std::find(first.second.begin(), first.second.end(), "BEST · INFINITE"), first.second.end());
+  EXPECT_NE(std::find(first.second.begin(), first.second.end(), "30"), first.second.end());
 }
 
 TEST_F(GameScreenTest, MenuOpensAndClosesByToggleResumeAndBackKeyAndFreezesPlay) {

@@ -42,6 +42,20 @@ TEST_F(AdsControllerTest, StartsTheNetworkAndKeepsOneOfEachAdLoading) {
   EXPECT_EQ(AdsController::Instance(), nullptr);
 }
 
+TEST_F(AdsControllerTest, AnInterstitialShownAfterADelayOrReRequested) {
+  AdsController* c = MakeController();
+  ads.network.Interstitial()->CompleteLoad();
+  c->ShowInterstitial(2);
+  Step(1.9F);
+  EXPECT_EQ(ads.network.Interstitial()->showCount, 0);
+  Step(0.2F);
+  EXPECT_EQ(ads.network.Interstitial()->showCount, 1);
+  ads.network.Interstitial()->Close();
+  EXPECT_EQ(ads.network.interstitialsCreated, 2) << "a closed interstitial is replaced";
+  c->ShowInterstitial(0);
+  EXPECT_EQ(ads.network.interstitialsCreated, 3) << "one that is not loaded is requested again";
+}
+
 TEST_F(AdsControllerTest, TheBannerWaitsThirtySecondsOncePerProcess) {
   AdsController* c = MakeController();
   Step(29.9F);
@@ -61,12 +75,23 @@ TEST_F(AdsControllerTest, TheBannerWaitsThirtySecondsOncePerProcess) {
   EXPECT_EQ(ads.network.bannersCreated, 2);
 }
 
+TEST_F(AdsControllerTest, ASceneReloadedDuringTheDelayWaitsOnlyForTheRest) {
+  AdsController* c = MakeController();
+  Step(20);
+  DestroyImmediate(c->gameObject());
+  MakeController();
+  Step(9.9F);
+  EXPECT_EQ(ads.network.bannersCreated, 0);
+  Step(0.2F);
+  EXPECT_EQ(ads.network.bannersCreated, 1) << "30 s after the first start";
+}
+
 TEST_F(AdsControllerTest, LoadingAgainReplacesTheBanner) {
   AdsController* c = MakeController();
   Step(30.1F);
-  FakeBannerView* first = ads.network.Banner();
+  ASSERT_EQ(ads.network.BannerDestroyCalls(), 0);
   c->LoadAndShowBanner(0);
-  EXPECT_TRUE(first->destroyed);
+  EXPECT_EQ(ads.network.BannerDestroyCalls(), 1) << "the old banner is destroyed before it is dropped";
   EXPECT_EQ(ads.network.bannersCreated, 2);
   c->HideBanner();
   EXPECT_TRUE(ads.network.Banner()->hidden);
@@ -268,10 +293,12 @@ TEST(VideoAdsControllerTest, StartsTheSdkOnlyWhereItIsSupported) {
     World world;
     FakeAdsScope ads;
     ads.video.supported = supported;
-    world.BeginBuild();  // as in a scene: the authored id is set before creation ends
-    auto* c = GameObject::Create("VideoAds")->AddComponent<VideoAdsController>();
-    c->GameId = "game";
-    world.EndBuild();
+    VideoAdsController* c = nullptr;
+    {
+      BuildScope scope;  // as in a scene: the authored id is set before creation ends
+      c = GameObject::Create("VideoAds")->AddComponent<VideoAdsController>();
+      c->GameId = "game";
+    }
     EXPECT_EQ(ads.video.HasListener(c), supported);
     EXPECT_EQ(ads.video.initializedGameIds, supported ? std::vector<std::string>{"game"} : std::vector<std::string>{});
     DestroyImmediate(c->gameObject());

@@ -28,9 +28,11 @@
 #include "app/Options.h"
 #include "app/Startup.h"
 #include "board/GameController_Quarrow.h"
+#include "common/TempDir.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "progress/StorageKeys.h"
 #include "progress/UserProgress.h"
 #include "themes/ThemeController.h"
 
@@ -55,28 +57,7 @@ inline constexpr bool kSanitized = false;
 inline constexpr const char* kGameId = "Corvane";
 inline constexpr Vector2Int kSpawnCell{2, 7};
 
-// A fresh directory under the system's temporary folder, removed with its contents.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quarrow-qa-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot create a temporary directory");
-    }
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using test::TempDir;
 
 inline std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -205,16 +186,17 @@ inline std::map<std::string, StoreValue> ReadStore(const fs::path& dataDir, std:
 
 // The game as quarrow starts it (file-backed store, assets, game scene) in this process,
 // with information lines kept out of the test output. Ending it forgets the process-wide
-// records, as the end of a process would.
+// records, as the end of a process would. Offline unless given a cloud folder.
 class InProcessGame {
  public:
-  explicit InProcessGame(const fs::path& dataDir, std::uint64_t seed = 1) {
+  explicit InProcessGame(const fs::path& dataDir, std::uint64_t seed = 1, const fs::path& cloudDir = {}) {
     Debug::SetEchoLevel(LogLevel::Warning);
     options_.dataDir = dataDir.string();
     options_.assetsDir = QUARROW_SOURCE_ASSETS_DIR;
     options_.headless = true;
     options_.seed = seed;
-    options_.offline = true;  // the local store alone; the cloud saves have tests of their own
+    options_.offline = cloudDir.empty();
+    options_.cloudDir = cloudDir.string();
     std::ostringstream err;
     session_ = StartGame(options_, 540, 960, err);
     error_ = err.str();
@@ -226,6 +208,7 @@ class InProcessGame {
     session_.reset();
     ThemeController::ResetInstance();
     UserProgress::ResetCurrent();
+    StorageKeys::ResetForTests();
     Debug::SetEchoLevel(LogLevel::Info);
   }
   InProcessGame(const InProcessGame&) = delete;
