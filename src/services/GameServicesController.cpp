@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/Event.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "progress/CloudVariables.h"
@@ -259,12 +260,8 @@ void GameServicesController::AuthenticateUser() {
   if (services == nullptr) {
     return;
   }
-  Ref<GameServicesController> self(this);
-  services->Authenticate(SignInInteractivity::CanPromptOnce, [self](SignInStatus status) {
-    if (GameServicesController* c = self.Get()) {
-      c->OnSignedIn(status, true);
-    }
-  });
+  services->Authenticate(SignInInteractivity::CanPromptOnce,
+                         Bind(this, [this](SignInStatus status) { OnSignedIn(status, true); }));
 }
 
 void GameServicesController::SignInUser() {
@@ -273,12 +270,8 @@ void GameServicesController::SignInUser() {
     return;
   }
   services->Initialize({.enableSavedGames = true});
-  Ref<GameServicesController> self(this);
-  services->Authenticate(SignInInteractivity::CanPromptAlways, [self](SignInStatus status) {
-    if (GameServicesController* c = self.Get()) {
-      c->OnSignedIn(status, false);
-    }
-  });
+  services->Authenticate(SignInInteractivity::CanPromptAlways,
+                         Bind(this, [this](SignInStatus status) { OnSignedIn(status, false); }));
 }
 
 void GameServicesController::OnSignedIn(SignInStatus status, bool logOthers) {
@@ -318,14 +311,11 @@ void GameServicesController::Load(Record record) {
     return;
   }
   Saving(record) = false;
-  Ref<GameServicesController> self(this);
   services->OpenWithAutomaticConflictResolution(
       KeyOf(record), DataSource::ReadCacheOrNetwork, ConflictResolutionStrategy::UseBase,
-      [self, record](SavedGameRequestStatus status, const SavedGameHandle& file) {
-        if (GameServicesController* c = self.Get()) {
-          c->OnOpened(record, status, file);
-        }
-      });
+      Bind(this, [this, record](SavedGameRequestStatus status, const SavedGameHandle& file) {
+        OnOpened(record, status, file);
+      }));
 }
 
 void GameServicesController::Save(Record record) {
@@ -337,14 +327,11 @@ void GameServicesController::Save(Record record) {
     return;
   }
   Saving(record) = true;
-  Ref<GameServicesController> self(this);
   services->OpenWithAutomaticConflictResolution(
       KeyOf(record), DataSource::ReadCacheOrNetwork, ConflictResolutionStrategy::UseUnmerged,
-      [self, record](SavedGameRequestStatus status, const SavedGameHandle& file) {
-        if (GameServicesController* c = self.Get()) {
-          c->OnOpened(record, status, file);
-        }
-      });
+      Bind(this, [this, record](SavedGameRequestStatus status, const SavedGameHandle& file) {
+        OnOpened(record, status, file);
+      }));
 }
 
 void GameServicesController::OnOpened(Record record, SavedGameRequestStatus status, const SavedGameHandle& file) {
@@ -357,13 +344,10 @@ void GameServicesController::OnOpened(Record record, SavedGameRequestStatus stat
     }
     return;
   }
-  Ref<GameServicesController> self(this);
   if (!Saving(record)) {
-    services->ReadBinaryData(file, [self, record](SavedGameRequestStatus s, const SavedGameBytes& bytes) {
-      if (GameServicesController* c = self.Get()) {
-        c->OnDataRead(record, s, bytes);
-      }
-    });
+    services->ReadBinaryData(file, Bind(this, [this, record](SavedGameRequestStatus s, const SavedGameBytes& bytes) {
+                               OnDataRead(record, s, bytes);
+                             }));
     return;
   }
   if (record == Record::SFX) {
@@ -374,12 +358,9 @@ void GameServicesController::OnOpened(Record record, SavedGameRequestStatus stat
     Debug::LogWarning(std::string("The ") + NameOf(record) + " text is not ASCII; it is not written to the cloud");
     return;
   }
-  services->CommitUpdate(file, SavedGameMetadataUpdate{}, SavedGameBytes(text.begin(), text.end()),
-                         [self, record](SavedGameRequestStatus s, const SavedGameHandle&) {
-                           if (GameServicesController* c = self.Get()) {
-                             c->OnDataWritten(record, s);
-                           }
-                         });
+  services->CommitUpdate(
+      file, SavedGameMetadataUpdate{}, SavedGameBytes(text.begin(), text.end()),
+      Bind(this, [this, record](SavedGameRequestStatus s, const SavedGameHandle&) { OnDataWritten(record, s); }));
 }
 
 void GameServicesController::OnDataRead(Record record, SavedGameRequestStatus status, const SavedGameBytes& bytes) {

@@ -373,6 +373,28 @@ TEST_F(CloudSaveTest, AFirstSignInAgainstAnEmptyCloudKeepsTheRecordsAndTakesTheD
   }
 }
 
+// The progress may arrive first and switch the current game: the cloud game state still
+// belongs to the game it is named after.
+TEST_F(CloudSaveTest, TheCloudGameStateGoesToTheGameItIsNamedAfter) {
+  Local(7, 20, "SIMPLE", "1", {1, 1, 1, 1});
+  const std::string tarn = R"({"currentGameId":"Tarn","coins":5,"purchasedItems":[],"purchaseInProgress":[]})";
+  svc().saved[kUserProgressKey] = tarn;
+  svc().saved[kGame] = Game(40);
+  svc().holdAnswers = true;
+  SceneManager::LoadScene(kScene);
+  Frame();
+  ASSERT_TRUE(svc().Deliver(0));  // the sign-in; then the opens of sound, progress, level type, game
+  ASSERT_TRUE(svc().Deliver(1));  // the progress opens first ...
+  ASSERT_TRUE(svc().Deliver(3));  // ... and reads first
+  ASSERT_EQ(UserProgress::Current().CurrentGameId(), "Tarn");
+  while (!svc().Pending().empty()) {
+    svc().Deliver(0);
+  }
+  EXPECT_EQ(PlayerPrefs::GetString(kGame), Game(40));
+  EXPECT_EQ(UserProgress::Current().GetGameState<GameStateQuarrow>(kGame)->Score(), 40);
+  EXPECT_EQ(UserProgress::Current().GetGameState<GameState>("Tarn"), nullptr) << "no record was made for Tarn";
+}
+
 // A cloud text that the record's reader refuses, or that is not ASCII, is kept aside and
 // not applied: the local copy stays and goes to the cloud.
 TEST_F(CloudSaveTest, ADamagedOrForeignCloudCopyIsKeptAsideAndTheLocalOneWins) {
