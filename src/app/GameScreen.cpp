@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/ScreenParts.h"
+#include "app/ThemePicker.h"
 #include "board/BaseGameController.h"
 #include "platform/GameObject.h"
 #include "platform/JsonRecord.h"
@@ -144,65 +146,13 @@ class GameOverNotice : public Component {
 
 // ---------------------------------------------------------------- building blocks
 
-GameObject* Node(const char* name, GameObject* parent) { return GameObject::Create(name, parent); }
-
-// An object anchored at one point of its parent, with its pivot at that point.
-GameObject* Pinned(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 offset = {}) {
-  GameObject* obj = Node(name, parent);
-  RectTransform& t = obj->transform();
-  t.anchorMin = anchor;
-  t.anchorMax = anchor;
-  t.pivot = anchor;
-  t.sizeDelta = size;
-  t.anchoredPosition = offset;
-  return obj;
-}
-
-GameObject* Stretched(const char* name, GameObject* parent) {
-  GameObject* obj = Node(name, parent);
-  obj->transform().StretchToParent();
-  return obj;
-}
-
-// Themes the graphic on obj. With ownAlpha the graphic keeps that alpha under every theme.
-SetThemeColor* Tint(GameObject* obj, Kind kind, int index = 0, std::optional<float> ownAlpha = std::nullopt) {
-  auto* tint = obj->AddComponent<SetThemeColor>();
-  tint->colorType = kind;
-  tint->index = index;
-  if (ownAlpha) {
-    tint->setAlpha = false;
-    if (auto* g = obj->GetComponent<Graphic>()) {
-      g->color.a = *ownAlpha;
-    }
-  }
-  return tint;
-}
-
-Image* Body(GameObject* obj, Kind kind, float radius, int index = 0, std::optional<float> ownAlpha = std::nullopt) {
-  auto* image = obj->AddComponent<Image>();
-  image->cornerRadius = radius;
-  Tint(obj, kind, index, ownAlpha);
-  return image;
-}
-
-Text* Label(GameObject* obj, const std::string& text, float size, bool bold,
-            std::optional<float> ownAlpha = std::nullopt) {
-  auto* label = obj->AddComponent<Text>();
-  label->text = text;
-  label->fontSize = size;
-  label->bold = bold;
-  label->raycastTarget = false;
-  label->shrinkToFit = true;
-  Tint(obj, Kind::Text, 0, ownAlpha);
-  return label;
-}
-
-// A child label over the whole of its parent, 12 units in from either side.
-Text* InnerLabel(GameObject* parent, const std::string& text, float size, bool bold) {
-  GameObject* obj = Stretched("Label", parent);
-  obj->transform().sizeDelta = {-24, 0};
-  return Label(obj, text, size, bold);
-}
+using screen::Body;
+using screen::InnerLabel;
+using screen::Label;
+using screen::Node;
+using screen::Pinned;
+using screen::Stretched;
+using screen::Tint;
 
 // A button of the menu's column: accent (primary) or quiet.
 Button* MenuButton(const char* name, GameObject* parent, float top, const std::string& caption, bool primary) {
@@ -394,6 +344,7 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
     });
   }
 
+  MenuButton(ThemePickerNames::ThemesMenuButton, card, next(kMenuButtonHeight), "Themes", false);
   MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false)
       ->gameObject()
       ->AddComponent<RestartButton>();
@@ -483,6 +434,7 @@ GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePre
   BuildHint(screen.playFrame);
   BuildGameOverNotice(canvas);
   screen.menu = BuildMenu(canvas, screen.playFrame->FindChild(N::MenuToggle), aboutUrl);
+  BuildThemePicker(canvas, screen.playFrame->FindChild("TopBar"), screen.menu);
   return screen;
 }
 

@@ -70,6 +70,9 @@ class UserProgress {
   [[nodiscard]] bool FromJson(const std::string& text, std::string& error);
 
  private:
+  // Writes themeId into the stored text of id, keeping every other field; false when there
+  // is no readable stored text.
+  bool StoreThemeInStoredText(const std::string& id, const std::string& themeId);
   // Reads and parses the stored text of id as a fresh T; null when absent.
   std::unique_ptr<GameState> LoadGameState(const std::string& id, bool asQuarrow);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ constexpr const char* kTheme = R"({
   "spriteColors": ["#102030"],
   "buttonColors": ["#405060", "#708090", "#A0B0C0"],
   "emptyColor": "#0a0B0c", "fieldColor": "#111111", "text": "#EEEEEE",
-  "backgroundColor": "#202020F0", "backgroundSprite": "DuskBack"
+  "backgroundColor": "#202020F0", "backgroundSprite": "DuskBack", "colorBlindSafe": true
 })";
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -60,8 +61,11 @@ TEST(ThemesCollectionTest, ReadsEveryField) {
   EXPECT_EQ(t.emptyColor, (Color{10.0F / 255, 11.0F / 255, 12.0F / 255, 1}));  // lower case digits too
   EXPECT_EQ(t.backgroundColor, (Color{32.0F / 255, 32.0F / 255, 32.0F / 255, 240.0F / 255}));
   EXPECT_EQ(t.backgroundSprite, "DuskBack");
+  EXPECT_TRUE(t.colorBlindSafe);
   // Without a picture collection the label has none; backgroundSprite may be left out.
   EXPECT_FALSE(c.themes[1]->label.collection.has_value());
+  assets.Write("Themes/ThemesCollectionPlain.json", Collection(Replace(kTheme, R"(, "colorBlindSafe": true)", "")));
+  EXPECT_FALSE(ThemesCollection::Load("Themes/ThemesCollectionPlain").themes[0]->colorBlindSafe);
   assets.Write("Themes/ThemesCollectionBare.json",
                Collection(Replace(kTheme, R"(, "backgroundSprite": "DuskBack")", "")));
   EXPECT_EQ(ThemesCollection::Load("Themes/ThemesCollectionBare").themes[0]->backgroundSprite, "");
@@ -104,6 +108,8 @@ TEST(ThemesCollectionTest, FaultsNameTheFileAndTheField) {
       {"missing background colour", Collection(Replace(t, R"("backgroundColor": "#202020F0", )", "")),
        "themes[0].backgroundColor"},
       {"background picture not a name", Collection(Replace(t, R"("DuskBack")", "true")), "themes[0].backgroundSprite"},
+      {"colour-blind flag as text", Collection(Replace(t, R"("colorBlindSafe": true)", R"("colorBlindSafe": "yes")")),
+       "themes[0].colorBlindSafe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -260,13 +266,17 @@ TEST_F(CorvaneCollectionTest, PictureThemesHaveAPictureForEveryIndex) {
   }
 }
 
-TEST_F(CorvaneCollectionTest, TheDefaultThemeIsFreeAndTheOthersArePricedWithTheirOwnKeys) {
+TEST_F(CorvaneCollectionTest, TheDefaultAndTheAccessibleThemesAreFreeAndTheOthersArePricedWithTheirOwnKeys) {
   ASSERT_GE(themes.size(), 2U);
   EXPECT_EQ(themes[0]->price.value, 0) << themes[0]->name;
   std::vector<int> keys;
   for (std::size_t i = 1; i < themes.size(); ++i) {
     SCOPED_TRACE(themes[i]->name);
-    EXPECT_GT(themes[i]->price.value, 0);
+    if (themes[i]->colorBlindSafe) {
+      EXPECT_EQ(themes[i]->price.value, 0);
+    } else {
+      EXPECT_GT(themes[i]->price.value, 0);
+    }
     // Keys 1 ... 7 name the theme achievements; two themes must not share one.
     EXPECT_GE(themes[i]->key, 1);
     EXPECT_LE(themes[i]->key, 7);
@@ -275,6 +285,31 @@ TEST_F(CorvaneCollectionTest, TheDefaultThemeIsFreeAndTheOthersArePricedWithThei
     }
     keys.push_back(themes[i]->key);
   }
+}
+
+// Every game ships a colour-blind-safe theme, and nobody pays for it; a collection fills at
+// most the picker's eight tiles.
+TEST_F(CorvaneCollectionTest, EveryGameHasAFreeColourBlindSafeThemeAndAtMostEightThemes) {
+  int collections = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Resources::Root()) / "Themes")) {
+    const std::string file = entry.path().stem().string();
+    if (file.rfind("ThemesCollection", 0) != 0 || entry.path().extension() != ".json") {
+      continue;
+    }
+    ++collections;
+    SCOPED_TRACE(file);
+    const std::vector<ThemePtr> all = ThemesCollection::Load("Themes/" + file).themes;
+    EXPECT_LE(all.size(), 8U);
+    int accessible = 0;
+    for (const ThemePtr& theme : all) {
+      if (theme->colorBlindSafe) {
+        ++accessible;
+        EXPECT_EQ(theme->price.value, 0) << theme->name;
+      }
+    }
+    EXPECT_GE(accessible, 1);
+  }
+  EXPECT_GE(collections, 1);
 }
 
 }  // namespace
