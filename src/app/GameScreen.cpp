@@ -117,16 +117,11 @@ class GameOverNotice : public Component {
   Ref<Text> score;
 
   void Start() override {
-    board_ = FindObjectOfType<BaseGameController>();
-    if (BaseGameController* b = board_.Get()) {
-      connection_ = b->GameOver.Add([this] { Show(); });
+    if (BaseGameController* b = FindObjectOfType<BaseGameController>()) {
+      connection_ = b->GameOver.Connect([this] { Show(); });
     }
   }
-  void OnDestroy() override {
-    if (BaseGameController* b = board_.Get()) {
-      b->GameOver.Remove(connection_);
-    }
-  }
+  void OnDestroy() override { connection_.Disconnect(); }
 
  private:
   void Show() {
@@ -140,8 +135,7 @@ class GameOverNotice : public Component {
     }
   }
 
-  Ref<BaseGameController> board_;
-  ConnectionId connection_ = 0;
+  ScopedConnection<> connection_;
 };
 
 // ---------------------------------------------------------------- building blocks
@@ -216,12 +210,7 @@ void BuildTopBar(GameObject* frame, const GamePresetValues& board) {
   iconImage->sprite = sfx->sfxOn.sprite;
   Tint(icon, Kind::Text);
   sfx->icon = iconImage;
-  const Ref<SfxButton> sfxRef(sfx);
-  soundButton->onClick.Add([sfxRef] {
-    if (SfxButton* s = sfxRef.Get()) {
-      s->ChangeState();
-    }
-  });
+  soundButton->onClick.Add(Bind(sfx, &SfxButton::ChangeState));
 }
 
 // The score cards sit level with the next-brick preview, one at each side, reaching out to
@@ -313,8 +302,6 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
 
   // The running level's button is drawn selected; the colours stay for the life of the scene.
   const LevelType running = StoredLevelType();
-  const Ref<DifficultyController> controllerRef(difficulty);
-  const Ref<LevelChoiceHint> hintRef(hint);
   for (const LevelType level : {LevelType::Simple, LevelType::Infinite}) {
     const bool simple = level == LevelType::Simple;
     const bool selected = level == running;
@@ -330,18 +317,9 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
     (simple ? difficulty->simple : difficulty->infinite) = tint;
     auto* button = obj->AddComponent<Button>();
     InnerLabel(obj, LevelName(level), 26, selected);
-    button->onClick.Add([controllerRef, hintRef, simple] {
-      if (DifficultyController* c = controllerRef.Get()) {
-        if (simple) {
-          c->SetLevelSimple();
-        } else {
-          c->SetLevelInfinite();
-        }
-      }
-      if (LevelChoiceHint* h = hintRef.Get()) {
-        h->Refresh();
-      }
-    });
+    button->onClick.Add(
+        Bind(difficulty, simple ? &DifficultyController::SetLevelSimple : &DifficultyController::SetLevelInfinite));
+    button->onClick.Add(Bind(hint, &LevelChoiceHint::Refresh));
   }
 
   MenuButton(ThemePickerNames::ThemesMenuButton, card, next(kMenuButtonHeight), "Themes", false);

@@ -20,8 +20,4 @@ struct Options {
   std::vector<std::string> storeArgs;  // "store" subcommand and its arguments, when given
 };
 
-// The two front ends over the one frame loop. Both return the process exit status.
-int RunWindow(const Options& options);
-int RunHeadless(const Options& options);
-
 }  // namespace quarrow

@@ -21,11 +21,6 @@ GameSession::~GameSession() {
   Debug::SetLogFile("");
 }
 
-void SetScreenSize(int width, int height) {
-  Screen::Set(width, height);
-  Screen::SetSafeArea({0, 0, static_cast<float>(width), static_cast<float>(height)});
-}
-
 std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, int screenHeight, std::ostream& err) {
   std::string error;
   if (!PrepareDataDir(options.dataDir, error)) {
@@ -55,13 +50,6 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
     return nullptr;
   }
   return session;
-}
-
-Vector2 WindowPointToScreen(Vector2 point, Vector2 windowSize, Vector2 screenSize) {
-  if (windowSize.x <= 0 || windowSize.y <= 0) {
-    return {};
-  }
-  return {point.x * screenSize.x / windowSize.x, screenSize.y - point.y * screenSize.y / windowSize.y};
 }
 
 }  // namespace quarrow

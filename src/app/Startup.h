@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/Options.h"
+#include "platform/Application.h"
 #include "platform/KeyValueStore.h"
-#include "platform/Math.h"
 #include "platform/World.h"
 
 namespace quarrow {
@@ -28,15 +28,5 @@ struct GameSession {
 // "quarrow: …" on err and returns null; the caller exits with status 1.
 [[nodiscard]] std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, int screenHeight,
                                                      std::ostream& err);
-
-// Screen::Set and a safe area covering the whole screen.
-void SetScreenSize(int width, int height);
-
-// A point of a window (origin top-left, y down, in window units) in screen pixels (origin
-// bottom-left, y up) of a screen of screenSize pixels showing that window.
-[[nodiscard]] Vector2 WindowPointToScreen(Vector2 point, Vector2 windowSize, Vector2 screenSize);
-
-// RunHeadless with explicit streams: out gets only what `dump` prints.
-int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace quarrow

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Frontends.h"
 #include "app/Options.h"
 
 int main(int argc, char** argv) {

@@ -95,10 +95,10 @@ void GameController_Quarrow::Start() {
   if (spawnColumns) {
     SpawnColumns();
   }
-  leftConnection_ = InputController::Left.Add([this] { OnLeft(); });
-  rightConnection_ = InputController::Right.Add([this] { OnRight(); });
-  downConnection_ = InputController::Down.Add([this] { OnDown(); });
-  moveConnection_ = InputController::Move.Add([this](int value) { OnTapMove(value); });
+  leftConnection_ = InputController::Left.Connect([this] { OnLeft(); });
+  rightConnection_ = InputController::Right.Connect([this] { OnRight(); });
+  downConnection_ = InputController::Down.Connect([this] { OnDown(); });
+  moveConnection_ = InputController::Move.Connect([this](int value) { OnTapMove(value); });
   field = BrickGrid(bricksCount.x, bricksCount.y);
   SpawnNextBrick();
   UserProgress& progress = UserProgress::Current();
@@ -111,10 +111,10 @@ void GameController_Quarrow::Start() {
 }
 
 void GameController_Quarrow::OnDestroy() {
-  InputController::Left.Remove(leftConnection_);
-  InputController::Right.Remove(rightConnection_);
-  InputController::Down.Remove(downConnection_);
-  InputController::Move.Remove(moveConnection_);
+  leftConnection_.Disconnect();
+  rightConnection_.Disconnect();
+  downConnection_.Disconnect();
+  moveConnection_.Disconnect();
 }
 
 void GameController_Quarrow::Update() {
@@ -282,12 +282,7 @@ NumberedBrick* GameController_Quarrow::SpawnBrick(Vector2Int coords, std::int64_
   rt.anchoredPosition = GetBrickPosition({static_cast<float>(coords.x), static_cast<float>(coords.y)});
   brick->SetNumber(number);
   brick->SetColorIndex(GetColorIndex(number));
-  Ref<GameController_Quarrow> self(this);
-  brick->PointerClick.Add([self](Brick* clicked) {
-    if (GameController_Quarrow* s = self.Get()) {
-      s->OnHighlightedTargetClick(clicked);
-    }
-  });
+  brick->PointerClick.Add(Bind(this, &GameController_Quarrow::OnHighlightedTargetClick));
   return brick;
 }
 
@@ -427,23 +422,13 @@ void GameController_Quarrow::MoveDown() {
   SaveGameState();
   isAnimating = true;
   PlaySound(SoundId::Landing);
-  Ref<GameController_Quarrow> self(this);
-  brick->DoLandingAnimation([self] {
-    if (GameController_Quarrow* s = self.Get()) {
-      s->OnLanded();
-    }
-  });
+  brick->DoLandingAnimation(Bind(this, &GameController_Quarrow::OnLanded));
 }
 
 void GameController_Quarrow::OnLanded() {
   isAnimating = false;
   field[currentBrickCoords] = currentBrick;
-  Ref<GameController_Quarrow> self(this);
-  Merge({currentBrickCoords}, [self] {
-    if (GameController_Quarrow* s = self.Get()) {
-      s->OnLandingCascadeComplete();
-    }
-  });
+  Merge({currentBrickCoords}, Bind(this, &GameController_Quarrow::OnLandingCascadeComplete));
 }
 
 void GameController_Quarrow::OnLandingCascadeComplete() {
@@ -484,7 +469,6 @@ void GameController_Quarrow::Merge(std::vector<Vector2Int> toMerge, std::functio
   auto pass = std::make_shared<MergePass>();
   pass->onComplete = std::move(onComplete);
   const auto adjacent = [this](Vector2Int c) { return GetAdjacentCoords(c); };
-  Ref<GameController_Quarrow> self(this);
 
   for (const Vector2Int c : toMerge) {
     NumberedBrick* b = BrickAt(c);
@@ -521,11 +505,7 @@ void GameController_Quarrow::Merge(std::vector<Vector2Int> toMerge, std::functio
     ++pass->pending;
     const int size = static_cast<int>(area.size());
     Ref<NumberedBrick> target(b);
-    AnimateMerge(records, [self, pass, c, target, size] {
-      if (GameController_Quarrow* s = self.Get()) {
-        s->OnGroupSlideEnd(pass, c, target, size);
-      }
-    });
+    AnimateMerge(records, Bind(this, [this, pass, c, target, size] { OnGroupSlideEnd(pass, c, target, size); }));
   }
 
   if (pass->changed.empty()) {
@@ -570,13 +550,10 @@ void GameController_Quarrow::AnimateMerge(std::shared_ptr<std::vector<BrickPath>
   // Counted before any move starts, so the step waits for all of them even if one ended
   // within its first frame.
   auto remaining = std::make_shared<std::size_t>(moves.size());
-  Ref<GameController_Quarrow> self(this);
-  auto stepEnded = [self, brickPaths, onComplete, remaining] {
-    if (--*remaining != 0) {
-      return;
-    }
-    if (GameController_Quarrow* s = self.Get()) {
-      s->AnimateMerge(brickPaths, onComplete);
+  auto stepEnded = [alive = Bind(this, [this, brickPaths, onComplete] { AnimateMerge(brickPaths, onComplete); }),
+                    remaining] {
+    if (--*remaining == 0) {
+      alive();
     }
   };
   for (const Step& m : moves) {
@@ -608,12 +585,7 @@ void GameController_Quarrow::OnGroupSlideEnd(const std::shared_ptr<MergePass>& p
   b->SetNumber(value);
   b->SetColorIndex(GetColorIndex(value));
   if (last) {
-    Ref<GameController_Quarrow> self(this);
-    b->DoMergingAnimation([self, pass, brick] {
-      if (GameController_Quarrow* s = self.Get()) {
-        s->AfterMergingAnimation(pass, brick.Get());
-      }
-    });
+    b->DoMergingAnimation(Bind(this, [this, pass, brick] { AfterMergingAnimation(pass, brick.Get()); }));
   } else {
     b->DoMergingAnimation();
   }
@@ -701,20 +673,15 @@ void GameController_Quarrow::AfterMergingAnimation(const std::shared_ptr<MergePa
       quarrow::Destroy(coin, kCoinEffectSeconds);
     }
   }
-  Ref<GameController_Quarrow> self(this);
-  Normalize([self, pass](std::vector<Vector2Int> moved) {
-    GameController_Quarrow* s = self.Get();
-    if (s == nullptr) {
-      return;
-    }
+  Normalize(Bind(this, [this, pass](std::vector<Vector2Int> moved) {
     pass->changed.insert(pass->changed.end(), moved.begin(), moved.end());
-    s->Merge(std::move(pass->changed), pass->onComplete);
-  });
+    Merge(std::move(pass->changed), pass->onComplete);
+  }));
 }
 
 void GameController_Quarrow::Normalize(std::function<void(std::vector<Vector2Int>)> onComplete) {
   auto moved = std::make_shared<std::vector<Vector2Int>>();
-  Ref<GameController_Quarrow> self(this);
+  const auto landingSound = Bind(this, [this] { PlaySound(SoundId::Landing); });
   for (int x = 0; x < bricksCount.x; ++x) {
     for (int y = 0; y < bricksCount.y; ++y) {
       NumberedBrick* b = BrickAt({x, y});
@@ -734,7 +701,7 @@ void GameController_Quarrow::Normalize(std::function<void(std::vector<Vector2Int
       const bool first = moved->size() == 1;
       Ref<NumberedBrick> mover(b);
       b->DoLocalMove(GetBrickPosition({static_cast<float>(x), static_cast<float>(t)}),
-                     [self, mover, first, moved, onComplete] {
+                     [landingSound, mover, first, moved, onComplete] {
                        NumberedBrick* m = mover.Get();
                        if (m == nullptr) {
                          return;
@@ -748,9 +715,7 @@ void GameController_Quarrow::Normalize(std::function<void(std::vector<Vector2Int
                            onComplete(*moved);
                          }
                        });
-                       if (GameController_Quarrow* s = self.Get()) {
-                         s->PlaySound(SoundId::Landing);
-                       }
+                       landingSound();
                      });
     }
   }

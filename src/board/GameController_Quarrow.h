@@ -108,10 +108,10 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   [[nodiscard]] const std::string& GameId() const;
   [[nodiscard]] bool IsValidWindow(int start, int end) const;
 
-  ConnectionId leftConnection_ = 0;
-  ConnectionId rightConnection_ = 0;
-  ConnectionId downConnection_ = 0;
-  ConnectionId moveConnection_ = 0;
+  ScopedConnection<> leftConnection_;
+  ScopedConnection<> rightConnection_;
+  ScopedConnection<> downConnection_;
+  ScopedConnection<int> moveConnection_;
 };
 
 }  // namespace quarrow

@@ -71,7 +71,7 @@ void NumberedBrick::Start() {
 }
 
 void NumberedBrick::OnDestroy() {
-  ThemeController::Unsubscribe(themeConnection_);
+  themeConnection_.Disconnect();
   isDestroyed = true;
 }
 

@@ -66,7 +66,7 @@ class NumberedBrick : public Brick {
  private:
   void PlayTimed(const char* trigger, std::function<void()> onComplete);
   Ref<Animator> animator_;
-  ThemeSubscription themeConnection_;
+  ScopedConnection<const ThemePreset&> themeConnection_;
 };
 
 // Small timing operations on the engine's routines. A routine step (the Do… forms) is

@@ -85,4 +85,9 @@ void SetSafeArea(Rect area) {
 }
 }  // namespace Screen
 
+void SetScreenSize(int width, int height) {
+  Screen::Set(width, height);
+  Screen::SetSafeArea({0, 0, static_cast<float>(width), static_cast<float>(height)});
+}
+
 }  // namespace quarrow

@@ -29,4 +29,7 @@ void Set(int width, int height);  // the front end reports the window size
 void SetSafeArea(Rect area);      // defaults to the whole screen
 }  // namespace Screen
 
+// Screen::Set and a safe area covering the whole screen.
+void SetScreenSize(int width, int height);
+
 }  // namespace quarrow

@@ -10,23 +10,6 @@
 
 namespace quarrow {
 
-void GuardedConnection::Connect(Event<>& event, std::function<void()> handler) {
-  Disconnect();
-  auto token = std::make_shared<char>(0);
-  token_ = token;
-  event_ = &event;
-  id_ = event.Add([token, fn = std::move(handler)] { fn(); });
-}
-
-void GuardedConnection::Disconnect() {
-  if (Alive()) {
-    event_->Remove(id_);
-  }
-  event_ = nullptr;
-  id_ = 0;
-  token_.reset();
-}
-
 namespace {
 void ShowNumber(Text* label, std::int64_t value) {
   if (label != nullptr) {
@@ -35,14 +18,17 @@ void ShowNumber(Text* label, std::int64_t value) {
 }
 }  // namespace
 
-std::int64_t ScoreCounter::Value() const { return currentGameState->Score(); }
+std::int64_t ScoreCounter::Value() const {
+  const GameState* state = CurrentGameState();
+  return state != nullptr ? state->Score() : 0;
+}
 
-GameState* ScoreCounter::CurrentGameState() const { return stateConnection_.Alive() ? currentGameState : nullptr; }
+GameState* ScoreCounter::CurrentGameState() const { return stateConnection_.Connected() ? currentGameState : nullptr; }
 
 void ScoreCounter::Start() {
   label = GetComponent<Text>();
   OnProgressUpdate();
-  progressConnection_.Connect(UserProgress::Current().ProgressUpdate, [this] { OnProgressUpdate(); });
+  progressConnection_ = UserProgress::Current().ProgressUpdate.Connect([this] { OnProgressUpdate(); });
 }
 
 void ScoreCounter::OnProgressUpdate() {
@@ -53,12 +39,12 @@ void ScoreCounter::OnProgressUpdate() {
   if (found == nullptr) {
     return;
   }
+  stateConnection_ = found->StateUpdate.Connect([this] { OnStateUpdate(); });
   OnStateUpdate();
-  stateConnection_.Connect(found->StateUpdate, [this] { OnStateUpdate(); });
 }
 
 void ScoreCounter::OnStateUpdate() {
-  if (currentGameState == nullptr) {
+  if (CurrentGameState() == nullptr) {
     return;
   }
   ShowNumber(label.Get(), Value());
@@ -71,14 +57,18 @@ void ScoreCounter::OnDestroy() {
 }
 
 std::int64_t TopScoreCounter::Value() const {
-  return DifficultyManager::CurrentLevelType() == LevelType::Simple ? currentGameState->TopScoreSimple()
-                                                                    : currentGameState->TopScoreInfinite();
+  const GameState* state = CurrentGameState();
+  if (state == nullptr) {
+    return 0;
+  }
+  return DifficultyManager::CurrentLevelType() == LevelType::Simple ? state->TopScoreSimple()
+                                                                    : state->TopScoreInfinite();
 }
 
 void CoinsCounter::Start() {
   label = GetComponent<Text>();
   OnProgressUpdate();
-  progressConnection_.Connect(UserProgress::Current().ProgressUpdate, [this] { OnProgressUpdate(); });
+  progressConnection_ = UserProgress::Current().ProgressUpdate.Connect([this] { OnProgressUpdate(); });
 }
 
 void CoinsCounter::OnProgressUpdate() { ShowNumber(label.Get(), UserProgress::Current().Coins()); }

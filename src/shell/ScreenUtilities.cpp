@@ -16,41 +16,23 @@ namespace quarrow {
 // ---------------------------------------------------------------- Panel
 
 void Panel::Awake() {
-  const Ref<Panel> self(this);
   if (Toggle* toggle = showToggle.Get()) {
-    toggleConnection_ = toggle->onValueChanged.Add([self](bool value) {
-      if (Panel* panel = self.Get()) {
-        panel->OnOptionsToggleClick(value);
-      }
-    });
+    toggleConnection_ = toggle->onValueChanged.Connect(Bind(this, &Panel::OnOptionsToggleClick));
   }
-  hideConnections_.assign(hideButtons.size(), 0);
-  for (std::size_t i = 0; i < hideButtons.size(); ++i) {
-    Button* button = hideButtons[i].Get();
-    if (button == nullptr) {
-      continue;
+  hideConnections_.clear();
+  for (const Ref<Button>& ref : hideButtons) {
+    if (Button* button = ref.Get()) {
+      hideConnections_.push_back(button->onClick.Connect(Bind(this, [this] {
+        if (Toggle* toggle = showToggle.Get()) {
+          toggle->SetIsOn(false);
+        }
+      })));
     }
-    hideConnections_[i] = button->onClick.Add([self] {
-      Panel* panel = self.Get();
-      if (panel == nullptr) {
-        return;
-      }
-      if (Toggle* toggle = panel->showToggle.Get()) {
-        toggle->SetIsOn(false);
-      }
-    });
   }
 }
 
 void Panel::OnDestroy() {
-  if (Toggle* toggle = showToggle.Get()) {
-    toggle->onValueChanged.Remove(toggleConnection_);
-  }
-  for (std::size_t i = 0; i < hideConnections_.size() && i < hideButtons.size(); ++i) {
-    if (Button* button = hideButtons[i].Get()) {
-      button->onClick.Remove(hideConnections_[i]);
-    }
-  }
+  toggleConnection_.Disconnect();
   hideConnections_.clear();
 }
 
@@ -144,13 +126,8 @@ void OpenUrlButton::OnClick() {
 }
 
 void OpenUrlButton::Start() {
-  const Ref<OpenUrlButton> self(this);
   if (Button* button = GetComponent<Button>()) {
-    button->onClick.Add([self] {
-      if (OpenUrlButton* b = self.Get()) {
-        b->OnClick();
-      }
-    });
+    button->onClick.Add(Bind(this, &OpenUrlButton::OnClick));
   }
 }
 

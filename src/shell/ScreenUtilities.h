@@ -30,8 +30,8 @@ class Panel : public Component {
   void OnDestroy() override;
 
  private:
-  ConnectionId toggleConnection_ = 0;
-  std::vector<ConnectionId> hideConnections_;  // parallel to hideButtons
+  ScopedConnection<bool> toggleConnection_;
+  std::vector<ScopedConnection<>> hideConnections_;
 };
 
 // Freezes play (time scale 0) while enabled; enabling and disabling leaves it at 1.

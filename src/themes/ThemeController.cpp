@@ -15,8 +15,6 @@ std::unique_ptr<ThemeController>& Slot() {
   return instance;
 }
 
-std::uint64_t nextSerial = 0;
-
 // The game id whose collection belongs to the player's progress: an id never stored means
 // the default game, so that an empty id and the default compare equal.
 std::string EffectiveGameId() {
@@ -26,8 +24,6 @@ std::string EffectiveGameId() {
 
 }  // namespace
 
-ThemeController::ThemeController() : serial_(++nextSerial) {}
-
 ThemeController& ThemeController::Instance() {
   auto& slot = Slot();
   if (!slot) {
@@ -35,35 +31,22 @@ ThemeController& ThemeController::Instance() {
     std::unique_ptr<ThemeController> made(new ThemeController());
     made->LoadThemeCollection();
     ThemeController* self = made.get();
-    made->progressConnection = UserProgress::Current().ProgressUpdate.Add([self] { self->OnProgressUpdate(); });
+    made->progressConnection = UserProgress::Current().ProgressUpdate.Connect([self] { self->OnProgressUpdate(); });
     slot = std::move(made);
   }
   return *slot;
 }
 
-void ThemeController::ResetInstance() {
-  auto& slot = Slot();
-  if (!slot) {
-    return;
-  }
-  UserProgress::Current().ProgressUpdate.Remove(slot->progressConnection);
-  slot.reset();
+void ThemeController::ResetInstance() { Slot().reset(); }
+
+ScopedConnection<const ThemePreset&>
+ThemeController::SubscribeThemeChanged(Event<const ThemePreset&>::Handler handler) {
+  return ThemeChanged.Connect(std::move(handler));
 }
 
-ThemeSubscription ThemeController::SubscribeThemeChanged(Event<const ThemePreset&>::Handler handler) {
-  return {serial_, ThemeChanged.Add(std::move(handler)), false};
-}
-
-ThemeSubscription ThemeController::SubscribeThemePurchased(Event<const ThemePreset&>::Handler handler) {
-  return {serial_, ThemePurchased.Add(std::move(handler)), true};
-}
-
-void ThemeController::Unsubscribe(ThemeSubscription& subscription) {
-  auto& slot = Slot();
-  if (slot && subscription.instance == slot->serial_) {
-    (subscription.purchased ? slot->ThemePurchased : slot->ThemeChanged).Remove(subscription.id);
-  }
-  subscription = {};
+ScopedConnection<const ThemePreset&>
+ThemeController::SubscribeThemePurchased(Event<const ThemePreset&>::Handler handler) {
+  return ThemePurchased.Connect(std::move(handler));
 }
 
 void ThemeController::SetCurrentTheme(ThemePtr theme) {

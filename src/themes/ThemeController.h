@@ -10,25 +10,17 @@
 
 namespace quarrow {
 
-// A subscription to one event of one controller instance. Dropping it is harmless also
-// after that instance was forgotten (ResetInstance), and never touches a later instance.
-struct ThemeSubscription {
-  std::uint64_t instance = 0;  // serial of the controller it was made on; 0 = none
-  ConnectionId id = 0;
-  bool purchased = false;  // ThemePurchased rather than ThemeChanged
-};
-
 class ThemeController {
  public:
   static ThemeController& Instance();
-  // Tests: removes the progress subscription and forgets the instance. Call it before
-  // UserProgress::ResetCurrent, since it unsubscribes from the current progress.
+  // Tests: forgets the instance (and its progress subscription). Connections to its
+  // events turn disconnected and never reach a later instance.
   static void ResetInstance();
 
-  // Subscribe on Instance(); Unsubscribe never creates an instance.
-  ThemeSubscription SubscribeThemeChanged(Event<const ThemePreset&>::Handler handler);
-  ThemeSubscription SubscribeThemePurchased(Event<const ThemePreset&>::Handler handler);
-  static void Unsubscribe(ThemeSubscription& subscription);
+  // Connections to ThemeChanged and ThemePurchased of this instance.
+  [[nodiscard]] ScopedConnection<const ThemePreset&> SubscribeThemeChanged(Event<const ThemePreset&>::Handler handler);
+  [[nodiscard]] ScopedConnection<const ThemePreset&>
+  SubscribeThemePurchased(Event<const ThemePreset&>::Handler handler);
 
   Event<const ThemePreset&> ThemeChanged;
   Event<const ThemePreset&> ThemePurchased;
@@ -46,12 +38,11 @@ class ThemeController {
   [[nodiscard]] const std::string& LoadedGameId() const { return currentGameId; }
 
  private:
-  ThemeController();
-  std::uint64_t serial_;
+  ThemeController() = default;
   std::vector<ThemePtr> themes;
   ThemePtr currentTheme;
   std::string currentGameId;
-  ConnectionId progressConnection = 0;
+  ScopedConnection<> progressConnection;
 };
 
 }  // namespace quarrow

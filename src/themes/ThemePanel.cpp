@@ -31,18 +31,13 @@ void ThemePanel::CreateTiles() {
     return;
   }
   tilesCreated_ = true;
-  const Ref<ThemePanel> self(this);
   for (int i = 0; i < maxPresetsCount && themePreviewTemplate; ++i) {
     GameObject* obj = Instantiate(themePreviewTemplate, themePreviewParent.Get());
     ThemePreview* tile = obj != nullptr ? obj->GetComponent<ThemePreview>() : nullptr;
     if (tile == nullptr) {
       continue;
     }
-    tile->Click.Add([self](ThemePreview* clicked) {
-      if (ThemePanel* panel = self.Get()) {
-        panel->OnThemeClick(clicked);
-      }
-    });
+    tile->Click.Add(Bind(this, &ThemePanel::OnThemeClick));
     obj->SetActive(false);
     previews.emplace_back(tile);
   }

@@ -9,13 +9,8 @@
 namespace quarrow {
 
 void ThemePreview::Awake() {
-  const Ref<ThemePreview> self(this);
   if (Button* b = button.Get()) {
-    b->onClick.Add([self] {
-      if (ThemePreview* tile = self.Get()) {
-        tile->OnClick();
-      }
-    });
+    b->onClick.Add(Bind(this, &ThemePreview::OnClick));
   }
   ThemeController& controller = ThemeController::Instance();
   changedConnection_ = controller.SubscribeThemeChanged([this](const ThemePreset& t) { OnThemeUpdate(t); });
@@ -25,8 +20,8 @@ void ThemePreview::Awake() {
 void ThemePreview::Start() { UpdateTheme(); }
 
 void ThemePreview::OnDestroy() {
-  ThemeController::Unsubscribe(changedConnection_);
-  ThemeController::Unsubscribe(purchasedConnection_);
+  changedConnection_.Disconnect();
+  purchasedConnection_.Disconnect();
 }
 
 void ThemePreview::SetTheme(ThemePtr value) {

@@ -45,8 +45,8 @@ class ThemePreview : public Component {
 
  private:
   ThemePtr theme;
-  ThemeSubscription changedConnection_;
-  ThemeSubscription purchasedConnection_;
+  ScopedConnection<const ThemePreset&> changedConnection_;
+  ScopedConnection<const ThemePreset&> purchasedConnection_;
 };
 
 }  // namespace quarrow

@@ -63,12 +63,12 @@ void SetThemeColor::SetColorTypeAndIndex(int difficulty, int type, int colorInde
 
 void SetThemeColor::OnEnable() {
   ThemeController& controller = ThemeController::Instance();
-  ThemeController::Unsubscribe(themeConnection_);
+  themeConnection_.Disconnect();
   themeConnection_ = controller.SubscribeThemeChanged([this](const ThemePreset& t) { UpdateColor(t); });
   UpdateColor(controller.CurrentTheme());
 }
 
-void SetThemeColor::OnDisable() { ThemeController::Unsubscribe(themeConnection_); }
+void SetThemeColor::OnDisable() { themeConnection_.Disconnect(); }
 
 void SetThemeBackground::UpdateColor(const ThemePreset& theme) {
   Image* target = image.Get();
@@ -86,7 +86,7 @@ void SetThemeBackground::Start() {
   themeConnection_ = controller.SubscribeThemeChanged([this](const ThemePreset& t) { UpdateColor(t); });
 }
 
-void SetThemeBackground::OnDestroy() { ThemeController::Unsubscribe(themeConnection_); }
+void SetThemeBackground::OnDestroy() { themeConnection_.Disconnect(); }
 
 void SetCameraColor::UpdateColor(const ThemePreset& theme) {
   if (Camera* camera = GetComponent<Camera>()) {
@@ -100,6 +100,6 @@ void SetCameraColor::Start() {
   themeConnection_ = controller.SubscribeThemeChanged([this](const ThemePreset& t) { UpdateColor(t); });
 }
 
-void SetCameraColor::OnDestroy() { ThemeController::Unsubscribe(themeConnection_); }
+void SetCameraColor::OnDestroy() { themeConnection_.Disconnect(); }
 
 }  // namespace quarrow

@@ -33,7 +33,7 @@ class SetThemeColor : public Component {
   void OnDisable() override;
 
  private:
-  ThemeSubscription themeConnection_;
+  ScopedConnection<const ThemePreset&> themeConnection_;
 };
 
 // Puts the theme's background picture and tint on the image of this object.
@@ -45,7 +45,7 @@ class SetThemeBackground : public Component {
   void OnDestroy() override;
 
  private:
-  ThemeSubscription themeConnection_;
+  ScopedConnection<const ThemePreset&> themeConnection_;
 };
 
 // Clears the camera of this object with the theme's background colour.
@@ -56,7 +56,7 @@ class SetCameraColor : public Component {
   void OnDestroy() override;
 
  private:
-  ThemeSubscription themeConnection_;
+  ScopedConnection<const ThemePreset&> themeConnection_;
 };
 
 }  // namespace quarrow

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/Frontends.h"
 #include "app/Options.h"
 #include "app/Startup.h"
 #include "platform/KeyValueStore.h"

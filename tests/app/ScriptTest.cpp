@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Startup.h"
 #include "common/WorldFixture.h"
 #include "platform/Input.h"
 #include "platform/UI.h"
+#include "platform/sdl/SdlInput.h"
 
 namespace quarrow {
 namespace {

@@ -16,23 +16,18 @@ using Events = std::vector<std::string>;
 class HubRecorder {
  public:
   HubRecorder() {
-    left_ = InputController::Left.Add([this] { events.push_back("L"); });
-    right_ = InputController::Right.Add([this] { events.push_back("R"); });
-    down_ = InputController::Down.Add([this] { events.push_back("D"); });
-    move_ = InputController::Move.Add([this](int v) { events.push_back("M" + std::to_string(v)); });
-  }
-  ~HubRecorder() {
-    InputController::Left.Remove(left_);
-    InputController::Right.Remove(right_);
-    InputController::Down.Remove(down_);
-    InputController::Move.Remove(move_);
+    left_ = InputController::Left.Connect([this] { events.push_back("L"); });
+    right_ = InputController::Right.Connect([this] { events.push_back("R"); });
+    down_ = InputController::Down.Connect([this] { events.push_back("D"); });
+    move_ = InputController::Move.Connect([this](int v) { events.push_back("M" + std::to_string(v)); });
   }
   HubRecorder(const HubRecorder&) = delete;
   HubRecorder& operator=(const HubRecorder&) = delete;
   Events events;
 
  private:
-  ConnectionId left_ = 0, right_ = 0, down_ = 0, move_ = 0;
+  ScopedConnection<> left_, right_, down_;
+  ScopedConnection<int> move_;
 };
 
 struct Touch {

@@ -13,23 +13,21 @@ TEST(EventTest, RaisingWithoutHandlersIsHarmless) {
   Event<int> event;
   EXPECT_EQ(event.Count(), 0U);
   event.Invoke(3);
-  ConnectionId none = 0;
-  event.Remove(none);
-  ConnectionId unknown = 12345;
-  event.Remove(unknown);
-  EXPECT_EQ(unknown, 0U);
+  ScopedConnection<int> none;
+  none.Disconnect();
+  EXPECT_FALSE(none.Connected());
   EXPECT_EQ(event.Count(), 0U);
 }
 
 TEST(EventTest, HandlersRunInOrderWithTheArguments) {
   Event<int, const std::string&> event;
   std::vector<std::string> calls;
-  ConnectionId a = event.Add([&](int n, const std::string& s) { calls.push_back("a" + std::to_string(n) + s); });
+  auto a = event.Connect([&](int n, const std::string& s) { calls.push_back("a" + std::to_string(n) + s); });
   event.Add([&](int n, const std::string& s) { calls.push_back("b" + std::to_string(n) + s); });
   EXPECT_EQ(event.Count(), 2U);
   event.Invoke(1, "x");
-  event.Remove(a);
-  EXPECT_EQ(a, 0U);
+  a.Disconnect();
+  EXPECT_FALSE(a.Connected());
   EXPECT_EQ(event.Count(), 1U);
   event.Invoke(2, "y");
   EXPECT_EQ(calls, (std::vector<std::string>{"a1x", "b1x", "b2y"}));
@@ -38,17 +36,17 @@ TEST(EventTest, HandlersRunInOrderWithTheArguments) {
 TEST(EventTest, HandlerRemovedDuringRaiseIsNotCalledAfterwards) {
   Event<> event;
   std::vector<std::string> calls;
-  ConnectionId self = 0;
-  ConnectionId later = 0;
+  ScopedConnection<> self;
+  ScopedConnection<> later;
   event.Add([&] {
     calls.emplace_back("remover");
-    event.Remove(later);
+    later.Disconnect();
   });
-  self = event.Add([&] {
+  self = event.Connect([&] {
     calls.emplace_back("self");
-    event.Remove(self);
+    self.Disconnect();
   });
-  later = event.Add([&] { calls.emplace_back("later"); });
+  later = event.Connect([&] { calls.emplace_back("later"); });
   event.Add([&] { calls.emplace_back("last"); });
 
   event.Invoke();
@@ -82,7 +80,7 @@ TEST(EventTest, RemovalInsideANestedRaiseKeepsTheOuterRaiseInStep) {
   Event<> event;
   std::vector<std::string> calls;
   int depth = 0;
-  ConnectionId first = event.Add([&] {
+  ScopedConnection<> first = event.Connect([&] {
     calls.emplace_back("1");
     if (depth == 0) {
       ++depth;
@@ -92,7 +90,7 @@ TEST(EventTest, RemovalInsideANestedRaiseKeepsTheOuterRaiseInStep) {
   });
   event.Add([&] {
     calls.emplace_back("2");
-    event.Remove(first);
+    first.Disconnect();
   });
   event.Add([&] { calls.emplace_back("3"); });
   event.Add([&] { calls.emplace_back("4"); });
@@ -174,6 +172,67 @@ TEST(EventTest, ScopedConnectionRemovedDuringRaiseIsNotCalledAfterwards) {
   event.Invoke();
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(event.Count(), 1U);
+}
+
+// The listener may outlive the event (a record replaced in a cache, a controller
+// forgotten): its connection then reads as disconnected and ending it touches nothing.
+TEST(EventTest, ScopedConnectionOutlivesItsEvent) {
+  int calls = 0;
+  ScopedConnection<int> connection;
+  {
+    Event<int> event;
+    connection = event.Connect([&](int) { ++calls; });
+    event.Invoke(1);
+    EXPECT_TRUE(connection.Connected());
+  }
+  EXPECT_FALSE(connection.Connected());
+  connection.Disconnect();
+  EXPECT_EQ(calls, 1);
+
+  // An event destroyed by one of its own handlers, with the connection ended afterwards.
+  auto event = std::make_unique<Event<>>();
+  ScopedConnection<> inner = event->Connect([&] { event.reset(); });
+  event->Invoke();
+  EXPECT_EQ(event, nullptr);
+  EXPECT_FALSE(inner.Connected());
+}
+
+TEST(EventTest, ClearDisconnectsTheConnections) {
+  Event<> event;
+  ScopedConnection<> connection = event.Connect([] {});
+  event.Clear();
+  EXPECT_FALSE(connection.Connected());
+}
+
+class Listener : public Object {
+ public:
+  void Heard(int n) { sum += n; }
+  int sum = 0;
+};
+
+// Bound handlers go quiet once their object is destroyed, whether they name a method or
+// carry a callable of their own; the event and the other handlers go on.
+TEST(EventTest, BoundHandlersGoQuietOnceTheirObjectIsDestroyed) {
+  Event<int> event;
+  int sum = 0;
+  int other = 0;
+  auto methodOwner = std::make_unique<Listener>();
+  auto lambdaOwner = std::make_unique<Listener>();
+  event.Add(Bind(methodOwner.get(), &Listener::Heard));
+  event.Add(Bind(lambdaOwner.get(), [&sum](int n) { sum += 10 * n; }));
+  event.Add([&other](int n) { other += n; });
+  event.Invoke(1);
+  EXPECT_EQ(methodOwner->sum, 1);
+  EXPECT_EQ(sum, 10);
+
+  methodOwner.reset();
+  lambdaOwner.reset();
+  // A new object may take the freed memory and slot: the generation tells them apart.
+  auto successor = std::make_unique<Listener>();
+  event.Invoke(2);
+  EXPECT_EQ(successor->sum, 0);
+  EXPECT_EQ(sum, 10);
+  EXPECT_EQ(other, 3);
 }
 
 }  // namespace

@@ -107,17 +107,24 @@ TEST_F(CountersTest, RepeatedProgressUpdatesKeepOneSubscription) {
   EXPECT_EQ(top->CurrentGameState(), record);
 }
 
+// Under AddressSanitizer this shows that no counter reaches the freed record in the window
+// between the replacement and the next progress update: not when it is asked for its value,
+// not when it is destroyed (which ends its subscription to the freed record's event).
 TEST_F(CountersTest, SurvivesTheObservedRecordBeingReplacedInTheCache) {
   // A counter that starts before the board reads the stored record as a plain GameState;
   // the board's own lookup then replaces it with a falling-brick record parsed anew.
-  PlayerPrefs::SetString("Corvane", R"({"score":21})");
+  PlayerPrefs::SetString("Corvane", R"({"score":21,"topScoreInfinite":30})");
   UserProgress::Current().SetCurrentGameId("Corvane");
   auto* score = MakeCounter<ScoreCounter>("Score");
+  auto* top = MakeCounter<TopScoreCounter>("TopScore");
   EXPECT_EQ(LabelOf(score), "21");
 
   auto* board = UserProgress::Current().GetGameState<GameStateQuarrow>("Corvane");
   ASSERT_NE(board, nullptr);
   EXPECT_EQ(score->CurrentGameState(), nullptr) << "the replaced record is gone";
+  EXPECT_EQ(score->Value(), 0);
+  EXPECT_EQ(top->Value(), 0);
+  DestroyImmediate(top->gameObject());
   UserProgress::Current().SetCurrentGameId("Corvane");
   EXPECT_EQ(score->CurrentGameState(), board);
   EXPECT_EQ(board->StateUpdate.Count(), 1U);

@@ -161,10 +161,10 @@ TEST_F(ThemeControllerTest, PurchasesAreRecordedUnderTheThemeNameAndAnnounced) {
   EXPECT_FALSE(controller.IsThemePurchased(*themes[0]));
 
   std::vector<std::string> announced;
-  ThemeSubscription sub =
-      controller.SubscribeThemePurchased([&](const ThemePreset& t) { announced.push_back(t.name); });
-  controller.OnThemePurchased(themes[1]);
-  ThemeController::Unsubscribe(sub);
+  {
+    const auto sub = controller.SubscribeThemePurchased([&](const ThemePreset& t) { announced.push_back(t.name); });
+    controller.OnThemePurchased(themes[1]);
+  }
 
   EXPECT_TRUE(controller.IsThemePurchased(*themes[1]));
   EXPECT_FALSE(controller.IsThemePurchased(*themes[0]));
@@ -187,17 +187,18 @@ TEST_F(ThemeControllerTest, AForgottenInstanceKeepsNoSubscriptions) {
   const std::size_t progressListeners = UserProgress::Current().ProgressUpdate.Count();
   ThemeController& first = ThemeController::Instance();
   int calls = 0;
-  ThemeSubscription stale = first.SubscribeThemeChanged([&](const ThemePreset&) { ++calls; });
+  auto stale = first.SubscribeThemeChanged([&](const ThemePreset&) { ++calls; });
   ThemeController::ResetInstance();
   EXPECT_EQ(UserProgress::Current().ProgressUpdate.Count(), progressListeners);
 
   ThemeController& second = ThemeController::Instance();
-  ThemeSubscription fresh = second.SubscribeThemeChanged([&](const ThemePreset&) { calls += 10; });
+  auto fresh = second.SubscribeThemeChanged([&](const ThemePreset&) { calls += 10; });
   // Dropping the old subscription must not remove the new one, which may carry the same id.
-  ThemeController::Unsubscribe(stale);
+  EXPECT_FALSE(stale.Connected());
+  stale.Disconnect();
   second.SetCurrentTheme(second.CurrentThemePtr());
   EXPECT_EQ(calls, 10);
-  ThemeController::Unsubscribe(fresh);
+  fresh.Disconnect();
 
   // The progress no longer calls into the forgotten instance.
   UserProgress::Current().SetCurrentGameId("Tarn");

@@ -57,14 +57,13 @@ class ThemeFixture : public WorldFixture {
   struct ChangeCounter {
     int raised = 0;
     std::string last;
-    ThemeSubscription subscription;
+    ScopedConnection<const ThemePreset&> subscription;
     ChangeCounter() {
       subscription = ThemeController::Instance().SubscribeThemeChanged([this](const ThemePreset& t) {
         ++raised;
         last = t.name;
       });
     }
-    ~ChangeCounter() { ThemeController::Unsubscribe(subscription); }
     ChangeCounter(const ChangeCounter&) = delete;
     ChangeCounter& operator=(const ChangeCounter&) = delete;
   };

@@ -1,0 +1,119 @@
+#include "platform/sdl/SdlInput.h"
+
+#include <SDL.h>
+
+#include "platform/World.h"
+
+namespace quarrow {
+
+Vector2 WindowPointToScreen(Vector2 point, Vector2 windowSize, Vector2 screenSize) {
+  if (windowSize.x <= 0 || windowSize.y <= 0) {
+    return {};
+  }
+  return {point.x * screenSize.x / windowSize.x, screenSize.y - point.y * screenSize.y / windowSize.y};
+}
+
+std::optional<KeyCode> MapKey(std::int32_t sdlKey) {
+  switch (sdlKey) {
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      return KeyCode::Escape;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return KeyCode::Return;
+    default:
+      return std::nullopt;
+  }
+}
+
+Vector2 SdlInput::MouseToScreen(int x, int y) const {
+  return WindowPointToScreen({static_cast<float>(x), static_cast<float>(y)}, windowSize_, outputSize_);
+}
+
+Vector2 SdlInput::FingerToScreen(float x, float y) const { return WindowPointToScreen({x, y}, {1, 1}, outputSize_); }
+
+void SdlInput::Pointer(World& world, int action, Vector2 position) {
+  world.PostPointer(static_cast<PointerAction>(action), position);
+  lastPointer_ = position;
+}
+
+bool SdlInput::Release(World& world) {
+  const bool pressed = Pressed();
+  if (pressed) {
+    Pointer(world, static_cast<int>(PointerAction::Up), lastPointer_);
+  }
+  mouseDown_ = false;
+  finger_.reset();
+  return pressed;
+}
+
+bool SdlInput::Handle(const SDL_Event& e, World& world) {
+  constexpr int kDown = static_cast<int>(PointerAction::Down);
+  constexpr int kMove = static_cast<int>(PointerAction::Move);
+  constexpr int kUp = static_cast<int>(PointerAction::Up);
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !finger_) {
+        mouseDown_ = true;
+        Pointer(world, kDown, MouseToScreen(e.button.x, e.button.y));
+        return true;
+      }
+      return false;
+    case SDL_MOUSEMOTION:
+      if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID) {
+        Pointer(world, kMove, MouseToScreen(e.motion.x, e.motion.y));
+        return true;
+      }
+      return false;
+    case SDL_MOUSEBUTTONUP:
+      if (mouseDown_ && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+        mouseDown_ = false;
+        Pointer(world, kUp, MouseToScreen(e.button.x, e.button.y));
+        return true;
+      }
+      return false;
+    case SDL_FINGERDOWN:
+      if (!finger_ && !mouseDown_) {
+        finger_ = e.tfinger.fingerId;
+        Pointer(world, kDown, FingerToScreen(e.tfinger.x, e.tfinger.y));
+        return true;
+      }
+      return false;
+    case SDL_FINGERMOTION:
+      if (finger_ == e.tfinger.fingerId) {
+        Pointer(world, kMove, FingerToScreen(e.tfinger.x, e.tfinger.y));
+        return true;
+      }
+      return false;
+    case SDL_FINGERUP:
+      if (finger_ == e.tfinger.fingerId) {
+        finger_.reset();
+        Pointer(world, kUp, FingerToScreen(e.tfinger.x, e.tfinger.y));
+        return true;
+      }
+      return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (e.key.repeat == 0) {
+        if (const auto key = MapKey(e.key.keysym.sym)) {
+          world.PostKey(*key, e.type == SDL_KEYDOWN);
+          return true;
+        }
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace quarrow
