@@ -31,17 +31,21 @@ key down
 wait 1.5
 SCRIPT
 
-# One data directory per theme: the theme is the stored choice of the game's record.
+# The game in its first theme, then the theme picker with each theme tried on in turn.
+"$game" --headless --seed 7 --data-dir "$work/game" --script "$work/play.txt" --screenshot docs/screen.png
 themes=(Midnight Daylight Beacon Pips)
+{
+  cat "$work/play.txt"
+  echo "click ThemesButton"
+  for theme in "${themes[@]}"; do
+    printf 'click ThemeTile%s\nframes 10\nscreenshot %s\n' "$theme" "$work/$theme.png"
+  done
+} > "$work/picker.txt"
+"$game" --headless --seed 7 --data-dir "$work/picker" --script "$work/picker.txt"
 shots=()
 for theme in "${themes[@]}"; do
-  dir="$work/$theme"
-  "$game" --data-dir "$dir" store set PPK_USER_PROGRESS_SAVE_KEY '{"currentGameId":"Corvane","coins":0,"purchasedItems":[],"purchaseInProgress":[]}'
-  "$game" --data-dir "$dir" store set Corvane "{\"themeId\":\"$theme\",\"isGameOver\":true}"
-  "$game" --headless --seed 7 --data-dir "$dir" --script "$work/play.txt" --screenshot "$work/$theme.png"
   shots+=("$work/$theme.png")
 done
-cp "$work/Midnight.png" docs/screen.png
 python3 tools/png_sheet.py docs/themes.png --shrink 2 "${shots[@]}"
 
 # The menu over a new game.

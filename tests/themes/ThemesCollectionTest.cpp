@@ -2,6 +2,7 @@
 // and the quality of the game's own collection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -222,6 +223,51 @@ TEST_F(CorvaneCollectionTest, EveryBrickPaletteTellsTwentyValuesApart) {
       }
     }
   }
+}
+
+// Colour vision deficiencies at full severity (Machado, Oliveira and Fernandes 2009), as
+// matrices on linear RGB.
+struct Deficiency {
+  const char* name;
+  double m[3][3];
+};
+constexpr Deficiency kDeficiencies[] = {
+    {"protanopia", {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}},
+    {"deuteranopia",
+     {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}},
+    {"tritanopia", {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}},
+};
+
+// The colour as seen with the deficiency, back in sRGB.
+Color Simulated(const Color& c, const Deficiency& d) {
+  const double in[3] = {Linear(c.r), Linear(c.g), Linear(c.b)};
+  float out[3];
+  for (int i = 0; i < 3; ++i) {
+    const double v = std::clamp(d.m[i][0] * in[0] + d.m[i][1] * in[1] + d.m[i][2] * in[2], 0.0, 1.0);
+    out[i] = static_cast<float>(v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055);
+  }
+  return {out[0], out[1], out[2], c.a};
+}
+
+TEST_F(CorvaneCollectionTest, ColourBlindSafeThemesTellTwentyValuesApartWithEveryDeficiency) {
+  int safe = 0;
+  for (const ThemePtr& theme : themes) {
+    if (!theme->colorBlindSafe) {
+      continue;
+    }
+    ++safe;
+    ASSERT_GE(theme->spriteColors.size(), kDistinctIndices);
+    for (const Deficiency& d : kDeficiencies) {
+      SCOPED_TRACE(theme->name + " " + d.name);
+      for (std::size_t i = 0; i < kDistinctIndices; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+          EXPECT_GE(DeltaE(Simulated(theme->spriteColors[i], d), Simulated(theme->spriteColors[j], d)), kMinDistance)
+              << "indices " << j << " and " << i;
+        }
+      }
+    }
+  }
+  EXPECT_GE(safe, 1);
 }
 
 TEST_F(CorvaneCollectionTest, BrickLabelsStayReadableOnEveryBody) {
