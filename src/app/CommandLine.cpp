@@ -175,7 +175,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
     }
 
     if (name != "--data-dir" && name != "--seed" && name != "--size" && name != "--frames" && name != "--script" &&
-        name != "--screenshot") {
+        name != "--screenshot" && name != "--ads") {
       return fail("unknown option: " + name);
     }
     const std::optional<std::string> value = takeValue();
@@ -200,6 +200,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
         return invalid("a non-negative integer");
       }
       options.seed = *seed;
+    } else if (name == "--ads") {
+      if (*value == "house") {
+        options.ads = AdsMode::House;
+      } else if (*value == "none") {
+        options.ads = AdsMode::None;
+      } else if (*value == "fail") {
+        options.ads = AdsMode::Fail;
+      } else {
+        return invalid("house, none or fail");
+      }
     } else if (name == "--size") {
       const auto size = ParseSize(*value);
       if (!size) {
@@ -252,7 +262,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
 
 std::string UsageText() {
   return "Usage:\n"
-         "  quarrow [--data-dir DIR] [--seed N] [--size WxH]\n"
+         "  quarrow [--data-dir DIR] [--seed N] [--size WxH] [--ads house|none|fail]\n"
          "          [--headless [--frames N] [--script FILE] [--screenshot FILE]]\n"
          "  quarrow [--data-dir DIR] store dump | get KEY | set KEY VALUE | set-int KEY N | "
          "delete KEY\n"
@@ -263,6 +273,8 @@ std::string UsageText() {
          "                     else ~/.local/share/quarrow)\n"
          "  --seed N           seed of the random numbers, for a repeatable game\n"
          "  --size WxH         window size in pixels (default 540x960)\n"
+         "  --ads MODE         the ads: house (default: the game's own offline ads), none\n"
+         "                     (nothing ever loads) or fail (every load fails and is logged)\n"
          "  --headless         run without a window or sound, at a fixed 60 frames a second\n"
          "  --frames N         with --headless: frames to run when there is no script (default 1)\n"
          "  --script FILE      with --headless: play the steps in FILE\n"

@@ -4,6 +4,10 @@
 
 #include "app/CorvaneBoard.h"
 #include "app/GameScreen.h"
+#include "economy/AdsConfig.h"
+#include "economy/AdsController.h"
+#include "economy/ShowAds.h"
+#include "economy/VideoAdsController.h"
 #include "platform/Effect.h"
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
@@ -25,6 +29,7 @@ void RegisterGameScene() {
   Effects::Register("CoinVFX");
   const GamePresetValues preset = LoadGamePreset(kBoardGameId);
   const std::string aboutUrl = LoadAboutUrl();
+  AdsConfig::Set(LoadAdsConfig());
   SceneManager::Register(kGameSceneName, [preset, aboutUrl](Scene&) {
     GameObject* cameraObject = GameObject::Create("Main Camera");
     cameraObject->tag = "MainCamera";
@@ -42,6 +47,16 @@ void RegisterGameScene() {
     const GameScreen screen = BuildGameScreen(cameraObject, canvas, preset, aboutUrl);
     GameObject* board = Instantiate(MakeCorvaneBoardTemplate(preset), screen.playFrame);
     board->name = kBoardGameId;
+
+    // The ad placements; panels with monetize buttons register with the controller.
+    const AdsConfig& ads = AdsConfig::Current();
+    GameObject* adsObject = GameObject::Create("Ads");
+    auto* adsController = adsObject->AddComponent<AdsController>();
+    adsController->bannerAdUnitId = ads.bannerAdUnitId;
+    adsController->interstitialAdUnitId = ads.interstitialAdUnitId;
+    adsController->rewardedAdUnitId = ads.rewardedAdUnitId;
+    adsObject->AddComponent<VideoAdsController>()->GameId = ads.videoAdsGameId;
+    adsObject->AddComponent<ShowAds>();
   });
 }
 

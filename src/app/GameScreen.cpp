@@ -8,6 +8,7 @@
 #include "app/ThemePicker.h"
 #include "board/BaseGameController.h"
 #include "platform/GameObject.h"
+#include "platform/HouseAds.h"
 #include "platform/JsonRecord.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
@@ -259,7 +260,8 @@ void BuildScoreCards(GameObject* frame, const GamePresetValues& board) {
 }
 
 void BuildHint(GameObject* frame) {
-  GameObject* hint = Pinned("ControlsHint", frame, {0.5F, 0}, {500, 26}, {0, 14});
+  // Above the ad banner's strip along the bottom of the screen.
+  GameObject* hint = Pinned("ControlsHint", frame, {0.5F, 0}, {500, 26}, {0, HouseAds::kBannerHeight + 6});
   Label(hint, "Drag or tap a column, release to drop", 17, false, kCaptionAlpha);
 }
 

@@ -7,6 +7,10 @@
 
 namespace quarrow {
 
+// Which ad service answers: the game's own house ads, none (nothing ever loads), or one
+// where every load fails.
+enum class AdsMode { House, None, Fail };
+
 struct Options {
   std::string dataDir;                // resolved: --data-dir, else $XDG_DATA_HOME/quarrow, else ~/.local/share/quarrow
   std::optional<std::uint64_t> seed;  // --seed N
@@ -18,6 +22,7 @@ struct Options {
   std::string screenshotPath;          // --screenshot FILE
   std::string assetsDir;               // where assets/ lives (found next to the binary or in the source tree)
   std::vector<std::string> storeArgs;  // "store" subcommand and its arguments, when given
+  AdsMode ads = AdsMode::House;        // --ads house|none|fail
 };
 
 }  // namespace quarrow

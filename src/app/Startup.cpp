@@ -5,9 +5,12 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/AdCreatives.h"
 #include "app/CommandLine.h"
 #include "app/GameScene.h"
+#include "economy/AdsConfig.h"
 #include "platform/Application.h"
+#include "platform/HouseAds.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
@@ -16,6 +19,9 @@ namespace quarrow {
 
 GameSession::~GameSession() {
   world.reset();
+  AdNetworks::Use(nullptr);
+  VideoAdsSdk::Use(nullptr);
+  ads.reset();
   PlayerPrefs::Use(nullptr);
   store.reset();
   Debug::SetLogFile("");
@@ -44,6 +50,9 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
   try {
     session->world = std::make_unique<World>();
     RegisterGameScene();
+    session->ads = MakeHouseAds(options.ads, AdsConfig::Current());
+    AdNetworks::Use(session->ads.get());
+    VideoAdsSdk::Use(session->ads.get());
     SceneManager::LoadScene(kGameSceneName);
   } catch (const AssetError& e) {
     err << "quarrow: " << e.what() << '\n';

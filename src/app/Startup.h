@@ -10,6 +10,8 @@
 
 namespace quarrow {
 
+class HouseAds;
+
 // What a running game holds. Destroying it tears the World down first, then uninstalls
 // and closes the store and the log file.
 struct GameSession {
@@ -19,12 +21,13 @@ struct GameSession {
   GameSession& operator=(const GameSession&) = delete;
 
   std::unique_ptr<KeyValueStore> store;
+  std::unique_ptr<HouseAds> ads;  // both ad SDKs, installed for the session
   std::unique_ptr<World> world;
 };
 
 // Opens <dataDir>/prefs.sqlite3 and installs it as PlayerPrefs, logs to
 // <dataDir>/quarrow.log, sets the asset root, seeds Random (--seed, else the clock), sets
-// the screen, builds the World and loads the game scene. On failure writes one line
+// the screen, installs the ads of options.ads, builds the World and loads the game scene. On failure writes one line
 // "quarrow: …" on err and returns null; the caller exits with status 1.
 [[nodiscard]] std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, int screenHeight,
                                                      std::ostream& err);

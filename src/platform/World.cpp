@@ -665,6 +665,9 @@ void World::DispatchInput() {
   for (const KeyEvent& k : keyQueue_) {
     const auto i = static_cast<std::size_t>(k.key);
     if (k.pressed && !gKeys.held[i]) {
+      if (keysBlocked_) {
+        continue;
+      }
       gKeys.down[i] = true;
       gKeys.held[i] = true;
     } else if (!k.pressed && gKeys.held[i]) {

@@ -81,6 +81,10 @@ class World {
   [[nodiscard]] std::optional<double> SecondsUntilNextWork() const;
   // A component asks for continuous frames during this frame and the next.
   void KeepAwake() { keepAwake_ = true; }
+  // While blocked, key presses are dropped (releases still arrive, so no key stays held):
+  // a full-screen overlay owns the keyboard.
+  void SetKeysBlocked(bool blocked) { keysBlocked_ = blocked; }
+  [[nodiscard]] bool KeysBlocked() const { return keysBlocked_; }
 
   [[nodiscard]] Scene& ActiveScene() { return *active_; }
   [[nodiscard]] Scene& PersistentScene() { return persistent_; }
@@ -154,6 +158,7 @@ class World {
   int building_ = 0;
   bool inFrame_ = false;
   bool keepAwake_ = false;
+  bool keysBlocked_ = false;
 };
 
 namespace detail {
