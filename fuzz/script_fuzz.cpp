@@ -41,7 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   int previousLine = 0;
+  long frames = 0;
   for (const ScriptStep& step : *steps) {
+    frames += FramesOf(step);
+    if (frames > kMaxScriptFrames) {
+      Fail("a script beyond the limit of frames in all", text);
+    }
     if (step.line <= previousLine || step.line > lines) {
       Fail("steps are not in line order", text);
     }

@@ -21,7 +21,9 @@ HouseCreative NextHouseCreative() {
   ThemeController& themes = ThemeController::Instance();
   std::vector<ThemePtr> missing;
   for (const ThemePtr& t : themes.GetThemes()) {
-    if (t && !themes.IsThemePurchased(*t)) {
+    // A free theme, or the one in use, is nothing to advertise.
+    const bool free = t && t->price.value <= 0;
+    if (t && !free && !themes.IsThemePurchased(*t) && t != themes.CurrentThemePtr()) {
       missing.push_back(t);
     }
   }

@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxWindowSide = 16384;
+// The largest screens made: 8K, 7680 x 4320, either way up.
+constexpr int kMaxWindowSide = 7680;
+constexpr long kMaxWindowPixels = 7680L * 4320L;
 constexpr int kMaxFrames = 100'000'000;
 
 std::string EnvOrEmpty(const char* name) {
@@ -55,7 +57,8 @@ std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
   }
   const auto width = ParseNumber<int>(text.substr(0, x));
   const auto height = ParseNumber<int>(text.substr(x + 1));
-  if (!width || !height || *width < 1 || *height < 1 || *width > kMaxWindowSide || *height > kMaxWindowSide) {
+  if (!width || !height || *width < 1 || *height < 1 || *width > kMaxWindowSide || *height > kMaxWindowSide ||
+      static_cast<long>(*width) * *height > kMaxWindowPixels) {
     return std::nullopt;
   }
   return std::pair{*width, *height};
@@ -119,6 +122,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
   bool version = false;
   bool store = false;
   std::optional<std::string> dataDir;
+  std::optional<std::string> cloudDir;
   std::string firstGameOption;  // an option that makes no sense with `store`
   std::string firstHeadlessOption;
 
@@ -157,7 +161,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
       return std::nullopt;
     };
 
-    if (name == "--help" || name == "--version" || name == "--headless") {
+    if (name == "--help" || name == "--version" || name == "--headless" || name == "--offline") {
       if (inlineValue) {
         return fail(name + " takes no value");
       }
@@ -165,6 +169,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
         help = true;
       } else if (name == "--version") {
         version = true;
+      } else if (name == "--offline") {
+        options.offline = true;
+        if (firstGameOption.empty()) {
+          firstGameOption = name;
+        }
       } else {
         options.headless = true;
         if (firstGameOption.empty()) {
@@ -175,7 +184,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
     }
 
     if (name != "--data-dir" && name != "--seed" && name != "--size" && name != "--frames" && name != "--script" &&
-        name != "--screenshot" && name != "--ads") {
+        name != "--screenshot" && name != "--ads" && name != "--cloud-dir") {
       return fail("unknown option: " + name);
     }
     const std::optional<std::string> value = takeValue();
@@ -194,6 +203,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
         return invalid("a directory");
       }
       dataDir = *value;
+    } else if (name == "--cloud-dir") {
+      if (value->empty()) {
+        return invalid("a directory");
+      }
+      cloudDir = *value;
     } else if (name == "--seed") {
       const auto seed = ParseNumber<std::uint64_t>(*value);
       if (!seed) {
@@ -213,7 +227,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
     } else if (name == "--size") {
       const auto size = ParseSize(*value);
       if (!size) {
-        return invalid("WIDTHxHEIGHT, each 1 to 16384, e.g. 540x960");
+        return invalid("WIDTHxHEIGHT, each 1 to 7680 and at most 7680x4320 in area, e.g. 540x960");
       }
       options.width = size->first;
       options.height = size->second;
@@ -249,6 +263,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
   }
 
   options.dataDir = dataDir ? *dataDir : DefaultDataDir(env);
+  options.cloudDir = cloudDir ? *cloudDir : DefaultCloudDir(options.dataDir);
   options.assetsDir = FindAssetsDir(env);
   if (help) {
     result.command = Command::Help;
@@ -262,7 +277,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
 
 std::string UsageText() {
   return "Usage:\n"
-         "  quarrow [--data-dir DIR] [--seed N] [--size WxH] [--ads house|none|fail]\n"
+         "  quarrow [--data-dir DIR] [--cloud-dir DIR | --offline] [--seed N] [--size WxH]\n"
+         "          [--ads house|none|fail]\n"
          "          [--headless [--frames N] [--script FILE] [--screenshot FILE]]\n"
          "  quarrow [--data-dir DIR] store dump | get KEY | set KEY VALUE | set-int KEY N | "
          "delete KEY\n"
@@ -271,13 +287,19 @@ std::string UsageText() {
          "Options:\n"
          "  --data-dir DIR     where the game keeps its data (default: $XDG_DATA_HOME/quarrow,\n"
          "                     else ~/.local/share/quarrow)\n"
+         "  --cloud-dir DIR    the cloud folder that holds the player's saved games (default:\n"
+         "                     <data dir>/cloud); two data directories on one folder are two\n"
+         "                     devices of one player\n"
+         "  --offline          do not sign in to the cloud folder; everything stays local\n"
          "  --seed N           seed of the random numbers, for a repeatable game\n"
-         "  --size WxH         window size in pixels (default 540x960)\n"
+         "  --size WxH         window size in pixels (default 540x960; at most 7680 a side and\n"
+         "                     7680x4320 in area)\n"
          "  --ads MODE         the ads: house (default: the game's own offline ads), none\n"
          "                     (nothing ever loads) or fail (every load fails and is logged)\n"
          "  --headless         run without a window or sound, at a fixed 60 frames a second\n"
          "  --frames N         with --headless: frames to run when there is no script (default 1)\n"
-         "  --script FILE      with --headless: play the steps in FILE\n"
+         "  --script FILE      with --headless: play the steps in FILE (at most 4 MiB,\n"
+         "                     100000 lines and 10000000 frames in all)\n"
          "  --screenshot FILE  with --headless: save the last frame as a PNG\n"
          "  --help             show this text\n"
          "  --version          show the version\n"
@@ -317,6 +339,10 @@ bool PrepareDataDir(const std::string& dir, std::string& error) {
 }
 
 std::string StoreFilePath(const std::string& dataDir) { return (fs::path(dataDir) / "prefs.sqlite3").string(); }
+
+std::string DefaultCloudDir(const std::string& dataDir) {
+  return dataDir.empty() ? std::string() : (fs::path(dataDir) / "cloud").string();
+}
 
 int RunCommandLine(const std::vector<std::string>& args, const CommandLineEnvironment& env, std::ostream& out,
                    std::ostream& err, const PlayFunction& play) {

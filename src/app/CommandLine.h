@@ -47,6 +47,8 @@ inline constexpr int kUsageExitStatus = 2;
 
 // The key-value store's file in a data directory.
 [[nodiscard]] std::string StoreFilePath(const std::string& dataDir);
+// <dataDir>/cloud: the cloud folder when --cloud-dir is not given.
+[[nodiscard]] std::string DefaultCloudDir(const std::string& dataDir);
 
 // main() without the front ends: parses, prints help or version, runs a store command, or
 // calls play with the options once the script (if any) has been read and the data directory

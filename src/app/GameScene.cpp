@@ -2,6 +2,7 @@
 // "Corvane" board.
 #include "app/GameScene.h"
 
+#include "app/CloudObjects.h"
 #include "app/CorvaneBoard.h"
 #include "app/GameScreen.h"
 #include "economy/AdsConfig.h"
@@ -13,6 +14,7 @@
 #include "platform/Resources.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "progress/GameIds.h"
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
 
@@ -28,6 +30,7 @@ void RegisterGameScene() {
   Effects::Register("DestroyVFX");
   Effects::Register("CoinVFX");
   const GamePresetValues preset = LoadGamePreset(kBoardGameId);
+  GameIds::Register(kBoardGameId);
   const std::string aboutUrl = LoadAboutUrl();
   AdsConfig::Set(LoadAdsConfig());
   SceneManager::Register(kGameSceneName, [preset, aboutUrl](Scene&) {
@@ -40,6 +43,7 @@ void RegisterGameScene() {
     canvas->AddComponent<GraphicRaycaster>();
 
     GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>();
+    BuildCloudObjects(canvas);
     UserProgress::Current().SetCurrentGameId(kBoardGameId);
 
     // The screen around the board (counters, menu, sound and level buttons); the board

@@ -260,8 +260,7 @@ void BuildScoreCards(GameObject* frame, const GamePresetValues& board) {
 }
 
 void BuildHint(GameObject* frame) {
-  // Above the ad banner's strip along the bottom of the screen.
-  GameObject* hint = Pinned("ControlsHint", frame, {0.5F, 0}, {500, 26}, {0, HouseAds::kBannerHeight + 6});
+  GameObject* hint = Pinned("ControlsHint", frame, {0.5F, 0}, {500, 26}, {0, 14});
   Label(hint, "Drag or tap a column, release to drop", 17, false, kCaptionAlpha);
 }
 
@@ -405,7 +404,12 @@ GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePre
   screen.safeArea = Stretched("SafeArea", canvas);
   screen.safeArea->AddComponent<SafeArea>();
 
-  screen.playFrame = Pinned(N::PlayFrame, screen.safeArea, {0.5F, 0.5F}, Canvas::kReferenceResolution);
+  // The ad banner's strip along the bottom of the screen stays free: nothing of the game
+  // goes under it.
+  GameObject* gameArea = Stretched("GameArea", screen.safeArea);
+  gameArea->transform().sizeDelta = {0, -HouseAds::kBannerHeight};
+  gameArea->transform().anchoredPosition = {0, HouseAds::kBannerHeight / 2};
+  screen.playFrame = Pinned(N::PlayFrame, gameArea, {0.5F, 0.5F}, Canvas::kReferenceResolution);
   screen.playFrame->AddComponent<FitReferenceFrame>();
 
   // One composition: it keeps together in windows of any shape.

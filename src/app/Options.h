@@ -23,6 +23,8 @@ struct Options {
   std::string assetsDir;               // where assets/ lives (found next to the binary or in the source tree)
   std::vector<std::string> storeArgs;  // "store" subcommand and its arguments, when given
   AdsMode ads = AdsMode::House;        // --ads house|none|fail
+  std::string cloudDir;                // resolved: --cloud-dir, else <dataDir>/cloud
+  bool offline = false;                // --offline: no sign-in to the game services
 };
 
 }  // namespace quarrow

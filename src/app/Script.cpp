@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <ostream>
 
+#include "board/BaseGameController.h"
 #include "platform/KeyValueStore.h"
+#include "platform/UI.h"
 #include "platform/World.h"
 
 namespace quarrow {
@@ -133,12 +135,21 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
     step.from = *a;
     step.to = *b;
     step.count = *steps;
-  } else if (cmd == "click" || cmd == "screenshot") {
-    if (rest.empty()) {
-      reason = cmd == "click" ? "click needs an object name" : "screenshot needs a file name";
+  } else if (cmd == "tap-cell") {
+    const auto x = w.size() == 3 ? Number<int>(w[1]) : std::nullopt;
+    const auto y = w.size() == 3 ? Number<int>(w[2]) : std::nullopt;
+    if (!x || !y || *x < 0 || *y < 0 || *x > kMaxScriptCell || *y > kMaxScriptCell) {
+      reason = "tap-cell needs a column and a row, whole numbers from 0 to " + std::to_string(kMaxScriptCell);
       return std::nullopt;
     }
-    step.op = cmd == "click" ? ScriptOp::Click : ScriptOp::Screenshot;
+    step.op = ScriptOp::TapCell;
+    step.cell = {*x, *y};
+  } else if (cmd == "click" || cmd == "screenshot" || cmd == "inspect") {
+    if (rest.empty()) {
+      reason = cmd == "screenshot" ? "screenshot needs a file name" : std::string(cmd) + " needs an object name";
+      return std::nullopt;
+    }
+    step.op = cmd == "click" ? ScriptOp::Click : (cmd == "inspect" ? ScriptOp::Inspect : ScriptOp::Screenshot);
     step.argument = std::string(rest);
   } else if (cmd == "dump") {
     if (w.size() != 1) {
@@ -153,21 +164,128 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
   return step;
 }
 
-GameObject* FindActiveByName(const std::string& name) {
+GameObject* FindByName(const std::string& name, bool includeInactive) {
   GameObject* found = nullptr;
-  World::Current().ForEachObject([&](GameObject& o) {
-    if (found == nullptr && o.name == name) {
-      found = &o;
-    }
-  });
+  World::Current().ForEachObject(
+      [&](GameObject& o) {
+        if (found == nullptr && o.name == name) {
+          found = &o;
+        }
+      },
+      includeInactive);
   return found;
+}
+
+GameObject* FindActiveByName(const std::string& name) { return FindByName(name, false); }
+
+Vector2 Centre(const GameObject& obj) {
+  Vector3 corners[4];
+  obj.transform().GetWorldCorners(corners);
+  const Vector3 sum = corners[0] + corners[1] + corners[2] + corners[3];
+  return {sum.x / 4, sum.y / 4};
+}
+
+// A screen point (pixels, origin bottom-left) in window pixels (origin top-left).
+Vector2 ScreenToScriptPoint(Vector2 screen, Vector2 screenSize) {
+  const float scale = std::min(screenSize.x / kScriptWindowSize.x, screenSize.y / kScriptWindowSize.y);
+  if (!(scale > 0)) {
+    return {};
+  }
+  const Vector2 margin{(screenSize.x - kScriptWindowSize.x * scale) / 2,
+                       (screenSize.y - kScriptWindowSize.y * scale) / 2};
+  return {(screen.x - margin.x) / scale, kScriptWindowSize.y - (screen.y - margin.y) / scale};
+}
+
+// A number as JSON: at most two decimals, no trailing zeros.
+std::string JsonNumber(float value) {
+  if (!std::isfinite(value)) {
+    return "0";
+  }
+  const long hundredths = std::lround(static_cast<double>(value) * 100);
+  std::string text = std::to_string(std::labs(hundredths) / 100);
+  if (const long frac = std::labs(hundredths) % 100; frac != 0) {
+    text += '.';
+    text += static_cast<char>('0' + frac / 10);
+    if (frac % 10 != 0) {
+      text += static_cast<char>('0' + frac % 10);
+    }
+  }
+  return hundredths < 0 ? "-" + text : text;
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+      out += buffer;
+    } else {
+      out += ch;
+    }
+  }
+  return out + '"';
+}
+
+// The object a click at its centre would reach: the first object from the hit upwards
+// with a click handler.
+bool ClickReaches(GameObject& target) {
+  const auto handles = [](const GameObject& o) {
+    for (const auto& c : o.components()) {
+      if (dynamic_cast<const IPointerClickHandler*>(c.get()) != nullptr && c->isActiveAndEnabled()) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (GameObject* o = World::Current().RaycastTopmost(Centre(target)); o != nullptr; o = o->parent()) {
+    if (handles(*o)) {
+      return o == &target;
+    }
+  }
+  return false;
+}
+
+bool IsClickable(GameObject& obj) {
+  if (!obj.activeInHierarchy()) {
+    return false;
+  }
+  const Button* button = obj.GetComponent<Button>();
+  const Toggle* toggle = obj.GetComponent<Toggle>();
+  const bool control = (button != nullptr && button->interactable && button->isActiveAndEnabled()) ||
+                       (toggle != nullptr && toggle->interactable && toggle->isActiveAndEnabled());
+  return control && ClickReaches(obj);
 }
 
 }  // namespace
 
+long FramesOf(const ScriptStep& step) {
+  switch (step.op) {
+    case ScriptOp::Frames:
+      return step.count;
+    case ScriptOp::Drag:
+      return step.count + 2;
+    case ScriptOp::Key:
+    case ScriptOp::Tap:
+    case ScriptOp::TapCell:
+    case ScriptOp::Click:
+      return 2;
+    case ScriptOp::Screenshot:
+    case ScriptOp::Dump:
+    case ScriptOp::Inspect:
+      return 0;
+  }
+  return 0;
+}
+
 std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, ScriptError& error) {
   std::vector<ScriptStep> steps;
   int lineNumber = 0;
+  long frames = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
@@ -177,6 +295,10 @@ std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, Script
     std::string_view line = text.substr(start, end - start);
     ++lineNumber;
     start = end + 1;
+    if (lineNumber > kMaxScriptLines) {
+      error = {lineNumber, "a script has at most " + std::to_string(kMaxScriptLines) + " lines"};
+      return std::nullopt;
+    }
     if (const auto hash = line.find('#'); hash != std::string_view::npos) {
       line = line.substr(0, hash);
     }
@@ -191,6 +313,11 @@ std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, Script
       return std::nullopt;
     }
     step->line = lineNumber;
+    frames += FramesOf(*step);
+    if (frames > kMaxScriptFrames) {
+      error = {lineNumber, "a script runs at most " + std::to_string(kMaxScriptFrames) + " frames in all"};
+      return std::nullopt;
+    }
     steps.push_back(std::move(*step));
   }
   return steps;
@@ -203,7 +330,7 @@ std::optional<Script> LoadScript(const std::string& path, std::string& error) {
   if (file != nullptr) {
     char buffer[4096];
     std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    while (text.size() <= kMaxScriptBytes && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
       text.append(buffer, n);
     }
     failed = std::ferror(file) != 0;  // a directory opens but cannot be read
@@ -213,6 +340,10 @@ std::optional<Script> LoadScript(const std::string& path, std::string& error) {
     error = "cannot read script " + path;
     return std::nullopt;
   }
+  if (text.size() > kMaxScriptBytes) {
+    error = "script " + path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+    return std::nullopt;
+  }
   ScriptError bad;
   auto steps = ParseScript(text, bad);
   if (!steps) {
@@ -220,6 +351,30 @@ std::optional<Script> LoadScript(const std::string& path, std::string& error) {
     return std::nullopt;
   }
   return Script{path, std::move(*steps)};
+}
+
+std::string InspectLine(const std::string& name, Vector2 screenSize) {
+  GameObject* obj = FindByName(name, true);
+  std::string line = "{\"inspect\": " + JsonString(name) + ", \"found\": " + (obj != nullptr ? "true" : "false");
+  if (obj == nullptr) {
+    return line + ", \"active\": false, \"text\": null, \"clickable\": false, \"rect\": [0, 0, 0, 0]}";
+  }
+  const Text* text = obj->GetComponentInChildren<Text>(true);
+  Vector3 corners[4];
+  obj->transform().GetWorldCorners(corners);
+  Vector2 lo = ScreenToScriptPoint(corners[0].xy(), screenSize);
+  Vector2 hi = lo;
+  for (const Vector3& c : corners) {
+    const Vector2 p = ScreenToScriptPoint(c.xy(), screenSize);
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  line += std::string(", \"active\": ") + (obj->activeInHierarchy() ? "true" : "false");
+  line += ", \"text\": " + (text != nullptr ? JsonString(text->text) : std::string("null"));
+  line += std::string(", \"clickable\": ") + (IsClickable(*obj) ? "true" : "false");
+  line += ", \"rect\": [" + JsonNumber(lo.x) + ", " + JsonNumber(lo.y) + ", " + JsonNumber(hi.x - lo.x) + ", " +
+          JsonNumber(hi.y - lo.y) + "]}";
+  return line;
 }
 
 Vector2 ScriptPointToScreen(Vector2 point, Vector2 screenSize) {
@@ -281,12 +436,34 @@ int RunScript(const Script& script, ScriptHost& host, Vector2 screenSize, std::o
         if (target == nullptr) {
           return fail(step, "no active object named " + step.argument);
         }
-        Vector3 corners[4];
-        target->transform().GetWorldCorners(corners);
-        const Vector3 sum = corners[0] + corners[1] + corners[2] + corners[3];
-        tapAt(Vector2{sum.x / 4, sum.y / 4});
+        tapAt(Centre(*target));
         break;
       }
+      case ScriptOp::TapCell: {
+        const BaseGameController* board = FindObjectOfType<BaseGameController>();
+        const GameObject* field = board != nullptr ? board->fieldTransform.Get() : nullptr;
+        if (field == nullptr) {
+          return fail(step, "no board to tap");
+        }
+        const Vector2Int n = board->bricksCount;
+        if (step.cell.x >= n.x || step.cell.y >= n.y) {
+          return fail(step, "no cell " + std::to_string(step.cell.x) + " " + std::to_string(step.cell.y) +
+                                " on a board of " + std::to_string(n.x) + " x " + std::to_string(n.y));
+        }
+        Vector3 corners[4];
+        field->transform().GetWorldCorners(corners);
+        const Vector2 origin = corners[0].xy();
+        const Vector2 right = corners[3].xy() - origin;
+        const Vector2 up = corners[1].xy() - origin;
+        const float fx = (static_cast<float>(step.cell.x) + 0.5F) / static_cast<float>(n.x);
+        const float fy = (static_cast<float>(step.cell.y) + 0.5F) / static_cast<float>(n.y);
+        tapAt(origin + right * fx + up * fy);
+        break;
+      }
+      case ScriptOp::Inspect:
+        out << InspectLine(step.argument, screenSize) << '\n';
+        out.flush();
+        break;
       case ScriptOp::Screenshot: {
         std::string error;
         if (!host.Screenshot(step.argument, error)) {

@@ -1,8 +1,17 @@
 #pragma once
 // Headless scripts: one command per line, `#` starts a comment, blank lines are ignored.
 //   frames N | wait SECONDS | key left|right|down|escape | tap X Y | drag X1 Y1 X2 Y2 STEPS
-//   click NAME | screenshot FILE | dump
+//   click NAME | screenshot FILE | dump | tap-cell X Y | inspect NAME
 // Positions are pixels of the default 540 × 960 window, origin top-left.
+// tap-cell taps the centre of cell (X, Y) of the current board: X the column, Y the row
+// from the bottom, wherever the layout has put the board.
+// inspect prints one JSON line for the first object named NAME, active or not:
+//   {"inspect": NAME, "found": bool, "active": bool, "text": string or null,
+//    "clickable": bool, "rect": [x, y, w, h]}
+// active: in the hierarchy; text: the first text widget of the object or its children;
+// clickable: an active button or toggle whose clicks reach it now; rect: its bounds in
+// the window's pixels, origin top-left. A missing object prints "found": false.
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -14,7 +23,7 @@
 
 namespace quarrow {
 
-enum class ScriptOp { Frames, Key, Tap, Drag, Click, Screenshot, Dump };
+enum class ScriptOp { Frames, Key, Tap, Drag, Click, Screenshot, Dump, TapCell, Inspect };
 
 struct ScriptStep {
   ScriptOp op = ScriptOp::Frames;
@@ -23,7 +32,8 @@ struct ScriptStep {
   KeyCode key = KeyCode::Escape;
   Vector2 from;          // Tap, Drag: window pixels, origin top-left
   Vector2 to;            // Drag
-  std::string argument;  // Click: object name; Screenshot: file
+  std::string argument;  // Click, Inspect: object name; Screenshot: file
+  Vector2Int cell;       // TapCell
 };
 
 struct Script {
@@ -37,10 +47,17 @@ struct ScriptError {
 };
 
 inline constexpr Vector2 kScriptWindowSize{540, 960};
-inline constexpr long kMaxScriptFrames = 10'000'000;
+inline constexpr long kMaxScriptFrames = 10'000'000;  // of one command, and of the whole script
 inline constexpr long kMaxDragSteps = 10'000;
+inline constexpr int kMaxScriptCell = 1000;
+inline constexpr int kMaxScriptLines = 100'000;
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{4} << 20;
+
+// Frames a step runs: a key, tap or click takes two (press, release), a drag its steps and two.
+[[nodiscard]] long FramesOf(const ScriptStep& step);
 
 // Parses and validates the whole text; on the first bad line returns nullopt and fills error.
+// A script has at most kMaxScriptLines lines and runs at most kMaxScriptFrames frames.
 [[nodiscard]] std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, ScriptError& error);
 // Reads and parses a script file. On failure returns nullopt and fills error with one line
 // ("cannot read script FILE" or "FILE:LINE: reason").
@@ -60,7 +77,11 @@ class ScriptHost {
   [[nodiscard]] virtual bool QuitRequested() const { return false; }
 };
 
-// Runs the steps against World::Current(); `dump` prints the store on out. Returns 0 (also
+// The inspect line of the first object named name (see above), in a screen of screenSize
+// pixels showing the game.
+[[nodiscard]] std::string InspectLine(const std::string& name, Vector2 screenSize);
+
+// Runs the steps against World::Current(); `dump` and `inspect` print on out. Returns 0 (also
 // when the game quits before the last step), or 1 after one line "quarrow: FILE:LINE:
 // reason" on err.
 int RunScript(const Script& script, ScriptHost& host, Vector2 screenSize, std::ostream& out, std::ostream& err);

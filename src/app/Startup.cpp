@@ -10,18 +10,28 @@
 #include "app/GameScene.h"
 #include "economy/AdsConfig.h"
 #include "platform/Application.h"
+#include "platform/CloudFolderServices.h"
 #include "platform/HouseAds.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "progress/CloudVariables.h"
+#include "progress/SavedGameManager.h"
 
 namespace quarrow {
 
 GameSession::~GameSession() {
+  if (world) {
+    if (SavedGameManager* manager = SavedGameManager::Instance()) {
+      manager->PushOnQuit();
+    }
+  }
   world.reset();
   AdNetworks::Use(nullptr);
   VideoAdsSdk::Use(nullptr);
   ads.reset();
+  GameServices::Use(nullptr);
+  services.reset();
   PlayerPrefs::Use(nullptr);
   store.reset();
   Debug::SetLogFile("");
@@ -41,6 +51,12 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
     return nullptr;
   }
   PlayerPrefs::Use(session->store.get());
+  CloudVariables::Reset();
+  if (!options.offline) {
+    const std::string cloudDir = options.cloudDir.empty() ? DefaultCloudDir(options.dataDir) : options.cloudDir;
+    session->services = std::make_unique<CloudFolderServices>(cloudDir);
+    GameServices::Use(session->services.get());
+  }
   Debug::SetLogFile((std::filesystem::path(options.dataDir) / "quarrow.log").string());
   Resources::SetRoot(options.assetsDir);
   Random::InitState(options.seed

@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "platform/Application.h"
+#include "platform/GameServices.h"
 #include "platform/KeyValueStore.h"
 #include "platform/World.h"
 
@@ -12,8 +13,9 @@ namespace quarrow {
 
 class HouseAds;
 
-// What a running game holds. Destroying it tears the World down first, then uninstalls
-// and closes the store and the log file.
+// What a running game holds. Destroying it pushes the two large records to the cloud
+// (the clean end of a game), tears the World down, then uninstalls and closes the game
+// services, the ads, the store and the log file.
 struct GameSession {
   GameSession() = default;
   ~GameSession();
@@ -21,11 +23,13 @@ struct GameSession {
   GameSession& operator=(const GameSession&) = delete;
 
   std::unique_ptr<KeyValueStore> store;
-  std::unique_ptr<HouseAds> ads;  // both ad SDKs, installed for the session
+  std::unique_ptr<HouseAds> ads;           // both ad SDKs, installed for the session
+  std::unique_ptr<GameServices> services;  // null when offline
   std::unique_ptr<World> world;
 };
 
-// Opens <dataDir>/prefs.sqlite3 and installs it as PlayerPrefs, logs to
+// Opens <dataDir>/prefs.sqlite3 and installs it as PlayerPrefs, installs the cloud-folder
+// game services on options.cloudDir (unless offline), logs to
 // <dataDir>/quarrow.log, sets the asset root, seeds Random (--seed, else the clock), sets
 // the screen, installs the ads of options.ads, builds the World and loads the game scene. On failure writes one line
 // "quarrow: …" on err and returns null; the caller exits with status 1.

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "app/ScreenParts.h"
+#include "economy/MonetizeButton.h"
 #include "platform/GameObject.h"
+#include "platform/HouseAds.h"
 #include "platform/UI.h"
 #include "shell/ScreenUtilities.h"
 #include "themes/ThemeController.h"
@@ -27,6 +29,8 @@ constexpr int kPickerSortingOrder = 90;  // above the top bar, below the menu
 constexpr float kSheetTop = 104;         // the title rows above the tiles
 constexpr float kActionRow = 64;
 constexpr float kSheetRadius = 28;
+// The action row's bottom in the sheet: clear of the hidden corners and of the ad banner.
+constexpr float kActionBottom = kSheetRadius + HouseAds::kBannerHeight + 12;
 constexpr float kTileWidth = 116;
 constexpr float kTileHeight = 156;
 constexpr float kTileGap = 12;
@@ -117,7 +121,7 @@ Template TileTemplate() {
 
 // A primary button of the sheet's bottom row.
 Button* ActionButton(const char* name, GameObject* parent, const char* caption) {
-  GameObject* obj = Pinned(name, parent, {0.5F, 0}, {300, kActionRow}, {0, kSheetRadius + 26});
+  GameObject* obj = Pinned(name, parent, {0.5F, 0}, {300, kActionRow}, {0, kActionBottom});
   Body(obj, Kind::Button, 18, 1);
   auto* button = obj->AddComponent<Button>();
   FixedLabel(Stretched("Label", obj), caption, 26);
@@ -154,7 +158,7 @@ void Build(GameObject* canvas, GameObject* topBar, GameObject* menu) {
   const int rows = ThemeController::Instance().GetThemes().size() > kTileColumns ? kTileRows : 1;
   const float tilesWidth = kTileColumns * kTileWidth + (kTileColumns - 1) * kTileGap;
   const float tilesHeight = static_cast<float>(rows) * kTileHeight + static_cast<float>(rows - 1) * kTileGap;
-  const float sheetHeight = kSheetTop + tilesHeight + 24 + kActionRow + 26;
+  const float sheetHeight = kSheetTop + tilesHeight + 24 + kActionRow + kActionBottom - kSheetRadius;
   GameObject* sheet = Pinned("ThemesSheet", content, {0.5F, 0}, {540, sheetHeight + kSheetRadius}, {0, -kSheetRadius});
   Body(sheet, Kind::Field, kSheetRadius);
   GameObject* title = Pinned("Title", sheet, {0, 1}, {300, 44}, {28, -22});
@@ -169,8 +173,11 @@ void Build(GameObject* canvas, GameObject* topBar, GameObject* menu) {
   GameObject* tiles = Pinned("ThemeTiles", sheet, {0.5F, 1}, {tilesWidth, tilesHeight}, {0, -kSheetTop});
 
   Button* keep = ActionButton(N::KeepThemeButton, sheet, "Keep theme");
-  GameObject* monetize = Pinned(N::ThemeMonetize, sheet, {0.5F, 0}, {300, kActionRow}, {0, kSheetRadius + 26});
-  Label(Stretched("Locked", monetize), "Locked", 22, true, kCaptionAlpha);
+  MonetizeButton* pay = BuildMonetizeButton(sheet, {300, kActionRow});
+  GameObject* monetize = pay->gameObject();
+  monetize->name = N::ThemeMonetize;
+  monetize->transform().anchorMin = monetize->transform().anchorMax = {0.5F, 0};
+  monetize->transform().anchoredPosition = {0, kActionBottom + kActionRow / 2};
 
   auto* panel = layer->AddComponent<ThemePanel>();
   panel->showToggle = toggle;
@@ -179,7 +186,7 @@ void Build(GameObject* canvas, GameObject* topBar, GameObject* menu) {
   panel->themePreviewTemplate = TileTemplate();
   panel->themePreviewParent = tiles;
   panel->playButton = keep->gameObject();
-  panel->monetizeButton = monetize;
+  panel->monetizeButton = pay;
 
   if (GameObject* entry = menu != nullptr ? menu->FindChild(N::ThemesMenuButton) : nullptr) {
     if (auto* entryButton = entry->GetComponent<Button>()) {

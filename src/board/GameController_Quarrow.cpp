@@ -9,14 +9,17 @@
 #include <utility>
 
 #include "board/InputController.h"
+#include "board/StoredGameCheck.h"
 #include "board/WaveAlgorithm.h"
 #include "boosters/GridCommands.h"
 #include "platform/Application.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "progress/DamagedText.h"
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
 #include "services/UIController.h"
@@ -189,17 +192,22 @@ bool GameController_Quarrow::LoadGame() {
     return false;
   }
   const std::vector<std::int64_t> values = gameState->GetField();
-  if (values.size() != field.size()) {
+  if (values.empty()) {
+    return false;
+  }
+  // A game that no play leaves behind is not resumed, and not overwritten unseen either.
+  if (const std::string problem = FindImpossibleState(*gameState, bricksCount); !problem.empty()) {
+    KeepStoredGameAside(problem);
     return false;
   }
   const auto stored = [&](Vector2Int c) { return values[field.IndexOf(c)] >= 1; };
 
-  // A stored brick outside the board or on an occupied cell would drop through the grid or
-  // hide a board brick: it waits at the spawn cell instead, and with that cell taken too
-  // there is no game left to resume.
+  // A stored brick on an occupied cell would hide a board brick: it waits at the spawn
+  // cell instead, and with that cell taken too there is no game left to resume.
   Vector2Int coords = gameState->CurrentBrickCoords();
-  if (!IsInside(coords) || stored(coords)) {
+  if (stored(coords)) {
     if (stored(SpawnCell())) {
+      KeepStoredGameAside("the falling brick and the spawn cell both hold a brick");
       return false;
     }
     coords = SpawnCell();
@@ -236,6 +244,12 @@ bool GameController_Quarrow::LoadGame() {
     b->SetColorIndex(GetColorIndex(n));
   }
   return true;
+}
+
+void GameController_Quarrow::KeepStoredGameAside(const std::string& problem) {
+  const std::string& id = GameId();
+  const std::string text = PlayerPrefs::HasKey(id) ? PlayerPrefs::GetString(id) : gameState->ToJson();
+  (void)KeepDamagedText(id, text, problem, "starting a new game with the best scores kept");
 }
 
 // ---------------------------------------------------------------- spawning
@@ -589,7 +603,7 @@ void GameController_Quarrow::OnGroupSlideEnd(const std::shared_ptr<MergePass>& p
   } else {
     b->DoMergingAnimation();
   }
-  gameState->SetScore(gameState->Score() + row);
+  gameState->SetScore(Mathf::SaturatingAdd<std::int64_t>(gameState->Score(), row));
   UpdateHighestBrick(value);
 }
 
@@ -666,7 +680,7 @@ void GameController_Quarrow::Purge() {
 void GameController_Quarrow::AfterMergingAnimation(const std::shared_ptr<MergePass>& pass, NumberedBrick* brick) {
   if (Random::Value() < coinProbability) {
     UserProgress& progress = UserProgress::Current();
-    progress.SetCoins(progress.Coins() + 1);
+    progress.SetCoins(Mathf::SaturatingAdd<std::int32_t>(progress.Coins(), 1));
     if (brick != nullptr) {
       GameObject* coin = Instantiate(Resources::LoadTemplate("CoinVFX"), fieldTransform->parent());
       coin->transform().SetPosition(brick->transform().position());

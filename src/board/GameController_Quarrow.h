@@ -107,6 +107,8 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   void PlaySound(SoundId id) const;
   [[nodiscard]] const std::string& GameId() const;
   [[nodiscard]] bool IsValidWindow(int start, int end) const;
+  // Copies the stored game to its backup key with one warning, before a new game replaces it.
+  void KeepStoredGameAside(const std::string& problem);
 
   ScopedConnection<> leftConnection_;
   ScopedConnection<> rightConnection_;

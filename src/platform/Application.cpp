@@ -3,8 +3,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/Log.h"
@@ -27,13 +30,6 @@ AppState& state() {
   static AppState s;
   return s;
 }
-void ReapChildren() {
-  auto& kids = state().children;
-  std::erase_if(kids, [](pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) != 0;
-  });
-}
 }  // namespace
 
 namespace Application {
@@ -41,8 +37,31 @@ void Quit() { state().quitRequested = true; }
 bool IsQuitRequested() { return state().quitRequested; }
 void ClearQuitRequest() { state().quitRequested = false; }
 
+void ReapChildren() {
+  auto& kids = state().children;
+  std::erase_if(kids, [](pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
+
+std::vector<int> RunningChildren() { return {state().children.begin(), state().children.end()}; }
+
+bool IsWebLink(const std::string& url) {
+  const auto startsWith = [&](std::string_view prefix) {
+    return url.size() > prefix.size() && std::equal(prefix.begin(), prefix.end(), url.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  return startsWith("http://") || startsWith("https://");
+}
+
 bool OpenURL(const std::string& url) {
   ReapChildren();
+  if (url.starts_with('-')) {
+    Debug::LogWarning("not opening link \"" + url + "\": it would be read as an option");
+    return false;
+  }
   const std::string program = state().urlOpener;
   std::vector<char*> argv;
   std::string arg0 = program;

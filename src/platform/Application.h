@@ -1,6 +1,7 @@
 #pragma once
 // Process-level services: quitting, links, the requested frame rate, the screen.
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 
@@ -12,8 +13,17 @@ void Quit();
 // A new game session starts without a pending quit (one process may run several).
 void ClearQuitRequest();
 // Opens a link with the system's handler (xdg-open), started from an argument vector,
-// never through a shell. Returns false (and logs a warning) when it could not be started.
+// never through a shell. Returns false (and logs a warning) when it could not be started,
+// and refuses a link that the handler would read as an option (a leading "-").
 bool OpenURL(const std::string& url);
+// True for an http or https link ("http://" or "https://", scheme in any case).
+[[nodiscard]] bool IsWebLink(const std::string& url);
+// Collects the handlers that have finished; the frame loop calls it every frame, and keeps
+// waking every kChildPollSeconds while one runs.
+void ReapChildren();
+// Process ids of the link handlers started and not yet collected.
+[[nodiscard]] std::vector<int> RunningChildren();
+inline constexpr double kChildPollSeconds = 1.0;
 // The program used to open links; tests replace it.
 void SetUrlOpener(std::string program);
 void SetTargetFrameRate(int fps);

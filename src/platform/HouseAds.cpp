@@ -64,7 +64,7 @@ Image* AddImage(GameObject* obj, Color color, float radius = 0, bool hits = fals
 
 // ---------------------------------------------------------------- shared state
 
-struct HouseAds::State {
+struct HouseAds::State : std::enable_shared_from_this<HouseAds::State> {
   Mode mode = Mode::House;
   Placements placements;
   std::function<HouseCreative()> creativeSource;
@@ -154,7 +154,7 @@ void HouseAds::State::EnsureOverlay() {
   auto* canvas = r->AddComponent<Canvas>();
   canvas->sortingOrder = kSortingOrder;
   r->AddComponent<GraphicRaycaster>();
-  r->AddComponent<HouseAdsDriver>();
+  r->AddComponent<HouseAdsDriver>()->state = weak_from_this();
   DontDestroyOnLoad(r);
   root = r;
 
@@ -168,14 +168,13 @@ void HouseAds::State::EnsureOverlay() {
   AddImage(b, kBannerBody, 0, true);
   GameObject* stripe = At("Accent", b, {0, 0.5F}, {8, kBannerHeight});
   bannerAccent = AddImage(stripe, GameItself().accent);
-  GameObject* tag = At("AdTag", b, {1, 0.5F}, {44, 24}, {-12, 0});
-  AddImage(tag, kTrack, 6);
-  AddText(Child("Label", tag), 14, true, kQuietInk);
-  tag->FindChild("Label")->GetComponent<Text>()->text = "AD";
   GameObject* headline = At("Headline", b, {0, 1}, {420, 30}, {22, -4});
   bannerHeadline = AddText(headline, 22, true, kInk, TextAlign::Left);
   GameObject* detail = At("Detail", b, {0, 0}, {420, 24}, {22, 5});
   bannerDetail = AddText(detail, 16, false, kQuietInk, TextAlign::Left);
+  GameObject* tag = At("AdTag", b, {1, 0.5F}, {44, 24}, {-12, 0});
+  AddImage(tag, kTrack, 6);
+  AddText(Child("Label", tag), 14, true, kQuietInk)->text = "AD";
   b->SetActive(false);
   banner = b;
 

@@ -53,6 +53,36 @@ std::optional<Json> ParseJsonObject(std::string_view text, std::string& error) {
   return parsed;
 }
 
+std::optional<Json> ParseRecordText(std::string_view text, std::string& error) {
+  if (text.size() > kMaxRecordTextBytes) {
+    error = "a text of " + std::to_string(text.size()) + " bytes, over the limit of " +
+            std::to_string(kMaxRecordTextBytes) + " bytes";
+    return std::nullopt;
+  }
+  return ParseJsonObject(text, error);
+}
+
+std::optional<Json> ParseObjectPrefix(std::string_view text) {
+  if (text.size() > kMaxRecordTextBytes) {
+    return std::nullopt;
+  }
+  // A number or word at the end of a cut text may itself be cut ("31" read as "3"): it is
+  // left out. Strings cannot be: an unterminated one never reads.
+  if (!Json::accept(text.begin(), text.end())) {
+    const auto last = text.find_last_not_of("0123456789+-.eEtrufalsn \t\r\n");
+    text = text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  }
+  // The library's own tree builder fills `partial` as it reads; without exceptions it stops
+  // at the first fault and leaves what it had built.
+  Json partial;
+  nlohmann::detail::json_sax_dom_parser<Json> builder(partial, false);
+  (void)Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, false);
+  if (!partial.is_object()) {
+    return std::nullopt;
+  }
+  return partial;
+}
+
 std::string ToCompactText(const Json& j) {
   // Never throws: bytes that are not UTF-8 become U+FFFD.
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);

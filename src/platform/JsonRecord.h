@@ -20,6 +20,18 @@ using Json = nlohmann::ordered_json;
 // for text that is not JSON or not an object.
 [[nodiscard]] std::optional<Json> ParseJsonObject(std::string_view text, std::string& error);
 
+// The largest stored record text that is read: a record written by the game is a few KiB,
+// and a far larger one would cost memory out of all proportion when parsed.
+inline constexpr std::size_t kMaxRecordTextBytes = std::size_t{1} << 20;
+
+// ParseJsonObject for a stored record: a text above kMaxRecordTextBytes is refused unread.
+[[nodiscard]] std::optional<Json> ParseRecordText(std::string_view text, std::string& error);
+
+// The object as far as a damaged text still reads: the values completed before its first
+// fault (a key whose value was cut off holds null, an array cut off holds its first
+// entries). nullopt when text does not begin with an object or is over kMaxRecordTextBytes.
+[[nodiscard]] std::optional<Json> ParseObjectPrefix(std::string_view text);
+
 // Compact text: no whitespace, keys in insertion order.
 [[nodiscard]] std::string ToCompactText(const Json& j);
 

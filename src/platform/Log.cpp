@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 
 namespace quarrow {
@@ -16,7 +15,7 @@ namespace {
 struct LogState {
   std::recursive_mutex mutex;  // recursive: a failing SetLogFile logs while holding it
   LogLevel echoLevel = LogLevel::Info;
-  std::ofstream file;
+  std::FILE* file = nullptr;  // opened close-on-exec: started programs do not inherit it
   std::vector<LogCapture*> captures;
 };
 
@@ -57,9 +56,9 @@ void Write(LogLevel level, std::string_view text) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }
-  if (state.file.is_open()) {
-    state.file << line;
-    state.file.flush();  // a crash right after must not lose the line
+  if (state.file != nullptr) {
+    std::fwrite(line.data(), 1, line.size(), state.file);
+    std::fflush(state.file);  // a crash right after must not lose the line
   }
   AppendToCaptures(level, text);
 }
@@ -77,17 +76,16 @@ void SetEchoLevel(LogLevel level) {
 void SetLogFile(const std::string& path) {
   LogState& state = State();
   const std::lock_guard lock(state.mutex);
-  if (state.file.is_open()) {
-    state.file.close();
+  if (state.file != nullptr) {
+    std::fclose(state.file);
+    state.file = nullptr;
   }
-  state.file.clear();
   if (path.empty()) {
     return;
   }
-  state.file.open(path, std::ios::out | std::ios::app);
-  if (!state.file.is_open()) {
+  state.file = std::fopen(path.c_str(), "ae");  // "e": O_CLOEXEC
+  if (state.file == nullptr) {
     const int reason = errno;
-    state.file.clear();
     LogWarning("cannot open log file " + path + ": " + std::strerror(reason));
   }
 }

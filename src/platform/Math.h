@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace quarrow {
 
@@ -84,6 +85,17 @@ inline int RoundToInt(double v) {
   return static_cast<int>(r);
 }
 inline int RoundToInt(float v) { return RoundToInt(static_cast<double>(v)); }
+// a + b, held at the type's bounds instead of wrapping: stored counts (scores, coins) may
+// come from records written anywhere.
+template <class T>
+[[nodiscard]] constexpr T SaturatingAdd(T a, T b) {
+  static_assert(std::is_integral_v<T> && std::is_signed_v<T>, "SaturatingAdd: signed integers only");
+  T sum{};
+  if (__builtin_add_overflow(a, b, &sum)) {
+    return b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+  }
+  return sum;
+}
 }  // namespace Mathf
 
 }  // namespace quarrow

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/TimeControl.h"
@@ -561,6 +562,7 @@ void World::RunDestroys() {
 void World::Tick(float unscaledSeconds) {
   inFrame_ = true;
   keepAwake_ = false;
+  Application::ReapChildren();
   TimeControl::Advance(unscaledSeconds);
   for (Canvas* c : FindObjectsOfType<Canvas>()) {
     if (c->isRootCanvas()) {
@@ -589,6 +591,10 @@ std::optional<double> World::SecondsUntilNextWork() const {
   }
   std::optional<double> next;
   auto consider = [&](double s) { next = next ? std::min(*next, s) : s; };
+  // A finished link handler is collected by the next frame: one comes while any runs.
+  if (!Application::RunningChildren().empty()) {
+    consider(Application::kChildPollSeconds);
+  }
   const float scale = Time::timeScale();
   for (const auto& r : routines_) {
     if (r->dead) {

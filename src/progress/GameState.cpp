@@ -309,7 +309,7 @@ std::string GameState::ToJson() const {
 }
 
 bool GameState::FromJson(const std::string& text, std::string& error) {
-  const std::optional<Json> j = ParseJsonObject(text, error);
+  const std::optional<Json> j = ParseRecordText(text, error);
   if (!j) {
     return false;
   }
@@ -322,6 +322,29 @@ bool GameState::FromJson(const std::string& text, std::string& error) {
   }
   GameStateJson::Commit(*this, std::move(g));
   return true;
+}
+
+std::vector<std::string> GameState::SalvageFrom(const std::string& text) {
+  std::vector<std::string> taken;
+  const std::optional<Json> j = ParseObjectPrefix(text);
+  if (!j) {
+    return taken;
+  }
+  const auto take = [&](const char* key, auto& target) {
+    std::string error;
+    auto value = target;
+    if (j->contains(key)) {
+      ReadField(*j, key, value, error);
+      if (error.empty()) {
+        target = value;
+        taken.emplace_back(key);
+      }
+    }
+  };
+  take("topScoreSimple", topScoreSimple);
+  take("topScoreInfinite", topScoreInfinite);
+  take("themeId", themeId);
+  return taken;
 }
 
 void GameStateQuarrow::SaveGameState() {
@@ -387,7 +410,7 @@ std::string GameStateQuarrow::ToJson() const {
 }
 
 bool GameStateQuarrow::FromJson(const std::string& text, std::string& error) {
-  const std::optional<Json> j = ParseJsonObject(text, error);
+  const std::optional<Json> j = ParseRecordText(text, error);
   if (!j) {
     return false;
   }

@@ -65,6 +65,9 @@ class GameState {
   // and describes the fault in error for text that is not a JSON object or has a field of
   // the wrong type; the record is then left as it was.
   [[nodiscard]] virtual bool FromJson(const std::string& text, std::string& error);
+  // Takes over from a text that FromJson refused the values that still read on their own
+  // there: the top scores and the theme id. Returns the keys taken (empty when none).
+  std::vector<std::string> SalvageFrom(const std::string& text);
 
  protected:
   friend class GameStateJson;

@@ -25,6 +25,15 @@ void AddError(std::string& error, const std::string& what) {
   error += what;
 }
 
+// "<start>; kept "a", "b" from it" for the keys salvaged from a damaged text.
+std::string SalvageOutcome(const std::string& start, const std::vector<std::string>& taken) {
+  std::string outcome = start;
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    outcome += (i == 0 ? "; kept \"" : ", \"") + taken[i] + '"';
+  }
+  return taken.empty() ? outcome : outcome + " from it";
+}
+
 }  // namespace
 
 UserProgress& UserProgress::Current() {
@@ -35,7 +44,9 @@ UserProgress& UserProgress::Current() {
     Debug::Log("UserProgress : " + text);
     std::string error;
     if (!made->FromJson(text, error)) {
-      (void)KeepDamagedText(kUserProgressKey, text, error, "starting from a new progress record");
+      const std::vector<std::string> taken = made->SalvageFrom(text);
+      (void)KeepDamagedText(kUserProgressKey, text, error,
+                            SalvageOutcome("starting from a new progress record", taken));
     }
     slot = std::move(made);
   }
@@ -72,7 +83,9 @@ void UserProgress::SetCurrentThemeId(const std::string& value) {
   // Stored under the current game's own key: the run's game-state key may name another
   // game after a switch, and the choice would then be lost.
   if (typeid(*record) == typeid(GameState) && StoreThemeInStoredText(currentGameId, value)) {
-    SavedGameManager::Instance().SaveGameState();
+    if (SavedGameManager* manager = SavedGameManager::Instance()) {
+      manager->SaveGameState();
+    }
   } else {
     SaveGameState(currentGameId);
   }
@@ -146,7 +159,9 @@ void UserProgress::SaveGameState(const std::string& id) {
   if (auto it = gameStates.find(id); it != gameStates.end() && it->second) {
     PlayerPrefs::SetString(id, it->second->ToJson());
   }
-  SavedGameManager::Instance().SaveGameState();
+  if (SavedGameManager* manager = SavedGameManager::Instance()) {
+    manager->SaveGameState();
+  }
 }
 
 void UserProgress::Save() { PlayerPrefs::SetString(kUserProgressKey, ToJson()); }
@@ -189,7 +204,7 @@ std::string UserProgress::ToJson() const {
 }
 
 bool UserProgress::FromJson(const std::string& text, std::string& error) {
-  const std::optional<Json> j = ParseJsonObject(text, error);
+  const std::optional<Json> j = ParseRecordText(text, error);
   if (!j) {
     return false;
   }
@@ -249,6 +264,62 @@ bool UserProgress::FromJson(const std::string& text, std::string& error) {
   return true;
 }
 
+std::vector<std::string> UserProgress::SalvageFrom(const std::string& text) {
+  std::vector<std::string> taken;
+  const std::optional<Json> j = ParseObjectPrefix(text);
+  if (!j) {
+    return taken;
+  }
+  const auto readOne = [&](const char* key, auto& field) {
+    std::string error;
+    auto value = field;
+    if (j->contains(key)) {
+      ReadField(*j, key, value, error);
+      if (error.empty()) {
+        field = std::move(value);
+        taken.emplace_back(key);
+      }
+    }
+  };
+  readOne("currentGameId", currentGameId);
+  readOne("coins", coins);
+  // Lists keep each entry that reads, so one bad entry costs only itself.
+  if (const auto it = j->find("purchasedItems"); it != j->end() && it->is_array()) {
+    std::vector<std::string> items;
+    for (const Json& entry : *it) {
+      if (entry.is_string()) {
+        items.push_back(entry.get<std::string>());
+      }
+    }
+    if (!items.empty()) {
+      purchasedItems = std::move(items);
+      taken.emplace_back("purchasedItems");
+    }
+  }
+  if (const auto it = j->find("purchaseInProgress"); it != j->end() && it->is_array()) {
+    std::vector<PurchaseProgress> entries;
+    for (const Json& entry : *it) {
+      if (!entry.is_object()) {
+        continue;
+      }
+      PurchaseProgress p("", 0);
+      std::string error;
+      ReadField(entry, "item", p.item, error);
+      ReadField(entry, "value", p.value, error);
+      const bool complete = entry.contains("item") && entry.contains("value");
+      if (error.empty() && complete) {
+        std::erase_if(entries, [&](const PurchaseProgress& q) { return q.item == p.item; });
+        entries.push_back(std::move(p));
+      }
+    }
+    if (!entries.empty()) {
+      purchaseInProgress = std::move(entries);
+      taken.emplace_back("purchaseInProgress");
+    }
+  }
+  return taken;
+}
+
 std::unique_ptr<GameState> UserProgress::LoadGameState(const std::string& id, bool asQuarrow) {
   if (!PlayerPrefs::HasKey(id)) {
     return nullptr;
@@ -259,8 +330,11 @@ std::unique_ptr<GameState> UserProgress::LoadGameState(const std::string& id, bo
   std::string error;
   // A record can be read twice in a run (a cached base record gives way to its game's own
   // class): the same damaged text is reported once.
-  if (!state->FromJson(text, error) && reportedDamage.insert(id + '\x1f' + text).second) {
-    (void)KeepDamagedText(id, text, error, "starting from a new game state record");
+  if (!state->FromJson(text, error)) {
+    const std::vector<std::string> taken = state->SalvageFrom(text);
+    if (reportedDamage.insert(id + '\x1f' + text).second) {
+      (void)KeepDamagedText(id, text, error, SalvageOutcome("starting from a new game state record", taken));
+    }
   }
   return state;
 }

@@ -68,6 +68,10 @@ class UserProgress {
 
   [[nodiscard]] std::string ToJson() const;
   [[nodiscard]] bool FromJson(const std::string& text, std::string& error);
+  // Takes over from a text that FromJson refused the values that still read on their own
+  // there: the game id, the coins, each readable purchased item and purchase progress
+  // entry. Returns the keys taken from (empty when none).
+  std::vector<std::string> SalvageFrom(const std::string& text);
 
  private:
   // Writes themeId into the stored text of id, keeping every other field; false when there

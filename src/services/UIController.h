@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Component.h"
+
 namespace quarrow {
 
 // Configured identifiers of the leaderboards and achievements.
@@ -24,8 +26,10 @@ inline constexpr const char* AchievementTheme6 = "achievement_theme_6";
 inline constexpr const char* AchievementTheme7 = "achievement_theme_7";
 }  // namespace ServiceIds
 
-class UIController {
+class UIController : public Component {
  public:
+  // Pushes the stored level type to the cloud at every creation of the scene.
+  void Start() override;
   static void PostToLeaderboard(std::int64_t scoreToPost, const std::string& leaderboardId);
   static void UnlockAchievement(const std::string& achievementId);
 };

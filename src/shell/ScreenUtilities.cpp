@@ -119,6 +119,11 @@ void OpenUrlButton::OnClick() {
   // OpenURL) does not take it away.
   if (url.empty()) {
     Debug::LogWarning("OpenUrlButton on " + gameObject()->name + " has no link to open");
+  } else if (!Application::IsWebLink(url)) {
+    // Only web pages: another scheme (a file, a program's own links) or an option for the
+    // handler is not what a player clicking a link expects to start.
+    Debug::LogWarning("OpenUrlButton on " + gameObject()->name + " refuses \"" + url +
+                      "\": only http and https links are opened");
   } else {
     Application::OpenURL(url);
   }

@@ -38,7 +38,9 @@ void SfxButton::SetIsOn(bool value) { PlayerPrefs::SetString(kSfxKey, value ? "0
 void SfxButton::ChangeState() {
   SetIsOn(!IsOn());
   UpdateState();
-  SavedGameManager::Instance().SaveSFX();
+  if (SavedGameManager* manager = SavedGameManager::Instance()) {
+    manager->SaveSFX();
+  }
 }
 
 void SfxButton::UpdateState() {

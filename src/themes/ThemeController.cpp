@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/Log.h"
+#include "progress/GameIds.h"
 #include "progress/UserProgress.h"
 
 namespace quarrow {
@@ -16,10 +18,21 @@ std::unique_ptr<ThemeController>& Slot() {
 }
 
 // The game id whose collection belongs to the player's progress: an id never stored means
-// the default game, so that an empty id and the default compare equal.
-std::string EffectiveGameId() {
+// the default game, so that an empty id and the default compare equal. An id of no known
+// game (a damaged or foreign store) means the default game too: no path is built from it.
+std::string EffectiveGameId(bool report = false) {
   const std::string& id = UserProgress::Current().CurrentGameId();
-  return id.empty() ? std::string(kDefaultGameId) : id;
+  if (id.empty()) {
+    return kDefaultGameId;
+  }
+  if (!GameIds::IsKnown(id)) {
+    if (report) {
+      Debug::LogWarning("game id \"" + id + "\" names no known game; showing the themes of \"" +
+                        std::string(kDefaultGameId) + "\"");
+    }
+    return kDefaultGameId;
+  }
+  return id;
 }
 
 }  // namespace
@@ -71,7 +84,7 @@ void ThemeController::OnThemePurchased(const ThemePtr& theme) {
 void ThemeController::SaveCurrentTheme() { UserProgress::Current().SetCurrentThemeId(currentTheme->name); }
 
 void ThemeController::LoadThemeCollection() {
-  const std::string gameId = EffectiveGameId();
+  const std::string gameId = EffectiveGameId(true);
   ThemesCollection collection = ThemesCollection::Load("Themes/ThemesCollection" + gameId);
   currentGameId = gameId;
   themes = std::move(collection.themes);

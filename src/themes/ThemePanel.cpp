@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "economy/AdsController.h"
+#include "economy/MonetizeButton.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -24,7 +26,12 @@ bool ThemePanel::IsAvailable(const ThemePreset& theme) {
   return theme.price.value == 0 || ThemeController::Instance().IsThemePurchased(theme);
 }
 
-void ThemePanel::Start() { CreateTiles(); }
+void ThemePanel::Start() {
+  CreateTiles();
+  if (MonetizeButton* pay = monetizeButton.Get()) {
+    pay->PurchaseComplete.Add(Bind(this, &ThemePanel::OnPurchaseComplete));
+  }
+}
 
 void ThemePanel::CreateTiles() {
   if (tilesCreated_) {
@@ -45,6 +52,9 @@ void ThemePanel::CreateTiles() {
 
 void ThemePanel::Show() {
   CreateTiles();
+  if (AdsController* ads = AdsController::Instance()) {
+    ads->SetThemePanel(content.Get(), monetizeButton.Get());
+  }
   UpdatePresets();
   Panel::Show();
 }
@@ -72,11 +82,11 @@ void ThemePanel::UpdateButtons() {
   if (GameObject* play = playButton.Get()) {
     play->SetActive(false);
   }
-  if (GameObject* monetize = monetizeButton.Get()) {
-    monetize->SetActive(false);
+  MonetizeButton* pay = monetizeButton.Get();
+  if (pay != nullptr) {
+    pay->gameObject()->SetActive(false);
   }
-  ThemeController& controller = ThemeController::Instance();
-  const ThemePtr current = controller.CurrentThemePtr();
+  const ThemePtr current = ThemeController::Instance().CurrentThemePtr();
   if (IsAvailable(*current)) {
     lastAvailableTheme = current;
     if (GameObject* play = playButton.Get()) {
@@ -84,8 +94,14 @@ void ThemePanel::UpdateButtons() {
     }
     return;
   }
-  if (GameObject* monetize = monetizeButton.Get()) {
-    monetize->SetActive(true);
+  if (pay == nullptr) {
+    return;
+  }
+  // Videos credited earlier may cover the price already: the purchase then completes
+  // during the call, which has shown the play button instead.
+  pay->SetPrice(current->name, current->price);
+  if (!IsAvailable(*ThemeController::Instance().CurrentThemePtr())) {
+    pay->gameObject()->SetActive(true);
   }
 }
 
@@ -129,6 +145,9 @@ ThemePtr ThemePanel::ThemeToKeep() const {
 
 void ThemePanel::Hide() {
   Panel::Hide();
+  if (AdsController* ads = AdsController::Instance(); ads != nullptr && ads->themeContent == content) {
+    ads->SetThemePanel(nullptr, nullptr);
+  }
   for (const Ref<ThemePreview>& p : previews) {
     if (ThemePreview* tile = p.Get()) {
       tile->gameObject()->SetActive(false);

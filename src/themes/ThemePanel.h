@@ -2,7 +2,8 @@
 // The theme picker: one tile per theme of the current game. A click on a tile makes that
 // theme current at once; an available theme (free or bought) can be kept, a locked one
 // bought through the monetize button. Closing falls back to the last available theme and
-// stores it as the game's choice.
+// stores it as the game's choice. While shown, the panel is the ads controller's theme
+// panel, so that main-network rewards reach its monetize button.
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 namespace quarrow {
 
+class MonetizeButton;
 class ThemePreview;
 
 // The game-services achievement bought with a theme of this key: keys 1 to 7 have one,
@@ -23,8 +25,8 @@ class ThemePanel : public Panel {
  public:
   Template themePreviewTemplate;
   Ref<GameObject> themePreviewParent;
-  Ref<GameObject> playButton;      // shown while the current theme is available
-  Ref<GameObject> monetizeButton;  // shown while it is locked
+  Ref<GameObject> playButton;          // shown while the current theme is available
+  Ref<MonetizeButton> monetizeButton;  // shown while it is locked, priced for it
   std::vector<Ref<ThemePreview>> previews;
   ThemePtr lastAvailableTheme;
   int maxPresetsCount = 8;  // tiles, and so the most themes a collection may hold

@@ -15,6 +15,7 @@ void ThemePreview::Awake() {
   ThemeController& controller = ThemeController::Instance();
   changedConnection_ = controller.SubscribeThemeChanged([this](const ThemePreset& t) { OnThemeUpdate(t); });
   purchasedConnection_ = controller.SubscribeThemePurchased([this](const ThemePreset& t) { OnThemeUpdate(t); });
+  progressConnection_ = UserProgress::Current().ProgressUpdate.Connect([this] { UpdateTheme(); });
 }
 
 void ThemePreview::Start() { UpdateTheme(); }
@@ -22,6 +23,7 @@ void ThemePreview::Start() { UpdateTheme(); }
 void ThemePreview::OnDestroy() {
   changedConnection_.Disconnect();
   purchasedConnection_.Disconnect();
+  progressConnection_.Disconnect();
 }
 
 void ThemePreview::SetTheme(ThemePtr value) {

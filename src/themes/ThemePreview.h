@@ -1,7 +1,8 @@
 #pragma once
 // One tile of the theme picker: sample bricks on the theme's board colour, the price still
 // to pay, a video icon for video prices, and check marks on the current theme. Follows
-// the theme controller's changes and purchases.
+// the theme controller's changes and purchases, and the player's progress, so that the
+// videos still due count down as they are watched.
 #include <vector>
 
 #include "platform/Component.h"
@@ -47,6 +48,7 @@ class ThemePreview : public Component {
   ThemePtr theme;
   ScopedConnection<const ThemePreset&> changedConnection_;
   ScopedConnection<const ThemePreset&> purchasedConnection_;
+  ScopedConnection<> progressConnection_;
 };
 
 }  // namespace quarrow

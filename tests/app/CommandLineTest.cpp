@@ -73,6 +73,12 @@ TEST(CommandLineTest, GoodArgumentsFillTheOptions) {
          o.width = 720;
          o.height = 1280;
        }},
+      {{"--size", "4320x7680"},
+       Command::Play,
+       [](Options& o) {
+         o.width = 4320;
+         o.height = 7680;
+       }},
       {{"--headless"}, Command::Play, [](Options& o) { o.headless = true; }},
       {{"--frames", "120", "--script", "play.txt", "--screenshot", "out.png", "--headless"},
        Command::Play,
@@ -150,6 +156,9 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLine) {
       {{"--size", "540x-960"}, "invalid value for --size"},
       {{"--size", "540X960"}, "invalid value for --size"},
       {{"--size", "99999x960"}, "invalid value for --size"},
+      {{"--size", "7681x960"}, "invalid value for --size"},
+      {{"--size", "16384x16384"}, "invalid value for --size"},
+      {{"--size", "7680x4321"}, "invalid value for --size"},
       {{"--size", " 540x960"}, "invalid value for --size"},
       {{"--headless", "--frames", "0"}, "invalid value for --frames"},
       {{"--headless", "--frames", "ten"}, "invalid value for --frames"},

@@ -20,6 +20,7 @@
 #include "platform/UI.h"
 #include "progress/GameState.h"
 #include "progress/LevelType.h"
+#include "progress/SavedGameManager.h"
 #include "progress/StorageKeys.h"
 #include "progress/UserProgress.h"
 #include "services/UIController.h"
@@ -40,6 +41,10 @@ class GameScreenTest : public test::WorldFixture {
     Forget();
   }
   void TearDown() override {
+    // The save manager outlives scenes and listens to the progress forgotten below.
+    if (SavedGameManager* manager = SavedGameManager::Instance()) {
+      DestroyImmediate(manager->gameObject());
+    }
     Forget();
     Resources::SetRoot(previousRoot_);
     Application::SetUrlOpener("xdg-open");

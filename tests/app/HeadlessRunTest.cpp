@@ -105,6 +105,7 @@ TEST_F(HeadlessRunTest, ScriptScreenshotsDumpsAndHonoursTheScreenSize) {
 }
 
 TEST_F(HeadlessRunTest, TheQuitButtonEndsTheScriptThere) {
+  options.offline = true;  // a first sign-in would cover the menu with the loading overlay
   options.scriptPath = WriteScript("frames 2\nclick MenuToggle\nframes 20\nclick QuitButton\ndump\n");
   ASSERT_EQ(Run(), 0) << err.str();
   EXPECT_EQ(out.str(), "") << "the step after the quit ran";

@@ -1,7 +1,10 @@
 #include "app/Script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,6 +109,57 @@ TEST(ScriptParseTest, BadLinesNameTheProblem) {
     EXPECT_EQ(error.line, 2) << c.line;
     EXPECT_NE(error.reason.find(c.reason), std::string::npos) << c.line << " gave: " << error.reason;
   }
+}
+
+TEST(ScriptParseTest, AWholeScriptIsBoundInLinesAndFrames) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int badLine;  // 0: accepted
+  };
+  const auto repeat = [](const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+      text += line + "\n";
+    }
+    return text;
+  };
+  const std::string full = "frames " + std::to_string(kMaxScriptFrames);
+  const Case cases[] = {
+      {"FramesUpToTheLimit", "frames 1\nframes " + std::to_string(kMaxScriptFrames - 1) + "\n", 0},
+      {"FramesOverTheLimit", full + "\nframes 1\n", 2},
+      {"WaitsAddUp", repeat("wait 100000", 2), 2},
+      {"KeysCountTheirFrames", "frames " + std::to_string(kMaxScriptFrames - 1) + "\nkey left\n", 2},
+      {"DragsCountTheirSteps", "frames " + std::to_string(kMaxScriptFrames - 10) + "\ndrag 0 0 1 1 9\n", 2},
+      {"LinesUpToTheLimit", repeat("# note", kMaxScriptLines - 1) + "dump", 0},
+      {"LinesOverTheLimit", repeat("", kMaxScriptLines) + "dump", kMaxScriptLines + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptError error;
+    const auto steps = ParseScript(c.text, error);
+    EXPECT_EQ(steps.has_value(), c.badLine == 0) << error.reason;
+    if (c.badLine != 0) {
+      EXPECT_EQ(error.line, c.badLine);
+      EXPECT_NE(error.reason.find("at most"), std::string::npos) << error.reason;
+    }
+  }
+}
+
+TEST(ScriptParseTest, AScriptFileAboveTheSizeLimitIsRefusedUnread) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("quarrow-script-" + std::to_string(getpid()) + ".txt");
+  for (const std::size_t size : {kMaxScriptBytes, kMaxScriptBytes + 1}) {
+    SCOPED_TRACE(size);
+    std::ofstream(file, std::ios::binary) << std::string(size - 1, '#') << '\n';
+    std::string error;
+    const auto script = LoadScript(file.string(), error);
+    EXPECT_EQ(script.has_value(), size <= kMaxScriptBytes) << error;
+    if (!script) {
+      EXPECT_NE(error.find("larger than 4194304 bytes"), std::string::npos) << error;
+    }
+  }
+  std::filesystem::remove(file);
 }
 
 TEST(ScriptParseTest, CommentsAndBlankLinesKeepLineNumbers) {

@@ -49,6 +49,7 @@ class TestBoard : public GameController_Quarrow {
   using GameController_Quarrow::nextBrick;
   using GameController_Quarrow::Normalize;
   using GameController_Quarrow::SetStartAndEndIndex;
+  using GameController_Quarrow::SpawnBrick;
   using GameController_Quarrow::SpawnCell;
   using GameController_Quarrow::startIndex;
   using BaseGameControllerOf<GameStateQuarrow>::gameState;
@@ -224,6 +225,20 @@ class BoardFixture : public WorldFixture {
     record->SetStartIndex(s.startIndex);
     record->SetEndIndex(s.endIndex);
     UserProgress::Current().SetGameState(kGameId, std::move(record));
+  }
+
+  // Puts bricks straight onto the live board of a started game and stores it: for boards
+  // that a stored game may not hold (a brick above a gap, a number outside the table).
+  void PlaceOnBoard(const std::vector<std::string>& rows) {
+    const std::vector<std::int64_t> values = FieldFromRows(rows, setup.size);
+    for (int x = 0; x < setup.size.x; ++x) {
+      for (int y = 0; y < setup.size.y; ++y) {
+        if (const std::int64_t v = values[static_cast<std::size_t>(x * setup.size.y + y)]; v != 0) {
+          board->field(x, y) = board->SpawnBrick({x, y}, v, false);
+        }
+      }
+    }
+    board->SaveGame();
   }
 
   static std::vector<std::int64_t> FieldFromRows(const std::vector<std::string>& rows, Vector2Int size) {

@@ -51,9 +51,12 @@ TEST_P(BrickCellTest, ABrickOnACellMapsBackToThatCellAndThePreviewLiesAboveTheBo
   Screen::Set(540 * p.screenScale, 960 * p.screenScale);
   BoardSetup s;
   s.brickPivot = p.pivot;
-  s.rows = {"2 . . . 4", ". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", "8 . . 16 ."};
+  s.rows = std::vector<std::string>(8, ". . . . .");
   s.current = {1, 5};
   StartBoard(s);
+  // Bricks in the top corners, above gaps: no stored game holds them.
+  PlaceOnBoard(
+      {"2 . . . 4", ". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", "8 . . 16 ."});
 
   EXPECT_EQ(board->GetWorldBrickSize().x, kCell * static_cast<float>(p.screenScale));
   EXPECT_EQ(board->GetBrickSize().x, kCell) << "cell size in board units does not depend on the screen";

@@ -2,6 +2,8 @@
 // landing, game over, and the record written on the way.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -325,20 +327,130 @@ TEST_F(GameLoopTest, ARestoredWindowOutsideTheTableIsRecomputedFromTheHighestBri
   }
 }
 
-TEST_F(GameLoopTest, AStoredBrickOffTheBoardOrOnABrickWaitsAtTheSpawnCell) {
-  for (const Vector2Int stored : {Vector2Int{9, 3}, Vector2Int{2, -4}, Vector2Int{0, 0}}) {
-    SCOPED_TRACE(testing::Message() << stored.x << "," << stored.y);
-    BoardSetup s;
-    s.rows = kEmpty;
-    s.rows[7] = "4 . . . .";
-    s.current = stored;
-    StartBoard(s);
-    EXPECT_EQ(board->currentBrickCoords, board->SpawnCell());
-    Drop();
-    EXPECT_EQ(LiveRows()[7], "4 . 2 . .");
+TEST_F(GameLoopTest, AStoredBrickOnABrickWaitsAtTheSpawnCell) {
+  BoardSetup s;
+  s.rows = kEmpty;
+  s.rows[7] = "4 . . . .";
+  s.current = {0, 0};
+  StartBoard(s);
+  EXPECT_EQ(board->currentBrickCoords, board->SpawnCell());
+  Drop();
+  EXPECT_EQ(LiveRows()[7], "4 . 2 . .");
+}
+
+// Stored games that no play leaves behind: each is kept whole under the backup key with
+// one warning, a new game starts, and the best scores stay.
+class StoredGameFixture : public GameLoopTest {
+ protected:
+  // A game in progress on the 5 × 8 board: a 2 and a 4 on the floor of columns 0 and 1.
+  static std::unique_ptr<GameStateQuarrow> Resumable() {
+    auto record = std::make_unique<GameStateQuarrow>();
+    std::string error;
+    EXPECT_TRUE(record->FromJson(R"({"score":40,"topScoreSimple":120,"topScoreInfinite":300})", error)) << error;
+    std::vector<std::int64_t> field(40, 0);
+    field[0] = 2;
+    field[8] = 4;
+    record->SetField(field);
+    record->SetCurrentBrickCoords({2, 7});
+    record->SetCurrentBrick(8);
+    record->SetNextBrick(2);
+    record->SetStartIndex(1);
+    record->SetEndIndex(3);
+    return record;
+  }
+
+  // Stores the text, starts a board that reads it, and checks what became of it.
+  void ExpectKeptAside(const std::string& text, const std::string& problem) {
+    PlayerPrefs::SetString(kGameId, text);
+    ForgetProgress();
+    LogCapture log;
+    StartBoard();
+    EXPECT_EQ(LiveRows(), kEmpty) << "a new game";
+    EXPECT_EQ(Record().Score(), 0);
+    EXPECT_EQ(Record().TopScoreSimple(), 120);
+    EXPECT_EQ(Record().TopScoreInfinite(), 300);
+    EXPECT_EQ(PlayerPrefs::GetString(std::string(kGameId) + ".damaged"), text) << "the whole text is kept";
+    int warnings = 0;
+    for (const LogLine& line : log.Lines()) {
+      if (line.level == LogLevel::Warning) {
+        ++warnings;
+        EXPECT_NE(line.text.find(problem), std::string::npos) << line.text;
+        EXPECT_NE(line.text.find(std::string(kGameId) + ".damaged"), std::string::npos) << line.text;
+      }
+    }
+    EXPECT_EQ(warnings, 1);
+    std::string error;
+    GameStateQuarrow reread;
+    ASSERT_TRUE(reread.FromJson(PlayerPrefs::GetString(kGameId), error)) << error;
+    EXPECT_EQ(reread.TopScoreSimple(), 120) << "the new game is stored with the best scores";
     DestroyImmediate(boardObject);
     ForgetProgress();
     PlayerPrefs::DeleteKey(kGameId);
+    PlayerPrefs::DeleteKey(std::string(kGameId) + ".damaged");
+  }
+};
+
+TEST_F(StoredGameFixture, TheResumableRecordResumes) {
+  PlayerPrefs::SetString(kGameId, Resumable()->ToJson());
+  ForgetProgress();
+  StartBoard();
+  EXPECT_EQ(LiveRows()[7], "2 4 . . .");
+  EXPECT_EQ(Record().Score(), 40);
+  EXPECT_FALSE(PlayerPrefs::HasKey(std::string(kGameId) + ".damaged"));
+}
+
+TEST_F(StoredGameFixture, ImpossibleRecordsAreKeptAsideAndANewGameKeepsTheBestScores) {
+  struct Case {
+    const char* name;
+    std::function<void(GameStateQuarrow&)> spoil;
+    const char* problem;
+  };
+  const auto setCell = [](int index, std::int64_t value) {
+    return [index, value](GameStateQuarrow& r) {
+      std::vector<std::int64_t> field = r.GetField();
+      field[static_cast<std::size_t>(index)] = value;
+      r.SetField(field);
+    };
+  };
+  const Case cases[] = {
+      {"CellHoldingThree", setCell(16, 3), "cell (2, 0) holds 3"},
+      {"CellHoldingOne", setCell(16, 1), "cell (2, 0) holds 1"},
+      {"NegativeCell", setCell(16, -2), "cell (2, 0) holds -2"},
+      {"BrickFloatingAboveAnEmptyCell", setCell(3 * 8 + 2, 16), "cell (3, 2) floats"},
+      {"FallingBrickOffTheBoard",
+       [](GameStateQuarrow& r) {
+         r.SetCurrentBrickCoords({99, -5});
+       },
+       "cell (99, -5) is off the board"},
+      {"FallingBrickOfThree", [](GameStateQuarrow& r) { r.SetCurrentBrick(3); }, "falling brick holds 3"},
+      {"NextBrickOfThree", [](GameStateQuarrow& r) { r.SetNextBrick(3); }, "next brick holds 3"},
+      {"FortyOneCells",
+       [](GameStateQuarrow& r) {
+         std::vector<std::int64_t> field = r.GetField();
+         field.push_back(0);
+         r.SetField(field);
+       },
+       "the board has 41 cells, not 40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto record = Resumable();
+    c.spoil(*record);
+    ExpectKeptAside(record->ToJson(), c.problem);
+  }
+}
+
+TEST_F(StoredGameFixture, ABoardWithABrickInTheSpawnCellIsKeptAsideNotDropped) {
+  for (const Vector2Int current : {Vector2Int{2, 7}, Vector2Int{0, 3}}) {
+    SCOPED_TRACE(testing::Message() << current.x << "," << current.y);
+    auto record = Resumable();
+    std::vector<std::int64_t> field = record->GetField();
+    for (int y = 0; y < 8; ++y) {
+      field[static_cast<std::size_t>(2 * 8 + y)] = y % 2 == 0 ? 4 : 8;
+    }
+    record->SetField(field);
+    record->SetCurrentBrickCoords(current);
+    ExpectKeptAside(record->ToJson(), "spawn cell");
   }
 }
 

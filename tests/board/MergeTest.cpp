@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -197,10 +198,8 @@ TEST_F(MergeTest, EveryCascadeCompletesExactlyOnce) {
 }
 
 TEST_F(MergeTest, NormalizeReportsTheCellsThatReceivedABrickInScanOrder) {
-  BoardSetup s;
-  s.rows = Board({". 4 . . 8", ". . . . .", "2 . . . .", ". . . . 2", ". 16 . . ."});
-  s.current = {2, 7};
-  StartBoard(s);
+  StartBoard();
+  PlaceOnBoard(Board({". 4 . . 8", ". . . . .", "2 . . . .", ". . . . 2", ". 16 . . ."}));
   const int landings = Plays(SoundId::Landing);
   std::vector<Vector2Int> moved;
   int reports = 0;
@@ -233,14 +232,31 @@ TEST_F(MergeTest, AResultBeyondTheTableIsCappedAtItsHighestNumber) {
 }
 
 TEST_F(MergeTest, NumbersOutsideTheTableNeverMerge) {
-  BoardSetup s;
-  s.rows = Board({". . 6 6 ."});
-  s.current = {0, 7};
-  StartBoard(s);
+  // No stored game brings such numbers onto the board (it is kept aside as damaged).
+  StartBoard();
+  PlaceOnBoard(Board({". . 6 6 ."}));
   int done = 0;
   board->Merge({{2, 0}}, [&] { ++done; });
   EXPECT_EQ(done, 1);
   EXPECT_EQ(LiveRows(), Board({". . 6 6 ."}));
+}
+
+TEST_F(MergeTest, ScoreAndCoinsStopAtTheirLimitsInsteadOfWrapping) {
+  BoardSetup s;
+  s.rows = Board({". . 2 . ."});
+  s.currentNumber = 2;
+  s.coinProbability = 1;
+  StartBoard(s);
+  constexpr std::int64_t kMaxScore = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int32_t kMaxCoins = std::numeric_limits<std::int32_t>::max();
+  Record().SetScore(kMaxScore - 1);
+  UserProgress::Current().SetCoins(kMaxCoins);
+  Drop();
+  ASSERT_EQ(LiveRows(), Board({". . 4 . ."}));
+  EXPECT_EQ(Record().Score(), kMaxScore);
+  EXPECT_EQ(Record().TopScoreSimple(), kMaxScore);
+  EXPECT_EQ(UserProgress::Current().Coins(), kMaxCoins);
+  EXPECT_NE(PlayerPrefs::GetString(kUserProgressKey).find("\"coins\":2147483647"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- spawn window
@@ -358,14 +374,16 @@ TEST_F(MergeTest, ThePurgeDuringALandingClearsBoardBricksAndRedrawsTheBricksToCo
   // below 64 goes, the just-landed one and the small one in the top row included.
   BoardSetup s;
   s.level = LevelType::Infinite;
-  s.rows = {". . . . 2",    ". . . . 512",     ". . . . 1024", ". . . . 512",
-            ". . . . 1024", "32768 . . . 512", ". . 2 . 1024", "32768 . 1024 . 512"};
+  s.rows = Board({});
   s.highest = 16384;
   s.startIndex = 1;
   s.endIndex = 5;
   s.currentNumber = 2;
   s.nextNumber = 2;
   StartBoard(s);
+  // The 32768 above the gap is no stored game's board: it is placed by hand.
+  PlaceOnBoard({". . . . 2", ". . . . 512", ". . . . 1024", ". . . . 512", ". . . . 1024", "32768 . . . 512",
+                ". . 2 . 1024", "32768 . 1024 . 512"});
   RecordScores();
   LogCapture log;
   Drop();
@@ -435,11 +453,12 @@ TEST_F(MergeTest, TheStoredBoardChangesOnlyWhenTheCascadeIsOver) {
     SCOPED_TRACE(c.name);
     BoardSetup s;
     s.level = c.level;
-    s.rows = c.rows;
+    s.rows = Board({});
     s.highest = c.highest;
     s.endIndex = c.endIndex;
     s.currentNumber = 2;
     StartBoard(s);
+    PlaceOnBoard(c.rows);
     const std::vector<std::int64_t> before = FieldFromRows(c.rows, s.size);
     LogCapture log;
     InputDown();

@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -110,6 +111,23 @@ TEST_F(LogTest, LogFileIsAppendedToAndClosedByAnEmptyPath) {
   Debug::Log("after close");
   (void)testing::internal::GetCapturedStderr();
   EXPECT_EQ(ReadFile(file), "earlier run\n[info] x\n[error] y\n");
+}
+
+TEST_F(LogTest, TheLogFileIsNotInheritedByStartedPrograms) {
+  const fs::path file = dir_ / "game.log";
+  Debug::SetLogFile(file.string());
+  int found = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (fs::read_symlink(entry.path(), ec) != file) {
+      continue;
+    }
+    ++found;
+    const int fd = std::stoi(entry.path().filename().string());
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "the log file is open without close-on-exec";
+  }
+  Debug::SetLogFile("");
+  EXPECT_EQ(found, 1);
 }
 
 TEST_F(LogTest, UnopenableLogFileIsReportedAndLoggingGoesOn) {

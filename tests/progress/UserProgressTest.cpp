@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/JsonRecord.h"
 #include "platform/KeyValueStore.h"
 #include "progress/ProgressFixture.h"
 
@@ -214,34 +215,50 @@ TEST_F(UserProgressTest, CloudProgressReplacesEverythingButTheCache) {
 
 // ---------------------------------------------------------------- damaged texts
 
-const char* const kDamagedProgressTexts[] = {
-    "coins=5",
-    R"({"currentGameId":"Tarrow","coins":25)",
-    R"(["Tarrow"])",
-    R"({"coins":"5"})",
-    R"({"coins":4294967296})",
-    R"({"currentGameId":7})",
-    R"({"purchasedItems":"Night"})",
-    R"({"purchasedItems":["Night",3]})",
-    R"({"purchaseInProgress":[{"item":3,"value":1}]})",
-    R"({"purchaseInProgress":[["Night",1]]})",
+// A damaged text and what of it still reads on its own (as a progress text).
+struct DamagedTextCase {
+  const char* text;
+  const char* keeps;
 };
 
-TEST_F(UserProgressTest, DamagedStoredProgressIsKeptAsideAndReadAsNew) {
-  for (const char* text : kDamagedProgressTexts) {
-    SCOPED_TRACE(text);
+const DamagedTextCase kDamagedProgressTexts[] = {
+    {"coins=5", "{}"},
+    // A number at the cut may itself be cut: 25 could have been 250.
+    {R"({"currentGameId":"Tarrow","coins":25)", R"({"currentGameId":"Tarrow"})"},
+    {R"(["Tarrow"])", "{}"},
+    {R"({"coins":"5"})", "{}"},
+    {R"({"coins":4294967296})", "{}"},
+    {R"({"currentGameId":7})", "{}"},
+    {R"({"purchasedItems":"Night"})", "{}"},
+    {R"({"purchasedItems":["Night",3]})", R"({"purchasedItems":["Night"]})"},
+    {R"({"purchaseInProgress":[{"item":3,"value":1}]})", "{}"},
+    {R"({"purchaseInProgress":[["Night",1]]})", "{}"},
+    {R"({"currentGameId":"Corvane","coins":"250","purchasedItems":["Dusk","CorvaneUndo","CorvaneUndo"],)"
+     R"("purchaseInProgress":[{"item":"Pastel","value":2},{"item":"Sea","value":"one"}]})",
+     R"({"currentGameId":"Corvane","purchasedItems":["Dusk","CorvaneUndo","CorvaneUndo"],)"
+     R"("purchaseInProgress":[{"item":"Pastel","value":2}]})"},
+    {R"({"currentGameId":"Corvane","coins":250,"purchasedItems":["Dusk","CorvaneUndo","Corva)",
+     R"({"currentGameId":"Corvane","coins":250,"purchasedItems":["Dusk","CorvaneUndo"]})"},
+};
+
+TEST_F(UserProgressTest, DamagedStoredProgressIsKeptAsideAndKeepsWhatStillReads) {
+  for (const DamagedTextCase& c : kDamagedProgressTexts) {
+    SCOPED_TRACE(c.text);
     UserProgress::ResetCurrent();
     PlayerPrefs::DeleteKey(std::string(kUserProgressKey) + ".damaged");
-    PlayerPrefs::SetString(kUserProgressKey, text);
+    PlayerPrefs::SetString(kUserProgressKey, c.text);
     log.Clear();
 
     UserProgress& p = UserProgress::Current();
-    EXPECT_EQ(p.ToJson(), UserProgress().ToJson());
-    EXPECT_EQ(Stored(std::string(kUserProgressKey) + ".damaged"), text);
+    UserProgress expected;
+    std::string error;
+    ASSERT_TRUE(expected.FromJson(c.keeps, error)) << error;
+    EXPECT_EQ(p.ToJson(), expected.ToJson());
+    EXPECT_EQ(Stored(std::string(kUserProgressKey) + ".damaged"), c.text) << "the backup keeps the whole text";
     EXPECT_TRUE(WarnedAbout(kUserProgressKey));
 
     p.SetCoins(1);
-    EXPECT_EQ(Stored(std::string(kUserProgressKey) + ".damaged"), text) << "a later save keeps the copy";
+    EXPECT_EQ(Stored(std::string(kUserProgressKey) + ".damaged"), c.text) << "a later save keeps the copy";
   }
 }
 
@@ -277,31 +294,75 @@ TEST_F(UserProgressTest, DamagedCloudProgressIsNotApplied) {
   EXPECT_TRUE(WarnedAbout(kUserProgressKey));
 }
 
-TEST_F(UserProgressTest, DamagedStoredGameStateIsKeptAsideAndReadAsNew) {
-  const char* texts[] = {
-      "score 3",
-      R"({"score":3,"field":[2,)",
-      R"({"score":true})",
-      R"({"field":[2,"x"]})",
-      R"({"fieldSaves":[{"nextBricks":{}}]})",
-      R"({"themeId":["Night"]})",
+TEST_F(UserProgressTest, DamagedStoredGameStateIsKeptAsideAndKeepsTheBestScores) {
+  const DamagedTextCase cases[] = {
+      {"score 3", "{}"},
+      {R"({"score":3,"field":[2,)", "{}"},
+      {R"({"score":true})", "{}"},
+      {R"({"field":[2,"x"]})", "{}"},
+      {R"({"fieldSaves":[{"nextBricks":{}}]})", "{}"},
+      {R"({"themeId":["Night"]})", "{}"},
+      {R"({"score":"31","topScoreSimple":500,"topScoreInfinite":90,"field":[],"themeId":"Dusk"})",
+       R"({"topScoreSimple":500,"topScoreInfinite":90,"themeId":"Dusk"})"},
+      {R"({"score":31,"topScoreSimple":500,"topScoreInfinite":"90","isGameOver":false})", R"({"topScoreSimple":500})"},
+      {R"({"score":31,"topScoreSimple":500,"topScoreInfinite":12,"field":[2,4,8,0,0,16)",
+       R"({"topScoreSimple":500,"topScoreInfinite":12})"},
   };
   for (const bool asBoard : {false, true}) {
-    for (const char* text : texts) {
-      SCOPED_TRACE(std::string(asBoard ? "board record: " : "plain record: ") + text);
+    for (const DamagedTextCase& c : cases) {
+      SCOPED_TRACE(std::string(asBoard ? "board record: " : "plain record: ") + c.text);
       UserProgress::ResetCurrent();
       PlayerPrefs::DeleteKey("Corvane.damaged");
-      PlayerPrefs::SetString("Corvane", text);
+      PlayerPrefs::SetString("Corvane", c.text);
       log.Clear();
 
       UserProgress& p = UserProgress::Current();
       GameState* s = asBoard ? p.GetGameState<GameStateQuarrow>("Corvane") : p.GetGameState<GameState>("Corvane");
       ASSERT_NE(s, nullptr);
-      EXPECT_EQ(s->ToJson(), asBoard ? GameStateQuarrow().ToJson() : GameState().ToJson());
-      EXPECT_EQ(Stored("Corvane.damaged"), text);
+      std::unique_ptr<GameState> expected =
+          asBoard ? std::make_unique<GameStateQuarrow>() : std::make_unique<GameState>();
+      std::string error;
+      ASSERT_TRUE(expected->FromJson(c.keeps, error)) << error;
+      EXPECT_EQ(s->ToJson(), expected->ToJson());
+      EXPECT_EQ(Stored("Corvane.damaged"), c.text);
       EXPECT_TRUE(WarnedAbout("Corvane"));
     }
   }
+}
+
+TEST_F(UserProgressTest, AStoredTextAboveTheSizeLimitIsKeptAsideUnread) {
+  // A readable record padded with a long queue to a given length.
+  const auto padded = [](std::size_t length) {
+    std::string text = R"({"score":7,"topScoreSimple":9,"nextBricks":[2)";
+    while (text.size() + 4 <= length) {
+      text += ",2";
+    }
+    text += "]}";
+    text.insert(text.size() - 2, std::string(length - text.size(), ' '));
+    return text;
+  };
+  const std::string atLimit = padded(kMaxRecordTextBytes);
+  const std::string overLimit = padded(kMaxRecordTextBytes + 1);
+  ASSERT_EQ(atLimit.size(), kMaxRecordTextBytes);
+  ASSERT_EQ(overLimit.size(), kMaxRecordTextBytes + 1);
+
+  PlayerPrefs::SetString("Corvane", atLimit);
+  EXPECT_EQ(UserProgress::Current().GetGameState<GameStateQuarrow>("Corvane")->Score(), 7);
+  EXPECT_FALSE(WarnedAbout("Corvane"));
+
+  UserProgress::ResetCurrent();
+  PlayerPrefs::SetString("Corvane", overLimit);
+  GameStateQuarrow* s = UserProgress::Current().GetGameState<GameStateQuarrow>("Corvane");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->ToJson(), GameStateQuarrow().ToJson()) << "nothing of it is read, not even the best score";
+  EXPECT_EQ(Stored("Corvane.damaged"), overLimit);
+  EXPECT_TRUE(log.Contains("over the limit of 1048576 bytes"));
+
+  UserProgress::ResetCurrent();
+  PlayerPrefs::SetString(kUserProgressKey,
+                         R"({"coins":5,"purchasedItems":[")" + std::string(kMaxRecordTextBytes, 'x') + R"("]})");
+  EXPECT_EQ(UserProgress::Current().Coins(), 0);
+  EXPECT_TRUE(WarnedAbout(kUserProgressKey));
 }
 
 TEST_F(UserProgressTest, BoardRequestChecksTheExtrasAPlainReadIgnored) {

@@ -32,7 +32,10 @@ class GameRunFixture : public ::testing::Test {
     args.insert(args.begin(), {"--data-dir", DataDir().string()});
     return RunQuarrow(args, dir_.path(), env);
   }
-  Outcome Headless(const std::vector<std::string>& env = {}) { return Quarrow({"--headless", "--frames", "5"}, env); }
+  // Offline: a first sign-in would settle the settings with the cloud's.
+  Outcome Headless(const std::vector<std::string>& env = {}) {
+    return Quarrow({"--headless", "--offline", "--frames", "5"}, env);
+  }
   std::map<std::string, StoreValue> Entries() {
     std::string error;
     auto entries = ReadStore(DataDir(), error);

@@ -214,6 +214,7 @@ class InProcessGame {
     options_.assetsDir = QUARROW_SOURCE_ASSETS_DIR;
     options_.headless = true;
     options_.seed = seed;
+    options_.offline = true;  // the local store alone; the cloud saves have tests of their own
     std::ostringstream err;
     session_ = StartGame(options_, 540, 960, err);
     error_ = err.str();

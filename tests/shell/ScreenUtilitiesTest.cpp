@@ -196,11 +196,19 @@ TEST_F(ScreenUtilitiesTest, LinkButtonOpensItsLinkAndUnlocksTheAchievement) {
     const char* opener;
     const char* url;
     int warnings;
+    bool started;
   } cases[] = {
       // `true` stands in for the system's link handler: it starts and accepts any argument.
-      {"opened", "true", "https://example.invalid/about?a=1&b=2", 0},
-      {"no handler", "/nonexistent/quarrow-link-opener", "https://example.invalid/about", 1},
-      {"no link authored", "true", "", 1},
+      {"opened", "true", "https://example.invalid/about?a=1&b=2", 0, true},
+      {"plain http, scheme in capitals", "true", "HTTP://example.invalid/", 0, true},
+      {"no handler", "/nonexistent/quarrow-link-opener", "https://example.invalid/about", 1, false},
+      {"no link authored", "true", "", 1, false},
+      {"an option for the handler", "true", "--help", 1, false},
+      {"an option that looks like a link", "true", "-https://example.invalid/", 1, false},
+      {"a local file", "true", "file:///etc/passwd", 1, false},
+      {"another program's scheme", "true", "javascript:alert(1)", 1, false},
+      {"a scheme alone", "true", "https://", 1, false},
+      {"no scheme", "true", "example.invalid/about", 1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,7 +218,9 @@ TEST_F(ScreenUtilitiesTest, LinkButtonOpensItsLinkAndUnlocksTheAchievement) {
     obj->AddComponent<OpenUrlButton>()->url = c.url;
     Frame();
     LogCapture log;
+    const std::size_t running = Application::RunningChildren().size();
     button->Press();
+    EXPECT_EQ(Application::RunningChildren().size(), running + (c.started ? 1 : 0));
     Frame();
     EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings);
     // The click earns the achievement also when the link could not be opened.

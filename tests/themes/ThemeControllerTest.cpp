@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
 #include "platform/Resources.h"
+#include "progress/GameIds.h"
 #include "progress/UserProgress.h"
 #include "themes/ThemeFixture.h"
 
@@ -74,6 +77,42 @@ TEST_F(ThemeControllerTest, AGameWithoutACollectionNamesTheMissingFile) {
   // Nothing half-made was kept: with the game fixed, the next access succeeds.
   UserProgress::Current().SetCurrentGameId("Tarn");
   EXPECT_EQ(ThemeController::Instance().LoadedGameId(), "Tarn");
+}
+
+TEST_F(ThemeControllerTest, AStoredGameIdOfNoKnownGameShowsTheDefaultGamesThemes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> registered;
+    const char* stored;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a registered game", {"Corvane", "Tarn"}, "Tarn", "Tarn"},
+      {"a game this build does not have", {"Corvane"}, "Tarn", "Corvane"},
+      {"a path", {"Corvane", "Tarn"}, "/../Tarn", "Corvane"},
+      {"a path before any game is registered", {}, "../../Themes/ThemesCollectionTarn", "Corvane"},
+      {"a plain name before any game is registered", {}, "Tarn", "Tarn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FirstRun();
+    GameIds::ClearForTests();
+    for (const std::string& id : c.registered) {
+      GameIds::Register(id);
+    }
+    PlayerPrefs::SetString(kUserProgressKey, std::string(R"({"currentGameId":")") + c.stored + R"("})");
+    Forget();
+    LogCapture log;
+    EXPECT_EQ(ThemeController::Instance().LoadedGameId(), c.expected);
+    const bool refused = std::string(c.stored) != c.expected;
+    EXPECT_EQ(log.Count(LogLevel::Warning), refused ? 1 : 0);
+    if (refused) {
+      EXPECT_TRUE(log.Contains(std::string("\"") + c.stored + "\" names no known game"));
+      UserProgress::Current().SetCoins(3);
+      EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "reported once, not at every progress update";
+    }
+  }
+  GameIds::ClearForTests();
 }
 
 TEST_F(ThemeControllerTest, ProgressUpdatesReloadOnlyWhenTheGameChanges) {

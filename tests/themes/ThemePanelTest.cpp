@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/WorldFixture.h"
+#include "economy/AdsController.h"
+#include "economy/EconomyFixture.h"
+#include "economy/MonetizeButton.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
@@ -42,28 +44,12 @@ const std::string kCollection = R"({"themes": [)" + Theme("Slate", 0, R"({"type"
                                 Theme("Fern", 8, R"({"type": "Coins", "value": 300})") + "," +
                                 Theme("Dusk", 7, R"({"type": "Ads", "value": 0})") + "]}";
 
-class ThemePanelTest : public test::WorldFixture {
+class ThemePanelTest : public test::EconomyFixture {
  protected:
   void SetUp() override {
     assets_.Write("Themes/ThemesCollectionCorvane.json", kCollection);
-    Forget();
+    EconomyFixture::SetUp();
     StartGame("");
-  }
-
-  void TearDown() override {
-    // The scene goes first: its tiles hold subscriptions to the controller.
-    for (GameObject* root : {canvas_, themed_}) {
-      if (root != nullptr) {
-        DestroyImmediate(root);
-      }
-    }
-    Forget();
-  }
-
-  static void Forget() {
-    ThemeController::ResetInstance();
-    UserProgress::ResetCurrent();
-    StorageKeys::ResetForTests();
   }
 
   // The current game with a record of the board's own class choosing themeId (none: "").
@@ -77,7 +63,11 @@ class ThemePanelTest : public test::WorldFixture {
   }
 
   // A restart: the next read of progress and themes comes from the store.
-  static void Restart() { Forget(); }
+  static void Restart() {
+    ThemeController::ResetInstance();
+    UserProgress::ResetCurrent();
+    StorageKeys::ResetForTests();
+  }
 
   static std::string StoredThemeId() {
     GameStateQuarrow record;
@@ -100,7 +90,6 @@ class ThemePanelTest : public test::WorldFixture {
   // The panel with tiles of three sample bricks, one background, a price, a video icon, a
   // coin icon and two check marks; opened and closed through its toggle.
   void BuildPanel() {
-    canvas_ = CreateCanvas();
     // Built as a template, so that the panel wakes with its fields set.
     Instantiate(
         [this](GameObject* root) {
@@ -111,14 +100,15 @@ class ThemePanelTest : public test::WorldFixture {
           content->SetActive(false);
           GameObject* tiles = GameObject::Create("Tiles", content);
           play_ = GameObject::Create("Play", content);
-          monetize_ = GameObject::Create("Monetize", content);
+          pay_ = BuildMonetizeButton(content, {300, 72});
+          monetize_ = pay_->gameObject();
 
           panel_ = layer->AddComponent<ThemePanel>();
           panel_->showToggle = toggle_;
           panel_->content = content;
           panel_->themePreviewParent = tiles;
           panel_->playButton = play_;
-          panel_->monetizeButton = monetize_;
+          panel_->monetizeButton = pay_;
           panel_->themePreviewTemplate = [](GameObject* parent) {
             GameObject* tile = GameObject::Create("Tile", parent);
             auto* preview = tile->AddComponent<ThemePreview>();
@@ -137,7 +127,7 @@ class ThemePanelTest : public test::WorldFixture {
           };
           return layer;
         },
-        canvas_);
+        canvas);
     Frame();
   }
 
@@ -183,8 +173,7 @@ class ThemePanelTest : public test::WorldFixture {
   }
 
   test::TempAssets assets_;
-  GameObject* canvas_ = nullptr;
-  GameObject* themed_ = nullptr;
+  MonetizeButton* pay_ = nullptr;
   ThemePanel* panel_ = nullptr;
   Toggle* toggle_ = nullptr;
   GameObject* play_ = nullptr;
@@ -250,19 +239,21 @@ TEST_F(ThemePanelTest, ATileShowsThePriceStillDueAndTheVideoIconOnlyForAVideoPri
   EXPECT_FALSE(Tile("Fern")->coinIcon->activeSelf());
 }
 
-TEST_F(ThemePanelTest, ANegativePriceShowsNothingDueButIsLocked) {
+TEST_F(ThemePanelTest, ANegativePriceShowsNothingDueButIsLockedForThePanel) {
   BuildPanel();
   Open();
-  auto odd = std::make_shared<ThemePreset>(*ThemeNamed("Ember"));
+  auto odd = std::make_shared<ThemePreset>(*ThemeNamed("Fern"));
   odd->name = "Odd";
-  odd->price = {PriceType::Ads, -2};
-  ThemePreview* tile = Tile("Ember");
+  odd->price = {PriceType::Coins, -2};
+  ThemePreview* tile = Tile("Fern");
   tile->SetTheme(odd);
   EXPECT_EQ(tile->price->text, "");
-  EXPECT_FALSE(tile->ads->gameObject()->activeSelf());
+  EXPECT_FALSE(tile->coinIcon->activeSelf());
   EXPECT_FALSE(ThemePanel::IsAvailable(*odd));
   tile->button->Press();
-  EXPECT_TRUE(Locked());
+  // Handed to the monetize button as a price to pay (which a price below zero covers).
+  EXPECT_EQ(pay_->Item(), "Odd");
+  EXPECT_EQ(pay_->Price().value, -2);
 }
 
 TEST_F(ThemePanelTest, ALockedThemeIsTriedOnUntilThePanelClosesAndTheLastAvailableOneIsStored) {
@@ -306,7 +297,8 @@ TEST_F(ThemePanelTest, ClosingWithoutAnAvailableThemeFallsBackToTheFirstFreeOne)
   EXPECT_EQ(StoredThemeId(), "Slate");
 }
 
-TEST_F(ThemePanelTest, APurchaseAfterSeveralOpeningsIsRecordedOnceWithItsAchievementOnce) {
+TEST_F(ThemePanelTest, AVideoPurchaseAfterSeveralOpeningsIsRecordedOnceWithItsAchievementOnce) {
+  ads.video.SetReady(kRewarded, true);
   BuildPanel();
   for (int i = 0; i < 3; ++i) {
     Open();
@@ -315,8 +307,16 @@ TEST_F(ThemePanelTest, APurchaseAfterSeveralOpeningsIsRecordedOnceWithItsAchieve
   }
   Open();
   ClickTile("Ember");
-  LogCapture log;
-  panel_->OnPurchaseComplete();
+  ASSERT_EQ(Shown(*pay_), "watch");
+  log.Clear();
+  for (int video = 1; video <= 5; ++video) {
+    SCOPED_TRACE(video);
+    EXPECT_TRUE(Locked());
+    pay_->watchAds->Press();
+    ads.video.FireFinished(kRewarded, ShowResult::Finished);
+    Frame();
+    EXPECT_EQ(Tile("Ember")->price->text, video < 5 ? std::to_string(5 - video) : "");
+  }
   EXPECT_EQ(UserProgress::Current().GetItemsPurchasedCount("Ember"), 1);
   int unlocks = 0;
   for (const LogLine& line : log.Lines()) {
@@ -326,11 +326,56 @@ TEST_F(ThemePanelTest, APurchaseAfterSeveralOpeningsIsRecordedOnceWithItsAchieve
   EXPECT_TRUE(log.Contains(std::string("UnlockAchievement ") + ServiceIds::AchievementTheme3));
   EXPECT_FALSE(Locked());
   EXPECT_EQ(StoredThemeId(), "Ember") << "stored at the purchase";
-  EXPECT_EQ(Tile("Ember")->price->text, "");
   Close();
   Restart();
   EXPECT_EQ(Current(), "Ember");
   EXPECT_TRUE(UserProgress::Current().IsItemPurchased("Ember"));
+}
+
+TEST_F(ThemePanelTest, ACoinPurchasePaysOnceAndAKeyOutsideOneToSevenUnlocksNothing) {
+  SetCoins(500);
+  BuildPanel();
+  Open();
+  ClickTile("Fern");
+  ASSERT_EQ(Shown(*pay_), "buy");
+  log.Clear();
+  pay_->buy->Press();
+  Frame();
+  EXPECT_EQ(Coins(), 200);
+  EXPECT_EQ(UserProgress::Current().GetItemsPurchasedCount("Fern"), 1);
+  EXPECT_FALSE(log.Contains("UnlockAchievement"));
+  EXPECT_FALSE(Locked());
+  EXPECT_FALSE(Tile("Fern")->coinIcon->activeSelf());
+  // Back to a free theme and to the bought one: nothing is paid again.
+  ClickTile("Slate");
+  ClickTile("Fern");
+  EXPECT_FALSE(Locked());
+  EXPECT_EQ(Coins(), 200);
+  Close();
+  EXPECT_EQ(StoredThemeId(), "Fern");
+}
+
+TEST_F(ThemePanelTest, VideosThatAlreadyCoverThePriceCompleteThePurchaseOnTheClick) {
+  // All five videos were credited but the purchase was never recorded (the process ended
+  // between the two writes).
+  UserProgress::Current().SetItemPurchaseProgress("Ember", 5);
+  BuildPanel();
+  Open();
+  ClickTile("Ember");
+  EXPECT_TRUE(UserProgress::Current().IsItemPurchased("Ember"));
+  EXPECT_FALSE(Locked()) << "only the play button shows";
+  Close();
+  EXPECT_EQ(StoredThemeId(), "Ember");
+}
+
+TEST_F(ThemePanelTest, WhileShownThePanelIsTheAdsControllersThemePanel) {
+  AdsController* controller = MakeController();
+  BuildPanel();
+  Open();
+  EXPECT_EQ(controller->GetActiveMonetizeButton(), pay_);
+  Close();
+  EXPECT_EQ(controller->GetActiveMonetizeButton(), nullptr);
+  EXPECT_EQ(controller->themeMonetizeButton.Get(), nullptr);
 }
 
 TEST_F(ThemePanelTest, OnlyKeysOneToSevenUnlockAnAchievement) {
@@ -350,14 +395,6 @@ TEST_F(ThemePanelTest, OnlyKeysOneToSevenUnlockAnAchievement) {
     EXPECT_EQ(got == nullptr ? std::string("none") : std::string(got),
               c.achievement == nullptr ? std::string("none") : std::string(c.achievement));
   }
-  // Buying the key-8 theme records it and unlocks nothing.
-  BuildPanel();
-  Open();
-  ClickTile("Fern");
-  LogCapture log;
-  panel_->OnPurchaseComplete();
-  EXPECT_TRUE(UserProgress::Current().IsItemPurchased("Fern"));
-  EXPECT_FALSE(log.Contains("UnlockAchievement"));
 }
 
 TEST_F(ThemePanelTest, AThemeKeptBeforeTheBoardClaimsItsRecordKeepsTheBoard) {

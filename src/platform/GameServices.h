@@ -1,0 +1,105 @@
+#pragma once
+// The game-services SDK as the game sees it: sign-in and saved games opened by name with an
+// automatic conflict rule. Every answer arrives as a callback on the main thread, from
+// DispatchCallbacks, never inside the request; answers to different requests may arrive in
+// any order. Leaderboard and achievement operations join this interface beside the saved
+// games.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quarrow {
+
+enum class SignInStatus {
+  Success,
+  Failed,
+  UiSignInRequired,
+  DeveloperError,
+  NetworkError,
+  InternalError,
+  Canceled,
+  AlreadyInProgress,
+  NotAuthenticated,
+};
+[[nodiscard]] const char* SignInStatusName(SignInStatus status);
+
+enum class SignInInteractivity {
+  CanPromptOnce,    // the sign-in prompt may be shown if it never was (the SDK remembers)
+  CanPromptAlways,  // the prompt may be shown whenever it is needed
+};
+
+// Only Success is told apart by the game; the others say why for the log.
+enum class SavedGameRequestStatus { Success, TimeoutError, InternalError, AuthenticationError, BadInputError };
+[[nodiscard]] const char* SavedGameRequestStatusName(SavedGameRequestStatus status);
+
+enum class DataSource { ReadCacheOrNetwork, ReadNetworkOnly };
+
+// How a saved game that another device changed after it was opened is settled: in favour
+// of the version the open was based on, or of the other (unmerged) version.
+enum class ConflictResolutionStrategy { UseBase, UseUnmerged };
+
+struct GameServicesConfig {
+  bool enableSavedGames = false;
+};
+
+// What a commit changes besides the bytes; empty changes nothing.
+struct SavedGameMetadataUpdate {};
+
+// An opened saved game. Valid for reads and commits until the services are replaced.
+struct SavedGameHandle {
+  std::string name;
+  std::uint64_t openId = 0;  // 0: not opened
+};
+
+using SavedGameBytes = std::vector<std::uint8_t>;
+
+// Saved games larger than this are refused, read or written.
+inline constexpr std::size_t kMaxSavedGameBytes = 1024 * 1024;
+
+// True for names a saved game may have: 1 to 100 of A-Z, a-z, 0-9, '_' and '-'. A name is
+// never a path.
+[[nodiscard]] bool IsValidSavedGameName(const std::string& name);
+
+class GameServices {
+ public:
+  using SignInCallback = std::function<void(SignInStatus)>;
+  using OpenCallback = std::function<void(SavedGameRequestStatus, const SavedGameHandle&)>;
+  using ReadCallback = std::function<void(SavedGameRequestStatus, const SavedGameBytes&)>;
+  using CommitCallback = std::function<void(SavedGameRequestStatus, const SavedGameHandle&)>;
+
+  GameServices() = default;
+  virtual ~GameServices() = default;
+  GameServices(const GameServices&) = delete;
+  GameServices& operator=(const GameServices&) = delete;
+
+  // The services of this process, or null when the game runs offline.
+  [[nodiscard]] static GameServices* Current();
+  static void Use(GameServices* services);
+
+  [[nodiscard]] virtual bool IsAuthenticated() const = 0;
+  virtual void Initialize(const GameServicesConfig& config) = 0;
+  virtual void Authenticate(SignInInteractivity interactivity, SignInCallback done) = 0;
+  virtual void OpenWithAutomaticConflictResolution(const std::string& name, DataSource source,
+                                                   ConflictResolutionStrategy strategy, OpenCallback done) = 0;
+  virtual void ReadBinaryData(const SavedGameHandle& file, ReadCallback done) = 0;
+  virtual void CommitUpdate(const SavedGameHandle& file, const SavedGameMetadataUpdate& update, SavedGameBytes bytes,
+                            CommitCallback done) = 0;
+  // The name of the services for log lines.
+  [[nodiscard]] virtual std::string PlatformName() const = 0;
+
+  // Delivers the answers that are due, in the order this back end chooses; answers queued
+  // by these callbacks wait for the next call. Returns how many were delivered.
+  virtual int DispatchCallbacks();
+  [[nodiscard]] virtual bool HasPendingCallbacks() const { return !queue_.empty(); }
+
+ protected:
+  // Queues an answer for the next DispatchCallbacks and asks the frame loop for a frame.
+  void Post(std::function<void()> answer);
+
+ private:
+  std::deque<std::function<void()>> queue_;
+};
+
+}  // namespace quarrow

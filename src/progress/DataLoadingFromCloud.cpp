@@ -1,0 +1,48 @@
+#include "progress/DataLoadingFromCloud.h"
+
+#include "platform/World.h"
+#include "services/GameServicesController.h"
+
+namespace quarrow {
+
+namespace {
+DataLoadingFromCloud* gInstance = nullptr;
+}
+
+DataLoadingFromCloud* DataLoadingFromCloud::Instance() { return gInstance; }
+
+void DataLoadingFromCloud::Awake() {
+  if (gInstance == nullptr) {
+    gInstance = this;
+  }
+}
+
+void DataLoadingFromCloud::OnDestroy() {
+  if (gInstance == this) {
+    gInstance = nullptr;
+  }
+}
+
+void DataLoadingFromCloud::ShowDataLoading() {
+  if (GameObject* overlay = loadingData.Get()) {
+    overlay->SetActive(true);
+  }
+  Invoke("HideDataLoading", kLongestWait, [this] { HideDataLoading(); });
+}
+
+void DataLoadingFromCloud::HideDataLoading() {
+  const GameServicesController* services = GameServicesController::Instance();
+  if (services != nullptr && services->AllLoaded()) {
+    Hide();
+    return;
+  }
+  Invoke("Hide", kReloadDelay, [this] { Hide(); });
+}
+
+void DataLoadingFromCloud::Hide() {
+  if (Scene* scene = SceneManager::GetActiveScene()) {
+    SceneManager::LoadScene(scene->name);
+  }
+}
+
+}  // namespace quarrow

@@ -1,0 +1,474 @@
+#include "services/GameServicesController.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "progress/CloudVariables.h"
+#include "progress/DamagedText.h"
+#include "progress/DataLoadingFromCloud.h"
+#include "progress/GameState.h"
+#include "progress/LevelType.h"
+#include "progress/SavedGameManager.h"
+#include "progress/StorageKeys.h"
+#include "progress/UserProgress.h"
+#include "shell/Sound.h"
+
+namespace quarrow {
+
+namespace {
+
+using Record = GameServicesController::Record;
+
+GameServicesController* gInstance = nullptr;
+
+constexpr const char* kWrittenMarks = "  /#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/ ";
+
+// The local key of a record, which is also the name of its cloud saved game.
+std::string KeyOf(Record record) {
+  switch (record) {
+    case Record::GameState:
+      return StorageKeys::PPK_GAME_STATE();
+    case Record::UserProgress:
+      return kUserProgressKey;
+    case Record::LevelType:
+      return kLevelTypeKey;
+    case Record::SFX:
+      return kSfxKey;
+  }
+  return {};
+}
+
+const char* FlagOf(Record record) {
+  switch (record) {
+    case Record::GameState:
+      return kIsFirstTimeGS;
+    case Record::UserProgress:
+      return kIsFirstTimeUP;
+    case Record::LevelType:
+      return kIsFirstTimeLT;
+    case Record::SFX:
+      return kIsFirstTimeSFX;
+  }
+  return "";
+}
+
+const char* NameOf(Record record) {
+  switch (record) {
+    case Record::GameState:
+      return "GameState";
+    case Record::UserProgress:
+      return "UserProgress";
+    case Record::LevelType:
+      return "LevelType";
+    case Record::SFX:
+      return "SFX";
+  }
+  return "";
+}
+
+// The stored value of a record, with the default of the key table.
+std::string LocalText(Record record) {
+  switch (record) {
+    case Record::GameState:
+    case Record::UserProgress:
+      return PlayerPrefs::GetString(KeyOf(record), "{}");
+    case Record::LevelType:
+      return PlayerPrefs::GetString(kLevelTypeKey, "INFINITE");
+    case Record::SFX:
+      return PlayerPrefs::GetString(kSfxKey, "0");
+  }
+  return {};
+}
+
+std::string Holder(Record record) {
+  switch (record) {
+    case Record::GameState:
+      return CloudVariables::game_state;
+    case Record::UserProgress:
+      return CloudVariables::user_progress;
+    case Record::LevelType:
+      return CloudVariables::level_type;
+    case Record::SFX:
+      return std::to_string(CloudVariables::sfx);
+  }
+  return {};
+}
+
+void SetHolder(Record record, const std::string& text) {
+  switch (record) {
+    case Record::GameState:
+      CloudVariables::game_state = text;
+      break;
+    case Record::UserProgress:
+      CloudVariables::user_progress = text;
+      break;
+    case Record::LevelType:
+      CloudVariables::level_type = text;
+      break;
+    case Record::SFX:
+      CloudVariables::sfx = GameServicesController::SfxValue(text);
+      break;
+  }
+}
+
+std::optional<std::int32_t> ParseDecimal(const std::string& text) {
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Why a cloud text cannot be applied to its record; empty when it can.
+std::string ProblemOf(Record record, const std::string& text) {
+  std::string error;
+  switch (record) {
+    case Record::GameState: {
+      GameStateQuarrow scratch;
+      if (!scratch.FromJson(text, error)) {
+        return error;
+      }
+      return {};
+    }
+    case Record::UserProgress: {
+      UserProgress scratch;
+      if (!scratch.FromJson(text, error)) {
+        return error;
+      }
+      return {};
+    }
+    case Record::LevelType:
+      return text == "SIMPLE" || text == "INFINITE" ? std::string() : "not a level type";
+    case Record::SFX:
+      return ParseDecimal(text) ? std::string() : "not a decimal integer";
+  }
+  return {};
+}
+
+// The bytes as text when each is ASCII; otherwise a printable copy (other bytes as \xNN)
+// and false.
+bool DecodeAscii(const SavedGameBytes& bytes, std::string& text) {
+  bool ascii = true;
+  for (const std::uint8_t b : bytes) {
+    ascii = ascii && b != 0 && b < 0x80;
+  }
+  text.clear();
+  for (const std::uint8_t b : bytes) {
+    if (ascii || (b >= 0x20 && b < 0x7F)) {
+      text.push_back(static_cast<char>(b));
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(b));
+      text += escaped;
+    }
+  }
+  return ascii;
+}
+
+bool IsAscii(const std::string& text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0 || b >= 0x80) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+GameServicesController* GameServicesController::Instance() { return gInstance; }
+
+std::int32_t GameServicesController::SfxValue(const std::string& text) { return ParseDecimal(text).value_or(1); }
+
+bool GameServicesController::SignedIn() {
+  const GameServices* services = GameServices::Current();
+  return services != nullptr && services->IsAuthenticated();
+}
+
+bool& GameServicesController::Loaded(Record record) {
+  switch (record) {
+    case Record::GameState:
+      return isGameStateLoaded;
+    case Record::UserProgress:
+      return isUserProgressLoaded;
+    case Record::LevelType:
+      return isLevelTypeLoaded;
+    case Record::SFX:
+      break;
+  }
+  return isSFXLoaded;
+}
+
+bool& GameServicesController::Saving(Record record) {
+  switch (record) {
+    case Record::GameState:
+      return isSavingGameState;
+    case Record::UserProgress:
+      return isSavingUserProgress;
+    case Record::LevelType:
+      return isSavingLevelType;
+    case Record::SFX:
+      break;
+  }
+  return isSavingSFX;
+}
+
+// ---------------------------------------------------------------- lifecycle and sign-in
+
+void GameServicesController::Awake() {
+  if (gInstance == nullptr) {
+    gInstance = this;
+  }
+  for (const char* flag : {kIsFirstTimeGS, kIsFirstTimeUP, kIsFirstTimeLT, kIsFirstTimeSFX}) {
+    if (!PlayerPrefs::HasKey(flag)) {
+      PlayerPrefs::SetInt(flag, 1);
+    }
+  }
+}
+
+void GameServicesController::OnDestroy() {
+  if (gInstance == this) {
+    gInstance = nullptr;
+  }
+}
+
+void GameServicesController::Start() {
+  LoadLocalGameState();
+  LoadLocalUserProgress();
+  LoadLocalLevelType();
+  LoadLocalSFX();
+  GameServices* services = GameServices::Current();
+  if (services == nullptr || services->IsAuthenticated()) {
+    return;
+  }
+  services->Initialize({.enableSavedGames = true});
+  AuthenticateUser();
+}
+
+void GameServicesController::Update() {
+  if (GameServices* services = GameServices::Current()) {
+    services->DispatchCallbacks();
+  }
+}
+
+void GameServicesController::SettleBeforeQuit() {
+  GameServices* services = GameServices::Current();
+  // Each round answers one step (an open, then its commit); a few rounds settle them all.
+  for (int round = 0; services != nullptr && round < 8 && services->HasPendingCallbacks(); ++round) {
+    if (services->DispatchCallbacks() == 0) {
+      break;
+    }
+  }
+}
+
+void GameServicesController::AuthenticateUser() {
+  GameServices* services = GameServices::Current();
+  if (services == nullptr) {
+    return;
+  }
+  Ref<GameServicesController> self(this);
+  services->Authenticate(SignInInteractivity::CanPromptOnce, [self](SignInStatus status) {
+    if (GameServicesController* c = self.Get()) {
+      c->OnSignedIn(status, true);
+    }
+  });
+}
+
+void GameServicesController::SignInUser() {
+  GameServices* services = GameServices::Current();
+  if (services == nullptr) {
+    return;
+  }
+  services->Initialize({.enableSavedGames = true});
+  Ref<GameServicesController> self(this);
+  services->Authenticate(SignInInteractivity::CanPromptAlways, [self](SignInStatus status) {
+    if (GameServicesController* c = self.Get()) {
+      c->OnSignedIn(status, false);
+    }
+  });
+}
+
+void GameServicesController::OnSignedIn(SignInStatus status, bool logOthers) {
+  if (status == SignInStatus::Success) {
+    if (SavedGameManager* manager = SavedGameManager::Instance()) {
+      manager->Load();
+    }
+    // A success is news, not an error.
+    if (logOthers) {
+      Debug::Log(SignInStatusName(status));
+    }
+  } else if (status == SignInStatus::Failed) {
+    const GameServices* services = GameServices::Current();
+    Debug::Log(std::string(SignInStatusName(status)) + " Signing to " +
+               (services != nullptr ? services->PlatformName() : std::string()));
+  } else if (logOthers) {
+    Debug::LogError(SignInStatusName(status));
+  }
+}
+
+void GameServicesController::GetPlayerScoreFromLeaderboard() {
+  // The leaderboard requests go here, before the saved games are fetched without waiting
+  // for their answers.
+  if (SavedGameManager* manager = SavedGameManager::Instance()) {
+    manager->FetchSavedGameData();
+  }
+}
+
+// ---------------------------------------------------------------- the four records
+
+void GameServicesController::LoadLocal(Record record) { SetHolder(record, LocalText(record)); }
+
+void GameServicesController::Load(Record record) {
+  GameServices* services = GameServices::Current();
+  if (!SignedIn()) {
+    LoadLocal(record);
+    return;
+  }
+  Saving(record) = false;
+  Ref<GameServicesController> self(this);
+  services->OpenWithAutomaticConflictResolution(
+      KeyOf(record), DataSource::ReadCacheOrNetwork, ConflictResolutionStrategy::UseBase,
+      [self, record](SavedGameRequestStatus status, const SavedGameHandle& file) {
+        if (GameServicesController* c = self.Get()) {
+          c->OnOpened(record, status, file);
+        }
+      });
+}
+
+void GameServicesController::Save(Record record) {
+  GameServices* services = GameServices::Current();
+  if (!Loaded(record) || !SignedIn()) {
+    if (record == Record::SFX) {
+      SaveLocalSFX();
+    }
+    return;
+  }
+  Saving(record) = true;
+  Ref<GameServicesController> self(this);
+  services->OpenWithAutomaticConflictResolution(
+      KeyOf(record), DataSource::ReadCacheOrNetwork, ConflictResolutionStrategy::UseUnmerged,
+      [self, record](SavedGameRequestStatus status, const SavedGameHandle& file) {
+        if (GameServicesController* c = self.Get()) {
+          c->OnOpened(record, status, file);
+        }
+      });
+}
+
+void GameServicesController::OnOpened(Record record, SavedGameRequestStatus status, const SavedGameHandle& file) {
+  GameServices* services = GameServices::Current();
+  if (status != SavedGameRequestStatus::Success || services == nullptr) {
+    if (!Saving(record)) {
+      LoadLocal(record);
+    } else if (record == Record::SFX) {
+      SaveLocalSFX();
+    }
+    return;
+  }
+  Ref<GameServicesController> self(this);
+  if (!Saving(record)) {
+    services->ReadBinaryData(file, [self, record](SavedGameRequestStatus s, const SavedGameBytes& bytes) {
+      if (GameServicesController* c = self.Get()) {
+        c->OnDataRead(record, s, bytes);
+      }
+    });
+    return;
+  }
+  if (record == Record::SFX) {
+    SaveLocalSFX();
+  }
+  const std::string text = Holder(record);
+  if (!IsAscii(text)) {
+    Debug::LogWarning(std::string("The ") + NameOf(record) + " text is not ASCII; it is not written to the cloud");
+    return;
+  }
+  services->CommitUpdate(file, SavedGameMetadataUpdate{}, SavedGameBytes(text.begin(), text.end()),
+                         [self, record](SavedGameRequestStatus s, const SavedGameHandle&) {
+                           if (GameServicesController* c = self.Get()) {
+                             c->OnDataWritten(record, s);
+                           }
+                         });
+}
+
+void GameServicesController::OnDataRead(Record record, SavedGameRequestStatus status, const SavedGameBytes& bytes) {
+  if (status != SavedGameRequestStatus::Success) {
+    return;
+  }
+  const std::string local = LocalText(record);
+  if (bytes.empty()) {
+    const char* empty = record == Record::LevelType ? "INFINITE" : record == Record::SFX ? "0" : nullptr;
+    StringTo(record, empty != nullptr ? std::string(empty) : local, local);
+    return;
+  }
+  std::string cloud;
+  const bool ascii = DecodeAscii(bytes, cloud);
+  StringTo(record, cloud, local, ascii ? std::string() : "not ASCII");
+}
+
+void GameServicesController::OnDataWritten(Record record, SavedGameRequestStatus /*status*/) {
+  Debug::Log(std::string("On") + NameOf(record) + "DataWritten" + kWrittenMarks + Holder(record));
+}
+
+void GameServicesController::KeepLocal(Record record, const std::string& local) {
+  SetHolder(record, local);
+  Loaded(record) = true;
+  Save(record);
+}
+
+void GameServicesController::StringTo(Record record, const std::string& cloud, const std::string& local,
+                                      const std::string& damage) {
+  if (PlayerPrefs::GetInt(FlagOf(record)) != 1) {
+    KeepLocal(record, local);
+    return;
+  }
+  PlayerPrefs::SetInt(FlagOf(record), 0);
+  const std::string problem = damage.empty() ? ProblemOf(record, cloud) : damage;
+  if (!problem.empty()) {
+    (void)KeepDamagedText(KeyOf(record), cloud, "cloud copy: " + problem,
+                          "it is not applied; the local copy is kept and written to the cloud");
+    KeepLocal(record, local);
+    return;
+  }
+  SetHolder(record, cloud);
+  switch (record) {
+    case Record::GameState: {
+      // The record of the saved game's own name: the current game id may have changed
+      // with a cloud progress applied before this.
+      const std::string& key = StorageKeys::PPK_GAME_STATE();
+      if (auto* state = UserProgress::Current().GetGameState<GameStateQuarrow>(key)) {
+        state->SetGameStateFormCloud(CloudVariables::game_state);
+      } else {
+        PlayerPrefs::SetString(key, CloudVariables::game_state);
+      }
+      if (DataLoadingFromCloud* overlay = DataLoadingFromCloud::Instance()) {
+        overlay->HideDataLoading();
+      }
+      isGameStateLoaded = true;
+      break;
+    }
+    case Record::UserProgress:
+      UserProgress::Current().SetUserProgressFormCloud(CloudVariables::user_progress);
+      isUserProgressLoaded = true;
+      break;
+    case Record::LevelType:
+      PlayerPrefs::SetString(kLevelTypeKey, CloudVariables::level_type);
+      isLevelTypeLoaded = true;
+      break;
+    case Record::SFX:
+      PlayerPrefs::SetString(kSfxKey, GameDataSFX());
+      isSFXLoaded = true;
+      break;
+  }
+}
+
+void GameServicesController::SaveLocalSFX() { PlayerPrefs::SetString(kSfxKey, GameDataSFX()); }
+
+std::string GameServicesController::GameDataSFX() const { return std::to_string(CloudVariables::sfx); }
+
+void GameServicesController::StringToSFX(const std::string& local) { CloudVariables::sfx = SfxValue(local); }
+
+}  // namespace quarrow
