@@ -8,9 +8,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p docs
 
+# Every script first lets the start-up's save loading (a few seconds) end.
 # A short game: a few drops in different columns, so the board shows some bricks.
 cat > "$work/play.txt" <<'SCRIPT'
 frames 5
+wait 5
 key down
 wait 1.2
 key left
@@ -49,7 +51,7 @@ done
 python3 tools/png_sheet.py docs/themes.png --shrink 2 "${shots[@]}"
 
 # The menu over a new game.
-printf 'frames 5\nclick MenuToggle\nframes 30\n' > "$work/menu.txt"
+printf 'frames 5\nwait 5\nclick MenuToggle\nframes 30\n' > "$work/menu.txt"
 "$game" --headless --seed 7 --data-dir "$work/menu" --script "$work/menu.txt" --screenshot docs/menu.png
 
 # The middle of a cascade: a column 2, 4 with a 2 dropped on top merges twice.
@@ -59,6 +61,7 @@ board='[0,0,0,0,0,0,0,0, 4,8,0,0,0,0,0,0, 4,2,0,0,0,0,0,0, 8,16,0,0,0,0,0,0, 16,
 "$game" --data-dir "$dir" store set Corvane "{\"field\":${board// /},\"currentBrickCoordsCoords\":{\"x\":2,\"y\":7},\"currentBrick\":2,\"nextBrick\":4,\"startIndex\":1,\"endIndex\":3}"
 cat > "$work/cascade.txt" <<'SCRIPT'
 frames 5
+wait 5
 key down
 wait 0.75
 SCRIPT

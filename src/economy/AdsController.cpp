@@ -1,9 +1,11 @@
 #include "economy/AdsController.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "economy/MonetizeButton.h"
 #include "platform/Log.h"
+#include "platform/Time.h"
 #include "progress/UserProgress.h"
 
 namespace quarrow {
@@ -31,9 +33,11 @@ void Clear() { gRequester = {}; }
 }  // namespace RewardedVideoRequest
 
 bool AdsController::canShowAdsFromCounter = false;
+double AdsController::firstStartTime_ = -1;
 
 void AdsController::ResetProcessState() {
   canShowAdsFromCounter = false;
+  firstStartTime_ = -1;
   RewardedVideoRequest::Clear();
 }
 
@@ -87,7 +91,13 @@ void AdsController::CRCountingDownForAds() {
     LoadAndShowBanner(0);
     return;
   }
-  StartDelay(kBannerStartDelay, [this] {
+  // The delay counts from the first start in the process: a scene reloaded meanwhile
+  // (the end of a cloud load, a restart) waits only for what is left of it.
+  if (firstStartTime_ < 0) {
+    firstStartTime_ = Time::time();
+  }
+  const double left = kBannerStartDelay - (Time::time() - firstStartTime_);
+  StartDelay(static_cast<float>(std::max(0.0, left)), [this] {
     canShowAdsFromCounter = true;
     LoadAndShowBanner(0);
   });
@@ -127,12 +137,7 @@ void AdsController::RequestInterstitial() {
     Retire(std::move(interstitialAd));
   }
   interstitialAd = AdNetworks::Current().CreateInterstitial(interstitialAdUnitId);
-  const Ref<AdsController> self(this);
-  interstitialAd->OnAdClosed.Add([self] {
-    if (AdsController* c = self.Get()) {
-      c->HandleInterstitialClosed();
-    }
-  });
+  interstitialAd->OnAdClosed.Add(Bind(this, &AdsController::HandleInterstitialClosed));
   interstitialAd->LoadAd(AdRequest{});
 }
 
@@ -166,22 +171,9 @@ void AdsController::HandleInterstitialClosed() { RequestInterstitial(); }
 std::unique_ptr<RewardedAd> AdsController::CreateAndLoadRewardedAd(const std::string& adUnitId) {
   std::unique_ptr<RewardedAd> ad = AdNetworks::Current().CreateRewardedAd(adUnitId);
   // The ad's events die with it; the handlers go quiet once this controller is gone.
-  const Ref<AdsController> self(this);
-  ad->OnAdLoaded.Add([self] {
-    if (AdsController* c = self.Get()) {
-      c->HandleRewardedAdLoaded();
-    }
-  });
-  ad->OnUserEarnedReward.Add([self](RewardedAd* sender, const Reward& reward) {
-    if (AdsController* c = self.Get()) {
-      c->HandleUserEarnedReward(sender, reward);
-    }
-  });
-  ad->OnAdClosed.Add([self] {
-    if (AdsController* c = self.Get()) {
-      c->HandleRewardedAdClosed();
-    }
-  });
+  ad->OnAdLoaded.Add(Bind(this, &AdsController::HandleRewardedAdLoaded));
+  ad->OnUserEarnedReward.Add(Bind(this, &AdsController::HandleUserEarnedReward));
+  ad->OnAdClosed.Add(Bind(this, &AdsController::HandleRewardedAdClosed));
   ad->LoadAd(AdRequest{});
   return ad;
 }

@@ -106,6 +106,8 @@ class AdsController : public Component {
   void Retire(std::unique_ptr<InterstitialAd> ad);
   void Retire(std::unique_ptr<RewardedAd> ad);
 
+  static double firstStartTime_;  // game time of the first start in the process; -1: none
+
   // Replaced ads live on to the next frame: their own callbacks may be what replaced them.
   std::vector<std::unique_ptr<InterstitialAd>> retiredInterstitials_;
   std::vector<std::unique_ptr<RewardedAd>> retiredRewarded_;

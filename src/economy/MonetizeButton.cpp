@@ -1,5 +1,7 @@
 #include "economy/MonetizeButton.h"
 
+#include <utility>
+
 #include "economy/AdsConfig.h"
 #include "economy/AdsController.h"
 #include "economy/MonetizeViews.h"
@@ -154,20 +156,14 @@ void MonetizeButton::OnVideoAdsDidFinish(const std::string& placementId, ShowRes
 }
 
 void MonetizeButton::Awake() {
-  // The handlers go quiet once this component is gone; the buttons' events die with them.
-  const Ref<MonetizeButton> self(this);
-  const auto bind = [&self](const Ref<Button>& b, void (MonetizeButton::*handler)()) {
-    if (Button* button = b.Get()) {
-      button->onClick.Add([self, handler] {
-        if (MonetizeButton* m = self.Get()) {
-          (m->*handler)();
-        }
-      });
+  // The buttons' events die with them; the handlers go quiet once this component is gone.
+  for (const auto& [control, handler] :
+       {std::pair{buy, &MonetizeButton::OnBuyClick}, std::pair{watchAds, &MonetizeButton::OnWatchAdsClick},
+        std::pair{getCoins, &MonetizeButton::OnGetCoinsClick}}) {
+    if (Button* b = control.Get()) {
+      b->onClick.Add(Bind(this, handler));
     }
-  };
-  bind(buy, &MonetizeButton::OnBuyClick);
-  bind(watchAds, &MonetizeButton::OnWatchAdsClick);
-  bind(getCoins, &MonetizeButton::OnGetCoinsClick);
+  }
   VideoAdsSdk::Current().AddListener(this);
   listening_ = true;
 }

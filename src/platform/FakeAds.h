@@ -22,6 +22,7 @@ struct FakeAdObjects {
   std::vector<FakeBannerView*> banners;
   std::vector<FakeInterstitialAd*> interstitials;
   std::vector<FakeRewardedAd*> rewarded;
+  int bannerDestroyCalls = 0;
 };
 
 class FakeBannerView final : public BannerView {
@@ -30,7 +31,10 @@ class FakeBannerView final : public BannerView {
   ~FakeBannerView() override;
   void LoadAd(const AdRequest& request) override;
   void Hide() override { hidden = true; }
-  void Destroy() override { destroyed = true; }
+  void Destroy() override {
+    destroyed = true;
+    ++objects_->bannerDestroyCalls;
+  }
 
   std::string adUnitId;
   int loadCount = 0;
@@ -107,6 +111,9 @@ class FakeAdNetwork final : public AdNetwork {
   [[nodiscard]] FakeRewardedAd* Rewarded() const {
     return objects_->rewarded.empty() ? nullptr : objects_->rewarded.back();
   }
+
+  // Destroy() calls on banners, also of banners dropped since.
+  [[nodiscard]] int BannerDestroyCalls() const { return objects_->bannerDestroyCalls; }
 
   int initializeCount = 0;
   int bannersCreated = 0;

@@ -70,6 +70,7 @@ struct HouseAds::State : std::enable_shared_from_this<HouseAds::State> {
   std::function<HouseCreative()> creativeSource;
 
   struct PendingLoad {
+    long askedInFrame = 0;  // a load counts its frames from the next one
     int framesLeft = kLoadFrames;
     std::string what;                // for the log
     std::function<void(bool)> done;  // true: filled
@@ -77,6 +78,7 @@ struct HouseAds::State : std::enable_shared_from_this<HouseAds::State> {
   std::vector<PendingLoad> loads;
 
   struct Showing {
+    long startFrame = 0;  // the show counts time from the frame after it started
     float elapsed = 0;
     float closableAfter = 0;
     bool rewarded = false;
@@ -109,11 +111,11 @@ struct HouseAds::State : std::enable_shared_from_this<HouseAds::State> {
   HouseCreative NextCreative() const { return creativeSource ? creativeSource() : GameItself(); }
 
   void QueueLoad(std::string what, std::function<void(bool)> done) {
+    EnsureOverlay();
     if (mode == Mode::None) {
       return;  // never answers
     }
-    EnsureOverlay();
-    loads.push_back({kLoadFrames, std::move(what), std::move(done)});
+    loads.push_back({Time::frameCount(), kLoadFrames, std::move(what), std::move(done)});
   }
 
   [[nodiscard]] bool Busy() const { return !loads.empty() || show.has_value(); }
@@ -196,9 +198,10 @@ void HouseAds::State::EnsureOverlay() {
 
   GameObject* s = At(N::Skip, v, {1, 1}, {132, 56}, {-24, -20});
   AddImage(s, kTrack, 16, true);
-  s->AddComponent<Button>()->onClick.Add([this] {
-    if (show && show->elapsed >= show->closableAfter) {
-      EndShow(false);
+  s->AddComponent<Button>()->onClick.Add([weak = weak_from_this()] {
+    const std::shared_ptr<State> st = weak.lock();
+    if (st && st->show && st->show->elapsed >= st->show->closableAfter) {
+      st->EndShow(false);
     }
   });
   skipLabel = AddText(Child("Label", s), 24, true, kInk);
@@ -224,7 +227,7 @@ void HouseAds::State::Tick(float unscaledSeconds) {
   // Loads: those due now complete; a completion may queue new loads.
   std::vector<PendingLoad> due;
   for (auto it = loads.begin(); it != loads.end();) {
-    if (--it->framesLeft <= 0) {
+    if (it->askedInFrame != Time::frameCount() && --it->framesLeft <= 0) {
       due.push_back(std::move(*it));
       it = loads.erase(it);
     } else {
@@ -241,7 +244,7 @@ void HouseAds::State::Tick(float unscaledSeconds) {
     }
   }
 
-  if (!show) {
+  if (!show || show->startFrame == Time::frameCount()) {
     return;
   }
   show->elapsed += unscaledSeconds;
@@ -275,7 +278,8 @@ bool HouseAds::State::StartShow(bool rewarded, std::function<void(bool)> onEnd) 
     return false;
   }
   const HouseCreative c = NextCreative();
-  show = Showing{0, rewarded ? 0.0F : kInterstitialCloseSeconds, rewarded, Time::timeScale(), std::move(onEnd)};
+  show = Showing{Time::frameCount(), 0, rewarded ? 0.0F : kInterstitialCloseSeconds, rewarded, Time::timeScale(),
+                 std::move(onEnd)};
   if (Image* card = videoCard.Get()) {
     card->color = c.accent;
     card->transform().localScale = {1, 1, 1};

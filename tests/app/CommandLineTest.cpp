@@ -45,6 +45,7 @@ void ExpectSameOptions(const Options& got, const Options& want) {
   EXPECT_EQ(got.screenshotPath, want.screenshotPath);
   EXPECT_EQ(got.assetsDir, want.assetsDir);
   EXPECT_EQ(got.storeArgs, want.storeArgs);
+  EXPECT_EQ(got.ads, want.ads);
 }
 
 std::string Join(const Args& args) {
@@ -97,6 +98,14 @@ TEST(CommandLineTest, GoodArgumentsFillTheOptions) {
          o.height = 1;
          o.dataDir = "d";
        }},
+      {{"--ads", "none"}, Command::Play, [](Options& o) { o.ads = AdsMode::None; }},
+      {{"--ads=fail", "--headless"},
+       Command::Play,
+       [](Options& o) {
+         o.ads = AdsMode::Fail;
+         o.headless = true;
+       }},
+      {{"--ads", "house"}, Command::Play, [](Options& o) { o.ads = AdsMode::House; }},
       {{"--help"}, Command::Help, [](Options&) {}},
       {{"--version"}, Command::Version, [](Options&) {}},
       {{"--version", "--help"}, Command::Help, [](Options&) {}},
@@ -177,6 +186,9 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLine) {
       {{"store", "delete"}, "store delete takes 1 (KEY), got 0"},
       {{"--seed", "3", "store", "dump"}, "--seed cannot be used with store"},
       {{"--headless", "store", "dump"}, "--headless cannot be used with store"},
+      {{"--ads"}, "missing value for --ads"},
+      {{"--ads", "House"}, "invalid value for --ads: \"House\" (expected house, none or fail)"},
+      {{"--ads", "none", "store", "dump"}, "--ads cannot be used with store"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Join(c.args));

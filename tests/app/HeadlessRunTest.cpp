@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/Frontends.h"
 #include "app/Options.h"
@@ -148,6 +149,68 @@ TEST_F(HeadlessRunTest, AnUnopenableStoreIsOneLineAndStatusOne) {
   const std::string text = err.str();
   EXPECT_EQ(text.rfind("quarrow: ", 0), 0U) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
+// ---------------------------------------------------------------- ads
+
+// The lines of out that mention name.
+std::vector<std::string> Lines(const std::string& text, const std::string& name) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(name) != std::string::npos) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+std::string LogText(const Options& options) {
+  std::ifstream in(fs::path(options.dataDir) / "quarrow.log");
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(HeadlessRunTest, TheBannerShowsThirtySecondsAfterStartUnlessNothingLoads) {
+  struct Case {
+    AdsMode mode;
+    bool shownAfter;
+    bool errors;
+  };
+  for (const Case c :
+       {Case{AdsMode::House, true, false}, Case{AdsMode::None, false, false}, Case{AdsMode::Fail, false, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    fs::remove_all(options.dataDir);
+    options.ads = c.mode;
+    options.scriptPath = WriteScript("inspect AdBanner\nwait 29\ninspect AdBanner\nwait 2\ninspect AdBanner\n");
+    ASSERT_EQ(Run(), 0) << err.str();
+    const std::vector<std::string> lines = Lines(out.str(), "AdBanner");
+    ASSERT_EQ(lines.size(), 3U) << out.str();
+    const std::string off = R"({"inspect": "AdBanner", "found": true, "active": false,)";
+    const std::string on = R"({"inspect": "AdBanner", "found": true, "active": true,)";
+    EXPECT_EQ(lines[0].rfind(off, 0), 0U) << lines[0];
+    EXPECT_EQ(lines[1].rfind(off, 0), 0U) << lines[1];
+    EXPECT_EQ(lines[2].rfind(c.shownAfter ? on : off, 0), 0U) << lines[2];
+    EXPECT_NE(lines[2].find(R"("rect": [0, 900, 540, 60])"), std::string::npos) << lines[2];
+    EXPECT_EQ(LogText(options).find("[error] House ads: the banner failed to load") != std::string::npos, c.errors);
+  }
+}
+
+TEST_F(HeadlessRunTest, TapCellDropsTheBrickIntoThatColumnWithEveryAdsMode) {
+  for (const AdsMode mode : {AdsMode::House, AdsMode::None, AdsMode::Fail}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    fs::remove_all(options.dataDir);
+    options.ads = mode;
+    options.seed = 1;
+    options.scriptPath = WriteScript("wait 5\ntap-cell 4 0\nwait 3\ndump\n");
+    ASSERT_EQ(Run(), 0) << err.str();
+    // Column 4 is the fifth group of eight rows in the stored field.
+    EXPECT_NE(out.str().find(R"(\"field\":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,)"),
+              std::string::npos)
+        << out.str();
+  }
+  options.scriptPath = WriteScript("tap-cell 5 0\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_NE(err.str().find("no cell 5 0 on a board of 5 x 8"), std::string::npos) << err.str();
 }
 
 }  // namespace

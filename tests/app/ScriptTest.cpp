@@ -47,6 +47,8 @@ TEST(ScriptParseTest, GoodLines) {
       {"   tap 1 2   # the corner", ScriptOp::Tap, 0, {1, 2}, {}, ""},
       {"\ttap\t1\t2\r", ScriptOp::Tap, 0, {1, 2}, {}, ""},
       {"click Title # comment", ScriptOp::Click, 0, {}, {}, "Title"},
+      {"inspect Ad Banner", ScriptOp::Inspect, 0, {}, {}, "Ad Banner"},
+      {"tap-cell 4 7", ScriptOp::TapCell, 0, {}, {}, ""},
   };
   for (const Case& c : cases) {
     ScriptError error;
@@ -62,6 +64,9 @@ TEST(ScriptParseTest, GoodLines) {
     EXPECT_EQ(s.argument, c.argument) << c.line;
     if (c.op == ScriptOp::Key) {
       EXPECT_EQ(s.key, c.key) << c.line;
+    }
+    if (c.op == ScriptOp::TapCell) {
+      EXPECT_EQ(s.cell, (Vector2Int{4, 7})) << c.line;
     }
   }
 }
@@ -101,6 +106,11 @@ TEST(ScriptParseTest, BadLinesNameTheProblem) {
       {"click   # nobody", "click needs"},
       {"screenshot", "screenshot needs"},
       {"dump now", "dump takes no arguments"},
+      {"inspect", "inspect needs an object name"},
+      {"tap-cell 1", "tap-cell needs"},
+      {"tap-cell -1 0", "tap-cell needs"},
+      {"tap-cell 0 1.5", "tap-cell needs"},
+      {"tap-cell 1001 0", "tap-cell needs"},
   };
   for (const Case& c : cases) {
     ScriptError error;
@@ -371,6 +381,46 @@ TEST_F(ScriptRunTest, AFailedScreenshotStopsTheScript) {
   EXPECT_EQ(Run("frames 1\nscreenshot b.png\nframes 1"), 1);
   EXPECT_EQ(err.str(), "quarrow: s.txt:2: cannot write b.png\n");
   EXPECT_EQ(host.frames, 1);
+}
+
+TEST_F(ScriptRunTest, InspectPrintsOneLinePerObject) {
+  GameObject* canvas = GameObject::Find("Canvas");
+  GameObject* panel = GameObject::Create("Panel", canvas);
+  panel->transform().Anchor({0, 0}, {200, 100}, {100, 860});  // window rect [0, 50, 200, 100]
+  panel->AddComponent<Image>();
+  GameObject* button = GameObject::Create("Buy \"now\"", panel);
+  button->transform().StretchToParent();
+  button->AddComponent<Image>();
+  button->AddComponent<Button>();
+  GameObject::Create("Label", button)->AddComponent<Text>()->text = "Buy";
+  GameObject* covered = GameObject::Create("Covered", canvas);
+  covered->transform().Anchor({0, 0}, {200, 100}, {100, 860});
+  covered->SetSiblingIndex(0);  // under the panel
+  covered->AddComponent<Image>();
+  covered->AddComponent<Button>();
+  GameObject* off = GameObject::Create("Off", canvas);
+  off->AddComponent<Toggle>();
+  off->SetActive(false);
+  Frame();
+
+  ASSERT_EQ(Run("inspect Buy \"now\"\ninspect Covered\ninspect Off\ninspect Nobody"), 0) << err.str();
+  EXPECT_EQ(out.str(), "{\"inspect\": \"Buy \\\"now\\\"\", \"found\": true, \"active\": true, \"text\": \"Buy\", "
+                       "\"clickable\": true, \"rect\": [0, 50, 200, 100]}\n"
+                       "{\"inspect\": \"Covered\", \"found\": true, \"active\": true, \"text\": null, "
+                       "\"clickable\": false, \"rect\": [0, 50, 200, 100]}\n"
+                       "{\"inspect\": \"Off\", \"found\": true, \"active\": false, \"text\": null, "
+                       "\"clickable\": false, \"rect\": [220, 430, 100, 100]}\n"
+                       "{\"inspect\": \"Nobody\", \"found\": false, \"active\": false, \"text\": null, "
+                       "\"clickable\": false, \"rect\": [0, 0, 0, 0]}\n");
+  EXPECT_EQ(host.frames, 0) << "inspecting takes no frame";
+
+  // The same object in a screen twice as large, and in one with margins at the sides.
+  out.str("");
+  Screen::Set(1080, 1920);
+  Frame();
+  ASSERT_EQ(Run("inspect Panel", {1080, 1920}), 0);
+  EXPECT_NE(out.str().find("\"rect\": [0, 50, 200, 100]"), std::string::npos) << out.str();
+  Screen::Set(540, 960);
 }
 
 }  // namespace

@@ -61,12 +61,23 @@ TEST_F(AdsControllerTest, TheBannerWaitsThirtySecondsOncePerProcess) {
   EXPECT_EQ(ads.network.bannersCreated, 2);
 }
 
+TEST_F(AdsControllerTest, ASceneReloadedDuringTheDelayWaitsOnlyForTheRest) {
+  AdsController* c = MakeController();
+  Step(20);
+  DestroyImmediate(c->gameObject());
+  MakeController();
+  Step(9.9F);
+  EXPECT_EQ(ads.network.bannersCreated, 0);
+  Step(0.2F);
+  EXPECT_EQ(ads.network.bannersCreated, 1) << "30 s after the first start";
+}
+
 TEST_F(AdsControllerTest, LoadingAgainReplacesTheBanner) {
   AdsController* c = MakeController();
   Step(30.1F);
-  FakeBannerView* first = ads.network.Banner();
+  ASSERT_EQ(ads.network.BannerDestroyCalls(), 0);
   c->LoadAndShowBanner(0);
-  EXPECT_TRUE(first->destroyed);
+  EXPECT_EQ(ads.network.BannerDestroyCalls(), 1) << "the old banner is destroyed before it is dropped";
   EXPECT_EQ(ads.network.bannersCreated, 2);
   c->HideBanner();
   EXPECT_TRUE(ads.network.Banner()->hidden);
