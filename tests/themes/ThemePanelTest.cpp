@@ -48,18 +48,21 @@ class ThemePanelTest : public test::EconomyFixture {
  protected:
   void SetUp() override {
     assets_.Write("Themes/ThemesCollectionCorvane.json", kCollection);
+    assets_.Write("Themes/ThemesCollectionTarn.json", R"({"themes": [)" +
+                                                          Theme("Moss", 0, R"({"type": "Coins", "value": 0})") + "," +
+                                                          Theme("Fjord", 4, R"({"type": "Coins", "value": 0})") + "]}");
     EconomyFixture::SetUp();
     StartGame("");
   }
 
   // The current game with a record of the board's own class choosing themeId (none: "").
-  static void StartGame(const std::string& themeId) {
+  static void StartGame(const std::string& themeId, const std::string& gameId = kGameId) {
     UserProgress& progress = UserProgress::Current();
-    progress.SetCurrentGameId(kGameId);
+    progress.SetCurrentGameId(gameId);
     auto record = std::make_unique<GameStateQuarrow>();
     record->SetThemeId(themeId);
-    progress.SetGameState(kGameId, std::move(record));
-    progress.SaveGameState(kGameId);
+    progress.SetGameState(gameId, std::move(record));
+    progress.SaveGameState(gameId);
   }
 
   // A restart: the next read of progress and themes comes from the store.
@@ -395,6 +398,24 @@ TEST_F(ThemePanelTest, OnlyKeysOneToSevenUnlockAnAchievement) {
     EXPECT_EQ(got == nullptr ? std::string("none") : std::string(got),
               c.achievement == nullptr ? std::string("none") : std::string(c.achievement));
   }
+}
+
+TEST_F(ThemePanelTest, EachGameKeepsItsOwnTheme) {
+  BuildPanel();
+  Open();
+  ClickTile("Beacon");
+  Close();
+  StartGame("", "Tarn");  // switching games reloads the picker's collection
+  Open();
+  EXPECT_EQ(ActiveTiles(), (std::vector<std::string>{"ThemeTileMoss", "ThemeTileFjord"}));
+  ClickTile("Fjord");
+  Close();
+  UserProgress::Current().SetCurrentGameId(kGameId);
+  EXPECT_EQ(Current(), "Beacon");
+  Restart();
+  EXPECT_EQ(Current(), "Beacon");
+  UserProgress::Current().SetCurrentGameId("Tarn");
+  EXPECT_EQ(Current(), "Fjord");
 }
 
 TEST_F(ThemePanelTest, AThemeKeptBeforeTheBoardClaimsItsRecordKeepsTheBoard) {
