@@ -5,7 +5,7 @@ SHELL := /bin/bash
 
 DEBIAN_PACKAGES := cmake g++ clang pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev \
   fonts-dejavu-core nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev googletest \
-  libbenchmark-dev xvfb xauth valgrind libclang-rt-14-dev python3 clang-format-16 clang-tidy
+  libbenchmark-dev xvfb xauth x11-apps xdotool valgrind libclang-rt-14-dev python3 clang-format-16 clang-tidy
 
 JOBS := $(shell nproc)
 RELEASE_DIR := build/release

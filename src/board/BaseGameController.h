@@ -24,9 +24,6 @@ struct LastChance;
 // Defined with the booster catalogue; the board only stores and passes it.
 enum class BoosterType : std::int32_t;
 
-// The board: a cell is empty when it holds no brick or a brick whose object was destroyed.
-using BrickGrid = Grid<Ref<NumberedBrick>>;
-
 class BaseGameController : public Component {
  public:
   // Raised when the game is over.

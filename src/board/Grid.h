@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Object.h"
 
 namespace quarrow {
+
+class NumberedBrick;
 
 template <class T>
 class Grid {
@@ -40,5 +43,8 @@ class Grid {
   int height_ = 0;
   std::vector<T> cells_;
 };
+
+// The board: a cell is empty when it holds no brick or a brick whose object was destroyed.
+using BrickGrid = Grid<Ref<NumberedBrick>>;
 
 }  // namespace quarrow

@@ -1,5 +1,7 @@
 #include "boosters/GridCommands.h"
 
+#include "board/NumberedBrick.h"
+
 namespace quarrow {
 
 void BoostersHelper::DestroyBrick(BrickGrid& field, Vector2Int coords) {

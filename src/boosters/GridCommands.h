@@ -3,7 +3,7 @@
 // removal goes through BoostersHelper::DestroyBrick.
 #include <vector>
 
-#include "board/BaseGameController.h"
+#include "board/Grid.h"
 #include "platform/Math.h"
 
 namespace quarrow {

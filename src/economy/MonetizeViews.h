@@ -10,16 +10,6 @@ namespace quarrow {
 class GameObject;
 class Text;
 
-// Builds like a template: components added inside get their creation call when the scope
-// ends, after their authored references are set.
-class BuildScope {
- public:
-  BuildScope() { World::Current().BeginBuild(); }
-  ~BuildScope() { World::Current().EndBuild(); }
-  BuildScope(const BuildScope&) = delete;
-  BuildScope& operator=(const BuildScope&) = delete;
-};
-
 namespace MonetizeViews {
 inline constexpr const char* kVideoSprite = "Video";
 inline constexpr const char* kLoadingSprite = "Loading";

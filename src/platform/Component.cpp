@@ -1,6 +1,7 @@
 #include "platform/Component.h"
 
 #include "platform/World.h"
+#include "platform/internal/EngineAccess.h"
 
 namespace quarrow {
 
@@ -26,7 +27,7 @@ bool Component::isActiveAndEnabled() const {
 }
 
 RoutineId Component::StartRoutine(std::function<bool()> step) {
-  return World::Current().AddRoutine(this, std::move(step), -1.0, true, {});
+  return EngineAccess::AddRoutine(World::Current(), this, std::move(step), -1.0, true, {});
 }
 
 RoutineId Component::StartDelay(float seconds, std::function<void()> done, bool scaled) {
@@ -36,23 +37,25 @@ RoutineId Component::StartDelay(float seconds, std::function<void()> done, bool 
     }
     return false;
   };
-  return World::Current().AddRoutine(this, std::move(wrapped), seconds < 0 ? 0.0 : seconds, scaled, {});
+  return EngineAccess::AddRoutine(World::Current(), this, std::move(wrapped), seconds < 0 ? 0.0 : seconds, scaled, {});
 }
 
 void Component::StopRoutine(RoutineId& id) {
   if (id != 0 && World::Exists()) {
-    World::Current().StopRoutine(id);
+    EngineAccess::StopRoutine(World::Current(), id);
   }
   id = 0;
 }
 
 void Component::StopAllRoutines() {
   if (World::Exists()) {
-    World::Current().StopRoutinesOf(this);
+    EngineAccess::StopRoutinesOf(World::Current(), this);
   }
 }
 
-bool Component::IsRoutineRunning(RoutineId id) const { return id != 0 && World::Current().HasRoutine(id); }
+bool Component::IsRoutineRunning(RoutineId id) const {
+  return id != 0 && EngineAccess::HasRoutine(World::Current(), id);
+}
 
 void Component::Invoke(const std::string& name, float seconds, std::function<void()> call) {
   auto wrapped = [c = std::move(call)]() {
@@ -61,11 +64,13 @@ void Component::Invoke(const std::string& name, float seconds, std::function<voi
     }
     return false;
   };
-  World::Current().AddRoutine(this, std::move(wrapped), seconds < 0 ? 0.0 : seconds, true, name);
+  EngineAccess::AddRoutine(World::Current(), this, std::move(wrapped), seconds < 0 ? 0.0 : seconds, true, name);
 }
 
-void Component::CancelInvoke(const std::string& name) { World::Current().StopRoutinesOf(this, &name); }
+void Component::CancelInvoke(const std::string& name) { EngineAccess::StopRoutinesOf(World::Current(), this, &name); }
 
-bool Component::IsInvoking(const std::string& name) const { return World::Current().HasNamedRoutine(this, name); }
+bool Component::IsInvoking(const std::string& name) const {
+  return EngineAccess::HasNamedRoutine(World::Current(), this, name);
+}
 
 }  // namespace quarrow

@@ -215,10 +215,12 @@ class EffectReader {
       if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number()) {
         Fail("size", "expected [width, height]");
       }
-      const Vector2 size{(*v)[0].get<float>(), (*v)[1].get<float>()};
-      if (size.x <= 0 || size.y <= 0) {
-        Fail("size", "must be above 0 in both axes");
+      const double w = (*v)[0].get<double>();
+      const double h = (*v)[1].get<double>();
+      if (!(w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide)) {
+        Fail("size", "must be above 0 and at most " + std::to_string(static_cast<int>(kMaxSide)) + " in both axes");
       }
+      const Vector2 size{static_cast<float>(w), static_cast<float>(h)};
       out.size = size;
     }
     return out;
@@ -226,6 +228,10 @@ class EffectReader {
 
  private:
   static constexpr int kMaxCount = 1000;
+  // Sizes in logical units, speeds and sizes in fractions of the rectangle: an effect
+  // bigger than this would only draw far off the screen, where the rasteriser overflows.
+  static constexpr double kMaxSide = 4096;
+  static constexpr double kMaxMagnitude = 100;
 
   static const Json* Find(const Json& j, const char* key) {
     const auto it = j.find(key);
@@ -240,10 +246,12 @@ class EffectReader {
     if (!v->is_number()) {
       Fail(key, "expected a number");
     }
-    field = v->get<float>();
-    if (!std::isfinite(field)) {
-      Fail(key, "out of range");
+    // Checked as read: a value beyond a float's range has no float to become.
+    const double d = v->get<double>();
+    if (!(std::fabs(d) <= kMaxMagnitude)) {
+      Fail(key, "out of range (at most " + std::to_string(static_cast<int>(kMaxMagnitude)) + " either way)");
     }
+    field = static_cast<float>(d);
   }
 
   static int HexDigit(char c) {

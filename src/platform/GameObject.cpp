@@ -5,6 +5,7 @@
 
 #include "platform/Component.h"
 #include "platform/World.h"
+#include "platform/internal/EngineAccess.h"
 
 namespace quarrow {
 
@@ -49,7 +50,7 @@ void GameObject::SetActive(bool value) {
   activeSelf_ = value;
   const bool now = activeInHierarchy();
   if (was != now) {
-    World::Current().DeliverEnable(*this, now);
+    EngineAccess::DeliverEnable(World::Current(), *this, now);
   }
 }
 
@@ -110,7 +111,7 @@ void GameObject::SetParent(GameObject* newParent) {
   }
   const bool now = activeInHierarchy();
   if (was != now) {
-    World::Current().DeliverEnable(*this, now);
+    EngineAccess::DeliverEnable(World::Current(), *this, now);
   }
 }
 
@@ -132,7 +133,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   components_.push_back(std::move(c));
-  World::Current().OnComponentAttached(raw);
+  EngineAccess::OnComponentAttached(World::Current(), raw);
 }
 
 bool GameObject::IsDetached(const Component* c) { return c->detached_; }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/World.h"
+#include "platform/internal/EngineAccess.h"
 
 namespace quarrow {
 
@@ -16,17 +17,17 @@ namespace fs = std::filesystem;
 GameObject* Instantiate(const Template& t, GameObject* parent) {
   assert(t && "Instantiate of an empty template");
   World& w = World::Current();
-  w.BeginBuild();
+  EngineAccess::BeginBuild(w);
   GameObject* root = nullptr;
   try {
     root = t(parent);
   } catch (...) {
     // A builder that throws must not leave the world building: every later object would
     // wait for an Awake that never comes.
-    w.EndBuild();
+    EngineAccess::EndBuild(w);
     throw;
   }
-  w.EndBuild();
+  EngineAccess::EndBuild(w);
   return root;
 }
 

@@ -65,8 +65,8 @@ class World {
   [[nodiscard]] static bool Exists();
 
   // One frame: Start, input, Start of what input created, Update, routines, timed
-  // destroys, end-of-frame destroys and a pending scene load. unscaledSeconds is the real time since the previous
-  // frame.
+  // destroys, end-of-frame destroys, and a pending scene load with the Start of what it
+  // built. unscaledSeconds is the real time since the previous frame.
   void Tick(float unscaledSeconds);
   void Render(RenderBackend& backend);
 
@@ -76,8 +76,9 @@ class World {
   void PostKey(KeyCode key, bool pressed);
 
   // Frames on demand: 0 while something moves (a per-frame routine, a playing animation,
-  // a component asking with KeepAwake), else seconds until the next timed deadline, or
-  // nullopt when nothing is scheduled.
+  // a component asking with KeepAwake) or waits for the next frame (a scene change, a
+  // component that has not started, a deferred destroy, a held pointer), else seconds until
+  // the next timed deadline, or nullopt when nothing is scheduled.
   [[nodiscard]] std::optional<double> SecondsUntilNextWork() const;
   // A component asks for continuous frames during this frame and the next.
   void KeepAwake() { keepAwake_ = true; }
@@ -95,7 +96,13 @@ class World {
   // Pixels a press may move before it counts as a drag.
   float dragThreshold = 10;
 
-  // --- used by the engine itself ---
+ private:
+  // The engine layer's own entry points (platform/internal/EngineAccess.h).
+  friend struct EngineAccess;
+  friend class BuildScope;
+
+  // Template builds: components added meanwhile get Awake and OnEnable when the outermost
+  // build ends, once every field is set.
   void BeginBuild() { ++building_; }
   void EndBuild();
   [[nodiscard]] bool IsBuilding() const { return building_ > 0; }
@@ -115,7 +122,6 @@ class World {
   void DetachComponent(Component* c);
   void MoveToPersistent(GameObject* obj);
 
- private:
   struct Routine;
   struct PendingDestroy {
     Ref<GameObject> obj;
@@ -134,6 +140,12 @@ class World {
   struct PointerState;
 
   void LoadSceneNow(const std::string& name);
+  // An active, enabled component has yet to get its Start.
+  [[nodiscard]] bool HasPendingStarts() const;
+  // Awoken, enabled and not destroyed, without its Start yet (its object may be inactive).
+  [[nodiscard]] static bool AwaitsStart(const Component& c) {
+    return !c.started_ && c.awoken_ && c.enabled_ && !c.detached_;
+  }
   void RunStarts();
   void RunUpdates();
   void RunRoutines();
@@ -159,6 +171,16 @@ class World {
   bool inFrame_ = false;
   bool keepAwake_ = false;
   bool keysBlocked_ = false;
+};
+
+// Builds like a template: components added while the outermost scope is open get their
+// creation call when it ends, after their authored references are set.
+class BuildScope {
+ public:
+  BuildScope() { World::Current().BeginBuild(); }
+  ~BuildScope() { World::Current().EndBuild(); }
+  BuildScope(const BuildScope&) = delete;
+  BuildScope& operator=(const BuildScope&) = delete;
 };
 
 namespace detail {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
-#include "platform/World.h"
+#include "platform/Resources.h"
 
 namespace quarrow {
 
@@ -169,30 +169,29 @@ std::shared_ptr<const AudioClip> SynthesizeClip(SoundId id) {
 
 SoundCollection* AddSoundCollection(GameObject* owner) {
   static std::array<std::shared_ptr<const AudioClip>, kSettings.size()> clips;
+  SoundCollection* collection = nullptr;
   // Built as one tree so that every field is set before the players are enabled.
-  const bool deferred = World::Exists();
-  if (deferred) {
-    World::Current().BeginBuild();
-  }
-  auto* collection = owner->AddComponent<SoundCollection>();
-  for (std::size_t i = 0; i < kSettings.size(); ++i) {
-    const SfxSetting& setting = kSettings[i];
-    if (!clips[i]) {
-      clips[i] = SynthesizeClip(setting.id);
-    }
-    GameObject* child = GameObject::Create(std::string("Sfx") + setting.name, owner);
-    auto* source = child->AddComponent<AudioSource>();
-    source->clip = clips[i];
-    auto* player = child->AddComponent<PlaySfx>();
-    player->source = source;
-    player->minPitch = setting.minPitch;
-    player->maxPitch = setting.maxPitch;
-    player->playOnAwake = false;
-    collection->collection.push_back({setting.id, player});
-  }
-  if (deferred) {
-    World::Current().EndBuild();
-  }
+  (void)Instantiate(
+      [&](GameObject* parent) {
+        collection = parent->AddComponent<SoundCollection>();
+        for (std::size_t i = 0; i < kSettings.size(); ++i) {
+          const SfxSetting& setting = kSettings[i];
+          if (!clips[i]) {
+            clips[i] = SynthesizeClip(setting.id);
+          }
+          GameObject* child = GameObject::Create(std::string("Sfx") + setting.name, parent);
+          auto* source = child->AddComponent<AudioSource>();
+          source->clip = clips[i];
+          auto* player = child->AddComponent<PlaySfx>();
+          player->source = source;
+          player->minPitch = setting.minPitch;
+          player->maxPitch = setting.maxPitch;
+          player->playOnAwake = false;
+          collection->collection.push_back({setting.id, player});
+        }
+        return parent;
+      },
+      owner);
   return collection;
 }
 

@@ -1,7 +1,6 @@
 #include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/TempDir.h"
 #include "platform/KeyValueStore.h"
 
 namespace quarrow {
@@ -269,16 +269,6 @@ TEST(CommandLineTest, EnvironmentIsReadFromTheProcess) {
 
 class CommandLineFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quarrow-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // Runs the command line with the data directory in the temporary folder.
   int Run(Args args) {
     out_.str("");
@@ -289,9 +279,9 @@ class CommandLineFilesTest : public ::testing::Test {
       return playStatus_;
     });
   }
-  [[nodiscard]] std::string DataDir() const { return (dir_ / "data").string(); }
+  [[nodiscard]] std::string DataDir() const { return (dir_.path() / "data").string(); }
 
-  fs::path dir_;
+  test::TempDir dir_{"quarrow-cli"};
   std::ostringstream out_;
   std::ostringstream err_;
   std::optional<Options> played_;
@@ -299,14 +289,14 @@ class CommandLineFilesTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineFilesTest, AssetsAreFoundBesideTheBinaryOrInTheSourceTree) {
-  const fs::path exeDir = dir_ / "build" / "release";
+  const fs::path exeDir = dir_.path() / "build" / "release";
   fs::create_directories(exeDir);
   CommandLineEnvironment env = TestEnvironment();
   env.executableDir = exeDir.string();
   EXPECT_EQ(ParseCommandLine({}, env).options.assetsDir, "/src/assets");
 
-  fs::create_directory(dir_ / "assets");  // the source tree two levels up
-  EXPECT_EQ(ParseCommandLine({}, env).options.assetsDir, (dir_ / "assets").string());
+  fs::create_directory(dir_.path() / "assets");  // the source tree two levels up
+  EXPECT_EQ(ParseCommandLine({}, env).options.assetsDir, (dir_.path() / "assets").string());
 
   fs::create_directory(exeDir / "assets");  // installed beside the binary
   EXPECT_EQ(ParseCommandLine({}, env).options.assetsDir, (exeDir / "assets").string());
@@ -316,7 +306,7 @@ TEST_F(CommandLineFilesTest, AssetsAreFoundBesideTheBinaryOrInTheSourceTree) {
 }
 
 TEST_F(CommandLineFilesTest, BadInputExitsWithTwoAndChangesNothing) {
-  const std::string badScript = (dir_ / "bad.txt").string();
+  const std::string badScript = (dir_.path() / "bad.txt").string();
   std::ofstream(badScript) << "frames 1\njump 3\n";
   const Args cases[] = {
       {"--bogus"},
@@ -324,8 +314,8 @@ TEST_F(CommandLineFilesTest, BadInputExitsWithTwoAndChangesNothing) {
       {"store", "frobnicate"},
       {"store", "set-int", "K", "many"},
       {"--headless", "--script", badScript},
-      {"--headless", "--script", (dir_ / "missing.txt").string()},
-      {"--headless", "--script", dir_.string()},
+      {"--headless", "--script", (dir_.path() / "missing.txt").string()},
+      {"--headless", "--script", dir_.path().string()},
   };
   for (const Args& args : cases) {
     SCOPED_TRACE(Join(args));
@@ -369,10 +359,10 @@ TEST_F(CommandLineFilesTest, ExceptionFromPlayIsOneLineAndStatusOne) {
 }
 
 TEST_F(CommandLineFilesTest, DataDirThatCannotBeMadeExitsWithOne) {
-  std::ofstream(dir_ / "file") << "x";
+  std::ofstream(dir_.path() / "file") << "x";
   const std::string dirs[] = {
-      (dir_ / "file").string(),           // exists, but is a file
-      (dir_ / "file" / "data").string(),  // below a file
+      (dir_.path() / "file").string(),           // exists, but is a file
+      (dir_.path() / "file" / "data").string(),  // below a file
   };
   for (const std::string& dir : dirs) {
     SCOPED_TRACE(dir);

@@ -11,6 +11,7 @@
 
 #include "app/GameScene.h"
 #include "board/GameController_Quarrow.h"
+#include "common/FakeRenderBackend.h"
 #include "common/WorldFixture.h"
 #include "platform/Application.h"
 #include "platform/Audio.h"
@@ -136,6 +137,33 @@ TEST_F(GameScreenTest, RestartFromTheMenuStartsAFreshGameWithoutUndo) {
   EXPECT_FALSE(MenuShown());
   EXPECT_EQ(TextOf(N::Score), "0");
   EXPECT_EQ(TextOf(N::TopScore), "30");
+}
+
+// The frame drawn right after the tap on Restart already shows the new game as it stands
+// a frame later: themed background, the waiting and the next brick, the captions.
+TEST_F(GameScreenTest, TheFirstFrameAfterARestartIsFinished) {
+  Load();
+  Record()->SetScore(30);
+  Click(N::MenuToggle);
+  Click(N::RestartButton);
+  const auto drawn = [this] {
+    test::FakeRenderBackend backend;
+    world.Render(backend);
+    std::vector<std::string> texts;
+    for (const auto& call : backend.Of(test::FakeRenderBackend::Kind::Text)) {
+      texts.push_back(call.text);
+    }
+    std::sort(texts.begin(), texts.end());
+    const Color clear = backend.calls.front().color;
+    return std::make_pair(std::vector<float>{clear.r, clear.g, clear.b}, texts);
+  };
+  const auto first = drawn();
+  Frame();
+  const auto next = drawn();
+  EXPECT_EQ(first.first, next.first) << "background";
+  EXPECT_EQ(first.second, next.second) << "texts";
+  EXPECT_NE(std::find(first.second.begin(), first.second.end(), "BEST · INFINITE"), first.second.end());
+  EXPECT_NE(std::find(first.second.begin(), first.second.end(), "30"), first.second.end());
 }
 
 TEST_F(GameScreenTest, MenuOpensAndClosesByToggleResumeAndBackKeyAndFreezesPlay) {

@@ -1,7 +1,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "app/Frontends.h"
 #include "app/Options.h"
 #include "app/Startup.h"
+#include "common/TempDir.h"
 #include "platform/KeyValueStore.h"
 
 namespace quarrow {
@@ -23,14 +23,10 @@ namespace fs = std::filesystem;
 class HeadlessRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quarrow-headless-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    options.dataDir = (dir_ / "data").string();
+    options.dataDir = (dir_.path() / "data").string();
     options.assetsDir = QUARROW_SOURCE_ASSETS_DIR;
     options.headless = true;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   int Run() {
     out.str("");
@@ -38,7 +34,7 @@ class HeadlessRunTest : public ::testing::Test {
     return RunHeadlessWith(options, out, err);
   }
   std::string WriteScript(const std::string& text) {
-    const fs::path path = dir_ / "script.txt";
+    const fs::path path = dir_.path() / "script.txt";
     std::ofstream(path) << text;
     return path.string();
   }
@@ -69,14 +65,14 @@ class HeadlessRunTest : public ::testing::Test {
   }
 
   Options options;
-  fs::path dir_;
+  test::TempDir dir_{"quarrow-headless"};
   std::ostringstream out;
   std::ostringstream err;
 };
 
 TEST_F(HeadlessRunTest, FramesThenScreenshotWritesAPictureOfTheLastFrame) {
   options.frames = 2;
-  options.screenshotPath = (dir_ / "a.png").string();
+  options.screenshotPath = (dir_.path() / "a.png").string();
   ASSERT_EQ(Run(), 0) << err.str();
   ExpectPicture(options.screenshotPath, 540, 960);
   EXPECT_TRUE(fs::exists(StorePath()));
@@ -94,9 +90,9 @@ TEST_F(HeadlessRunTest, ScriptScreenshotsDumpsAndHonoursTheScreenSize) {
   }
   options.width = 270;
   options.height = 480;
-  const fs::path mid = dir_ / "mid frame.png";
+  const fs::path mid = dir_.path() / "mid frame.png";
   options.scriptPath = WriteScript("frames 2\nscreenshot " + mid.string() + "\ntap 270 480\ndump\n");
-  options.screenshotPath = (dir_ / "end.png").string();
+  options.screenshotPath = (dir_.path() / "end.png").string();
   ASSERT_EQ(Run(), 0) << err.str();
   ExpectPicture(mid, 270, 480);
   ExpectPicture(options.screenshotPath, 270, 480);
@@ -122,11 +118,11 @@ TEST_F(HeadlessRunTest, BadScriptsChangeNothingAndExitWithStatusTwo) {
   EXPECT_EQ(err.str(), "quarrow: " + options.scriptPath + ":3: unknown command \"jump\"\n");
   EXPECT_FALSE(fs::exists(StorePath()));
 
-  options.scriptPath = (dir_ / "missing.txt").string();
+  options.scriptPath = (dir_.path() / "missing.txt").string();
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(err.str(), "quarrow: cannot read script " + options.scriptPath + "\n");
 
-  options.scriptPath = dir_.string();  // a folder
+  options.scriptPath = dir_.path().string();  // a folder
   EXPECT_EQ(Run(), 2);
   EXPECT_EQ(err.str(), "quarrow: cannot read script " + options.scriptPath + "\n");
   EXPECT_FALSE(fs::exists(StorePath()));
@@ -138,7 +134,7 @@ TEST_F(HeadlessRunTest, RunTimeFailuresExitWithStatusOne) {
   EXPECT_EQ(err.str(), "quarrow: " + options.scriptPath + ":2: no active object named Nobody Here\n");
 
   options.scriptPath.clear();
-  options.screenshotPath = (dir_ / "no such folder" / "a.png").string();
+  options.screenshotPath = (dir_.path() / "no such folder" / "a.png").string();
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(err.str().rfind("quarrow: cannot write " + options.screenshotPath, 0), 0U) << err.str();
 }

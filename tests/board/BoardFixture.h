@@ -4,7 +4,6 @@
 // reason about (cells of 50 × 50 units from (20, 40), one unit = one screen pixel).
 // Boards are written and read as rows of numbers, top row first, "." for an empty cell.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "board/GameController_Quarrow.h"
 #include "board/InputController.h"
 #include "board/NumberedBrick.h"
+#include "common/TempDir.h"
 #include "common/WorldFixture.h"
 #include "platform/Animator.h"
 #include "platform/Resources.h"
@@ -86,13 +86,10 @@ class BoardFixture : public WorldFixture {
   static constexpr const char* kGameId = "Corvane";
 
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarrow-board-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    assets_ = pattern;
-    std::filesystem::create_directories(assets_ / "Themes");
-    std::ofstream(assets_ / "Themes" / "ThemesCollectionCorvane.json") << kThemes;
+    std::filesystem::create_directories(assets_.path() / "Themes");
+    std::ofstream(assets_.path() / "Themes" / "ThemesCollectionCorvane.json") << kThemes;
     previousRoot_ = Resources::Root();
-    Resources::SetRoot(assets_.string());
+    Resources::SetRoot(assets_.path().string());
     ResetSingletons();
     Resources::RegisterTemplate("DestroyVFX",
                                 [](GameObject* parent) { return GameObject::Create("DestroyVFX", parent); });
@@ -108,7 +105,6 @@ class BoardFixture : public WorldFixture {
     ResetSingletons();
     Resources::ClearTemplates();
     Resources::SetRoot(previousRoot_);
-    std::filesystem::remove_all(assets_);
   }
 
   static void ResetSingletons() {
@@ -333,7 +329,7 @@ class BoardFixture : public WorldFixture {
      "buttonColors":["#FFFFFF"],"emptyColor":"#FFFFFF","fieldColor":"#222222","text":"#EEEEEE","backgroundColor":"#111111"}
   ]})";
 
-  std::filesystem::path assets_;
+  TempDir assets_{"quarrow-board"};
   std::string previousRoot_;
   ObjectHandle boardHandle_;
 };

@@ -3,15 +3,14 @@
 // PlayerPrefs, a fixed random seed, 1/60 s frames and pointer helpers in screen pixels.
 // TempAssets: a private assets folder for tests of authored files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "common/TempDir.h"
 #include "platform/Application.h"
 #include "platform/Audio.h"
 #include "platform/KeyValueStore.h"
@@ -99,32 +98,22 @@ class WorldFixture : public ::testing::Test {
 // restored when it goes.
 class TempAssets {
  public:
-  TempAssets() : previousRoot_(Resources::Root()) {
-    static std::atomic<int> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quarrow-assets-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(dir_);
-    Resources::SetRoot(dir_.string());
-  }
-  ~TempAssets() {
-    Resources::SetRoot(previousRoot_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  TempAssets() : previousRoot_(Resources::Root()) { Resources::SetRoot(dir_.path().string()); }
+  ~TempAssets() { Resources::SetRoot(previousRoot_); }
   TempAssets(const TempAssets&) = delete;
   TempAssets& operator=(const TempAssets&) = delete;
 
   // Writes assets/<path>, creating its folders.
   void Write(const std::string& path, const std::string& text) const {
-    const std::filesystem::path full = dir_ / path;
+    const std::filesystem::path full = dir_.path() / path;
     std::filesystem::create_directories(full.parent_path());
     std::ofstream(full, std::ios::binary) << text;
   }
-  [[nodiscard]] std::filesystem::path Path(const std::string& path) const { return dir_ / path; }
+  [[nodiscard]] std::filesystem::path Path(const std::string& path) const { return dir_.path() / path; }
 
  private:
   std::string previousRoot_;
-  std::filesystem::path dir_;
+  TempDir dir_{"quarrow-assets"};
 };
 
 }  // namespace quarrow::test

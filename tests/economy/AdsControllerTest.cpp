@@ -279,10 +279,12 @@ TEST(VideoAdsControllerTest, StartsTheSdkOnlyWhereItIsSupported) {
     World world;
     FakeAdsScope ads;
     ads.video.supported = supported;
-    world.BeginBuild();  // as in a scene: the authored id is set before creation ends
-    auto* c = GameObject::Create("VideoAds")->AddComponent<VideoAdsController>();
-    c->GameId = "game";
-    world.EndBuild();
+    VideoAdsController* c = nullptr;
+    {
+      BuildScope scope;  // as in a scene: the authored id is set before creation ends
+      c = GameObject::Create("VideoAds")->AddComponent<VideoAdsController>();
+      c->GameId = "game";
+    }
     EXPECT_EQ(ads.video.HasListener(c), supported);
     EXPECT_EQ(ads.video.initializedGameIds, supported ? std::vector<std::string>{"game"} : std::vector<std::string>{});
     DestroyImmediate(c->gameObject());

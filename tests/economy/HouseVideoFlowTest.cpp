@@ -19,11 +19,12 @@ class HouseVideoFlowTest : public EconomyFixture {
     EconomyFixture::SetUp();
     AdNetworks::Use(&house);
     VideoAdsSdk::Use(&house);
-    world.BeginBuild();
-    GameObject* adsObject = GameObject::Create("Ads");
-    controller = adsObject->AddComponent<AdsController>();
-    adsObject->AddComponent<VideoAdsController>()->GameId = "game";
-    world.EndBuild();
+    {
+      BuildScope scope;
+      GameObject* adsObject = GameObject::Create("Ads");
+      controller = adsObject->AddComponent<AdsController>();
+      adsObject->AddComponent<VideoAdsController>()->GameId = "game";
+    }
     panel = MakeButton("BoostersContent");
     controller->SetBoostersPanel(panel->gameObject()->parent(), panel);
     panel->SetPrice("CorvaneBomb", {PriceType::Coins, 100});

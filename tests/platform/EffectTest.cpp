@@ -103,6 +103,11 @@ TEST_F(EffectTest, MalformedFileNamesTheFileAndTheField) {
       {R"({"gravity": true})", "gravity"},
       {R"({"size": [10]})", "size"},
       {R"({"size": [10, 0]})", "size"},
+      // Beyond any screen: drawn, such an effect overflowed the rasteriser.
+      {R"({"size": [10000000, 160]})", "size"},
+      {R"({"sizeMax": 1e300})", "sizeMax"},
+      {R"({"speedMax": 1000})", "speedMax"},
+      {R"({"duration": 1e40})", "duration"},
       {R"({"durration": 1})", "durration"},
   };
   for (const Case& c : cases) {

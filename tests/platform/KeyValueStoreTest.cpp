@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <limits>
 
+#include "common/TempDir.h"
 #include "platform/Log.h"
 
 namespace quarrow {
@@ -20,16 +20,7 @@ namespace fs = std::filesystem;
 
 class KeyValueStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quarrow-kv-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = (dir_ / "prefs.sqlite3").string();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { path_ = (dir_.path() / "prefs.sqlite3").string(); }
 
   std::unique_ptr<KeyValueStore> OpenStore() {
     std::string error;
@@ -39,7 +30,7 @@ class KeyValueStoreTest : public ::testing::Test {
     return store;
   }
 
-  fs::path dir_;
+  test::TempDir dir_{"quarrow-kv"};
   std::string path_;
 };
 
@@ -177,12 +168,12 @@ TEST_F(KeyValueStoreTest, FileThatIsNotADatabaseIsRefusedAtOpen) {
 }
 
 TEST_F(KeyValueStoreTest, UnopenableLocationsAreRefusedAtOpen) {
-  std::ofstream(dir_ / "plain-file") << "x";
-  fs::create_directory(dir_ / "a-directory");
+  std::ofstream(dir_.path() / "plain-file") << "x";
+  fs::create_directory(dir_.path() / "a-directory");
   const std::string paths[] = {
-      (dir_ / "plain-file" / "prefs.sqlite3").string(),  // parent is not a directory
-      (dir_ / "missing" / "prefs.sqlite3").string(),     // parent does not exist
-      (dir_ / "a-directory").string(),                   // the path is a directory
+      (dir_.path() / "plain-file" / "prefs.sqlite3").string(),  // parent is not a directory
+      (dir_.path() / "missing" / "prefs.sqlite3").string(),     // parent does not exist
+      (dir_.path() / "a-directory").string(),                   // the path is a directory
   };
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
@@ -190,7 +181,7 @@ TEST_F(KeyValueStoreTest, UnopenableLocationsAreRefusedAtOpen) {
     EXPECT_EQ(KeyValueStore::Open(path, error), nullptr);
     EXPECT_NE(error.find(path), std::string::npos) << error;
   }
-  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
 }
 
 TEST_F(KeyValueStoreTest, RefusedWriteReturnsFalseAndLogsOneError) {

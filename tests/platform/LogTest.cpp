@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "common/TempDir.h"
 
 namespace quarrow {
 namespace {
@@ -24,18 +25,11 @@ std::string ReadFile(const fs::path& path) {
 
 class LogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quarrow-log-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
   void TearDown() override {
     Debug::SetEchoLevel(LogLevel::Info);
     Debug::SetLogFile("");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
-  fs::path dir_;
+  test::TempDir dir_{"quarrow-log"};
 };
 
 TEST_F(LogTest, EachLevelGoesToStderrWithItsPrefixAndToCaptures) {
@@ -63,7 +57,7 @@ TEST_F(LogTest, EachLevelGoesToStderrWithItsPrefixAndToCaptures) {
 }
 
 TEST_F(LogTest, EchoLevelSilencesStderrOnlyBelowIt) {
-  const fs::path file = dir_ / "game.log";
+  const fs::path file = dir_.path() / "game.log";
   Debug::SetLogFile(file.string());
   Debug::SetEchoLevel(LogLevel::Warning);
   const LogCapture capture;
@@ -101,7 +95,7 @@ TEST_F(LogTest, NestedCapturesSeeOnlyTheLinesWrittenWhileTheyLive) {
 }
 
 TEST_F(LogTest, LogFileIsAppendedToAndClosedByAnEmptyPath) {
-  const fs::path file = dir_ / "game.log";
+  const fs::path file = dir_.path() / "game.log";
   std::ofstream(file) << "earlier run\n";
   testing::internal::CaptureStderr();
   Debug::SetLogFile(file.string());
@@ -114,7 +108,7 @@ TEST_F(LogTest, LogFileIsAppendedToAndClosedByAnEmptyPath) {
 }
 
 TEST_F(LogTest, TheLogFileIsNotInheritedByStartedPrograms) {
-  const fs::path file = dir_ / "game.log";
+  const fs::path file = dir_.path() / "game.log";
   Debug::SetLogFile(file.string());
   int found = 0;
   for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
@@ -131,7 +125,7 @@ TEST_F(LogTest, TheLogFileIsNotInheritedByStartedPrograms) {
 }
 
 TEST_F(LogTest, UnopenableLogFileIsReportedAndLoggingGoesOn) {
-  const std::string path = (dir_ / "missing" / "game.log").string();
+  const std::string path = (dir_.path() / "missing" / "game.log").string();
   const LogCapture capture;
   testing::internal::CaptureStderr();
   Debug::SetLogFile(path);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/WorldFixture.h"
+#include "platform/internal/EngineAccess.h"
 
 namespace quarrow {
 namespace {
@@ -100,7 +101,7 @@ TEST_F(ResourcesTest, ABuilderThatThrowsDoesNotLeaveTheWorldBuilding) {
     throw std::runtime_error("authoring fault");
   };
   EXPECT_THROW((void)Instantiate(broken, nullptr), std::runtime_error);
-  EXPECT_FALSE(world.IsBuilding());
+  EXPECT_FALSE(EngineAccess::IsBuilding(world));
   auto* later = GameObject::Create("later")->AddComponent<Configured>();
   EXPECT_EQ(later->seenInAwake, 0) << "a plain AddComponent awakes at once again";
 }

@@ -374,6 +374,54 @@ TEST_F(SceneTest, LoadRequestedDuringAFrameWaitsForItsEnd) {
   EXPECT_NE(GameObject::Find("level"), nullptr);
 }
 
+// The frame after a reload is drawn at once: everything the load built has had its Start
+// when the frame that asked for the load ends, and its first Update comes with the next one.
+TEST_F(SceneTest, WhatAReloadBuildsStartsBeforeTheFrameEnds) {
+  SceneManager::Register("Game", [](Scene&) { GameObject::Create("level")->AddComponent<Recorder>("level"); });
+  SceneManager::LoadScene("Game");
+  class Reloader : public Component {
+   public:
+    void Update() override { SceneManager::LoadScene("Game"); }
+  };
+  GameObject::Find("level")->AddComponent<Reloader>();  // not part of the scene it reloads
+  gCalls.clear();
+  Frame();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"level.Start", "level.Update", "level.OnDisable", "level.OnDestroy",
+                                              "level.Awake", "level.OnEnable", "level.Start"}));
+  EXPECT_FALSE(world.SecondsUntilNextWork().has_value()) << "a started scene with nothing to do lets the loop sleep";
+  gCalls.clear();
+  Frame();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"level.Update"}));
+}
+
+// A component that has not started is work for the next frame wherever it came from; one
+// that cannot start yet (inactive object, disabled) is not.
+TEST_F(SceneTest, ComponentsWaitingForTheirStartKeepTheLoopAwake) {
+  const struct {
+    const char* name;
+    bool activeObject;
+    bool enabled;
+    bool work;
+  } cases[] = {
+      {"active and enabled", true, true, true},
+      {"inactive object", false, true, false},
+      {"disabled component", true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame();
+    ASSERT_FALSE(world.SecondsUntilNextWork().has_value());
+    GameObject* parent = GameObject::Create("parent");
+    parent->SetActive(c.activeObject);
+    auto* r = GameObject::Create("child", parent)->AddComponent<Recorder>("r");
+    r->SetEnabled(c.enabled);
+    EXPECT_EQ(world.SecondsUntilNextWork().has_value(), c.work);
+    Frame();
+    EXPECT_FALSE(world.SecondsUntilNextWork().has_value()) << "started, or still unable to";
+    DestroyImmediate(parent);
+  }
+}
+
 TEST_F(SceneTest, SiblingOrderIsKeptAndChangeable) {
   GameObject* p = GameObject::Create("p");
   GameObject* a = GameObject::Create("a", p);

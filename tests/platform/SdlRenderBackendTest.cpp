@@ -1,7 +1,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/TempDir.h"
 #include "platform/Log.h"
 #include "platform/sdl/SdlOffscreen.h"
 
@@ -36,19 +36,13 @@ int Row(float screenY) { return kH - 1 - static_cast<int>(screenY); }
 class SdlRenderBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quarrow-render-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    assets_ = pattern;
-    fs::create_directories(assets_ / "Sprites");
+    fs::create_directories(assets_.path() / "Sprites");
     std::string error;
-    off_ = SdlOffscreen::Create(kW, kH, assets_.string(), error);
+    off_ = SdlOffscreen::Create(kW, kH, assets_.path().string(), error);
     ASSERT_NE(off_, nullptr) << error;
     off_->backend().Clear(Color{0, 0, 0, 1});
   }
-  void TearDown() override {
-    off_.reset();
-    fs::remove_all(assets_);
-  }
+  void TearDown() override { off_.reset(); }
 
   SdlRenderBackend& backend() { return off_->backend(); }
   unsigned Pixel(int x, int row) { return off_->PixelAt(x, row); }
@@ -81,11 +75,11 @@ class SdlRenderBackendTest : public ::testing::Test {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(s, nullptr);
     SDL_FillRect(s, nullptr, argb);
-    ASSERT_EQ(IMG_SavePNG(s, (assets_ / "Sprites" / (name + ".png")).c_str()), 0);
+    ASSERT_EQ(IMG_SavePNG(s, (assets_.path() / "Sprites" / (name + ".png")).c_str()), 0);
     SDL_FreeSurface(s);
   }
 
-  fs::path assets_;
+  test::TempDir assets_{"quarrow-render"};
   std::unique_ptr<SdlOffscreen> off_;
 };
 
@@ -166,6 +160,27 @@ TEST_F(SdlRenderBackendTest, DegenerateQuadsDrawNothing) {
   backend().FillQuad(flat.c, Color{1, 1, 1, 1}, 5);
   backend().DrawText(flat.c, "text", TextStyle{}, Color{1, 1, 1, 1});
   EXPECT_EQ(LitTotal(), 0);
+}
+
+TEST_F(SdlRenderBackendTest, QuadsFarBeyondAnyScreenAreNotDrawn) {
+  // A turned square of side about 1.4e6 over the surface, as an effect with an absurd size
+  // made: the software rasteriser crashed on it.
+  const float r = 1e6F;
+  const Quad huge{{{100, 50 - r}, {100 - r, 50}, {100, 50 + r}, {100 + r, 50}}};
+  const float nan = std::nanf("");
+  const Quad notANumber{{{nan, 0}, {0, 10}, {10, 10}, {10, 0}}};
+  for (const Quad& q : {huge, notANumber}) {
+    for (const float radius : {0.0F, 3e5F}) {
+      SCOPED_TRACE(radius);
+      backend().FillQuad(q.c, Color{1, 1, 1, 1}, radius);
+      backend().DrawText(q.c, "far", TextStyle{}, Color{1, 1, 1, 1});
+      backend().DrawSprite(q.c, "Far", Color{1, 1, 1, 1}, radius);
+    }
+  }
+  EXPECT_EQ(LitTotal(), 0);
+  // The limit is well beyond what a screen shows: a quad reaching past the edges is drawn.
+  backend().FillQuad(Box(-5000, -5000, 10000, 10000).c, Color{1, 1, 1, 1}, 0);
+  EXPECT_EQ(Pixel(100, Row(50)), kWhite);
 }
 
 TEST_F(SdlRenderBackendTest, TextDrawsInsideItsQuadInTheTextColour) {
@@ -269,7 +284,7 @@ TEST_F(SdlRenderBackendTest, MirroredQuadMirrorsTheSprite) {
   ASSERT_NE(s, nullptr);
   static_cast<Uint32*>(s->pixels)[0] = 0xFFFF0000;  // red on the left
   static_cast<Uint32*>(s->pixels)[1] = 0xFF00FF00;
-  ASSERT_EQ(IMG_SavePNG(s, (assets_ / "Sprites" / "Halves.png").c_str()), 0);
+  ASSERT_EQ(IMG_SavePNG(s, (assets_.path() / "Sprites" / "Halves.png").c_str()), 0);
   SDL_FreeSurface(s);
   const Quad upright = Box(0, 0, 100, 100);
   const Quad mirrored{{upright.c[3], upright.c[2], upright.c[1], upright.c[0]}};  // scale x by −1

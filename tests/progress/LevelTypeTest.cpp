@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/TempDir.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
@@ -27,21 +28,16 @@ class LevelTypeTest : public test::ProgressFixture {
  protected:
   void SetUp() override {
     ProgressFixture::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "quarrow-level-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    assets_ = pattern;
-    fs::create_directories(assets_ / "Themes");
-    std::ofstream(assets_ / "Themes" / "ThemesCollectionCorvane.json")
+    fs::create_directories(assets_.path() / "Themes");
+    std::ofstream(assets_.path() / "Themes" / "ThemesCollectionCorvane.json")
         << R"({"themes":[{"name":"Day","key":0,"price":{"type":"Coins","value":0},"label":{"labelType":"Text"},)"
            R"("labelColors":["#000000"],"spriteColors":["#000000"],"buttonColors":["#112233","#445566"],)"
            R"("emptyColor":"#778899","fieldColor":"#000000","text":"#000000","backgroundColor":"#ffffff"}]})";
     previousRoot_ = Resources::Root();
-    Resources::SetRoot(assets_.string());
+    Resources::SetRoot(assets_.path().string());
   }
   void TearDown() override {
     Resources::SetRoot(previousRoot_);
-    std::error_code ec;
-    fs::remove_all(assets_, ec);
     ProgressFixture::TearDown();
   }
 
@@ -78,7 +74,7 @@ class LevelTypeTest : public test::ProgressFixture {
   }
 
  private:
-  fs::path assets_;
+  test::TempDir assets_{"quarrow-level"};
   std::string previousRoot_;
 };
 

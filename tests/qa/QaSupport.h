@@ -28,6 +28,7 @@
 #include "app/Options.h"
 #include "app/Startup.h"
 #include "board/GameController_Quarrow.h"
+#include "common/TempDir.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -55,28 +56,7 @@ inline constexpr bool kSanitized = false;
 inline constexpr const char* kGameId = "Corvane";
 inline constexpr Vector2Int kSpawnCell{2, 7};
 
-// A fresh directory under the system's temporary folder, removed with its contents.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quarrow-qa-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot create a temporary directory");
-    }
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using test::TempDir;
 
 inline std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

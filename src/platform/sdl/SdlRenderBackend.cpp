@@ -25,6 +25,18 @@ constexpr int kMaxMaskRadius = 256;
 constexpr int kMaxFontPixels = 512;
 // Shorter quad sides are invisible; drawing them would divide by almost zero.
 constexpr float kMinSide = 0.01F;
+// Quads with a corner farther out (or not a number) are not drawn: the software rasteriser
+// overflows on them, and no screen is large enough to show one whole.
+constexpr float kMaxCoordinate = 32768;
+
+bool OutOfRasterRange(const quarrow::Vector2 corners[4]) {
+  for (int i = 0; i < 4; ++i) {
+    if (!(std::fabs(corners[i].x) <= kMaxCoordinate && std::fabs(corners[i].y) <= kMaxCoordinate)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 Uint8 ToByte(float channel) { return static_cast<Uint8>(std::lround(Mathf::Clamp01(channel) * 255.0F)); }
 
@@ -188,7 +200,7 @@ void SdlRenderBackend::FillRects(const SDL_Rect* rects, int count, Color color) 
 void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cornerRadius) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
-  if (w < kMinSide || h < kMinSide || color.a <= 0) {
+  if (w < kMinSide || h < kMinSide || color.a <= 0 || OutOfRasterRange(corners)) {
     return;
   }
   const auto flip = static_cast<float>(OutputHeight());
@@ -358,7 +370,7 @@ const SdlRenderBackend::SpriteEntry* SdlRenderBackend::RoundedSprite(const std::
 void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& sprite, Color tint, float cornerRadius) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
-  if (w < kMinSide || h < kMinSide || tint.a <= 0) {
+  if (w < kMinSide || h < kMinSide || tint.a <= 0 || OutOfRasterRange(corners)) {
     return;
   }
   SettleClear(false);
@@ -482,7 +494,8 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
 void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
-  if (text.empty() || w < kMinSide || h < kMinSide || color.a <= 0 || !(style.pixelSize >= 1) || !(style.scale > 0)) {
+  if (text.empty() || w < kMinSide || h < kMinSide || color.a <= 0 || !(style.pixelSize >= 1) || !(style.scale > 0) ||
+      OutOfRasterRange(corners)) {
     return;
   }
   SettleClear(false);
