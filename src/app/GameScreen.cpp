@@ -6,6 +6,7 @@
 
 #include "app/ScreenParts.h"
 #include "app/ThemePicker.h"
+#include "app/ThemedParts.h"
 #include "board/BaseGameController.h"
 #include "platform/GameObject.h"
 #include "platform/HouseAds.h"
@@ -141,13 +142,14 @@ class GameOverNotice : public Component {
 
 // ---------------------------------------------------------------- building blocks
 
-using screen::Body;
-using screen::InnerLabel;
-using screen::Label;
-using screen::Node;
-using screen::Pinned;
-using screen::Stretched;
-using screen::Tint;
+GameObject* Node(const char* name, GameObject* parent) { return GameObject::Create(name, parent); }
+
+using ScreenParts::Pinned;
+using ScreenParts::Stretched;
+using ThemedParts::Body;
+using ThemedParts::InnerLabel;
+using ThemedParts::Label;
+using ThemedParts::Tint;
 
 // A button of the menu's column: accent (primary) or quiet.
 Button* MenuButton(const char* name, GameObject* parent, float top, const std::string& caption, bool primary) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/ScreenParts.h"
+#include "app/ThemedParts.h"
 #include "economy/MonetizeButton.h"
 #include "platform/GameObject.h"
 #include "platform/HouseAds.h"
@@ -16,12 +17,13 @@ namespace quarrow {
 
 namespace {
 
-using screen::Body;
-using screen::InnerLabel;
-using screen::Kind;
-using screen::Label;
-using screen::Pinned;
-using screen::Stretched;
+using ScreenParts::Layer;
+using ScreenParts::Pinned;
+using ScreenParts::Stretched;
+using ThemedParts::Body;
+using ThemedParts::InnerLabel;
+using ThemedParts::Kind;
+using ThemedParts::Label;
 namespace N = ThemePickerNames;
 
 // Layout in logical units of the 540 × 960 reference.
@@ -139,11 +141,7 @@ void Build(GameObject* canvas, GameObject* topBar, GameObject* menu) {
     Body(dot, Kind::Button, 8, i)->raycastTarget = false;
   }
 
-  GameObject* layer = Stretched("ThemesLayer", canvas);
-  auto* layerCanvas = layer->AddComponent<Canvas>();
-  layerCanvas->overrideSorting = true;
-  layerCanvas->sortingOrder = kPickerSortingOrder;
-  layer->AddComponent<GraphicRaycaster>();
+  GameObject* layer = Layer("ThemesLayer", canvas, kPickerSortingOrder);
 
   GameObject* content = Stretched(N::ThemesPanel, layer);
   content->AddComponent<Pause>();

@@ -1,28 +1,12 @@
-#include "app/ScreenParts.h"
+#include "app/ThemedParts.h"
 
+#include "app/ScreenParts.h"
 #include "platform/GameObject.h"
 #include "platform/UI.h"
 
-namespace quarrow::screen {
+namespace quarrow::ThemedParts {
 
-GameObject* Node(const char* name, GameObject* parent) { return GameObject::Create(name, parent); }
-
-GameObject* Pinned(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 offset) {
-  GameObject* obj = Node(name, parent);
-  RectTransform& t = obj->transform();
-  t.anchorMin = anchor;
-  t.anchorMax = anchor;
-  t.pivot = anchor;
-  t.sizeDelta = size;
-  t.anchoredPosition = offset;
-  return obj;
-}
-
-GameObject* Stretched(const char* name, GameObject* parent) {
-  GameObject* obj = Node(name, parent);
-  obj->transform().StretchToParent();
-  return obj;
-}
+using ScreenParts::Stretched;
 
 SetThemeColor* Tint(GameObject* obj, Kind kind, int index, std::optional<float> ownAlpha) {
   auto* tint = obj->AddComponent<SetThemeColor>();
@@ -61,4 +45,4 @@ Text* InnerLabel(GameObject* parent, const std::string& text, float size, bool b
   return Label(obj, text, size, bold);
 }
 
-}  // namespace quarrow::screen
+}  // namespace quarrow::ThemedParts
