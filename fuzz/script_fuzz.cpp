@@ -70,10 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           Fail("a drag step count beyond the limit", text);
         }
         break;
+      case ScriptOp::TapCell:
+        if (step.cell.x < 0 || step.cell.y < 0 || step.cell.x > kMaxScriptCell || step.cell.y > kMaxScriptCell) {
+          Fail("a cell beyond the limit", text);
+        }
+        break;
       case ScriptOp::Click:
       case ScriptOp::Screenshot:
+      case ScriptOp::Inspect:
         if (step.argument.empty()) {
-          Fail("a click or screenshot without its argument", text);
+          Fail("a click, screenshot or inspect without its argument", text);
         }
         break;
       case ScriptOp::Key:

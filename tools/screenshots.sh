@@ -8,11 +8,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p docs
 
-# Every script first lets the start-up's save loading (a few seconds) end.
 # A short game: a few drops in different columns, so the board shows some bricks.
 cat > "$work/play.txt" <<'SCRIPT'
 frames 5
-wait 5
 key down
 wait 1.2
 key left
@@ -34,7 +32,7 @@ wait 1.5
 SCRIPT
 
 # The game in its first theme, then the theme picker with each theme tried on in turn.
-"$game" --headless --seed 7 --data-dir "$work/game" --script "$work/play.txt" --screenshot docs/screen.png
+"$game" --headless --offline --seed 7 --data-dir "$work/game" --script "$work/play.txt" --screenshot docs/screen.png
 themes=(Midnight Daylight Beacon Pips)
 {
   cat "$work/play.txt"
@@ -43,7 +41,7 @@ themes=(Midnight Daylight Beacon Pips)
     printf 'click ThemeTile%s\nframes 10\nscreenshot %s\n' "$theme" "$work/$theme.png"
   done
 } > "$work/picker.txt"
-"$game" --headless --seed 7 --data-dir "$work/picker" --script "$work/picker.txt"
+"$game" --headless --offline --seed 7 --data-dir "$work/picker" --script "$work/picker.txt"
 shots=()
 for theme in "${themes[@]}"; do
   shots+=("$work/$theme.png")
@@ -51,8 +49,8 @@ done
 python3 tools/png_sheet.py docs/themes.png --shrink 2 "${shots[@]}"
 
 # The menu over a new game.
-printf 'frames 5\nwait 5\nclick MenuToggle\nframes 30\n' > "$work/menu.txt"
-"$game" --headless --seed 7 --data-dir "$work/menu" --script "$work/menu.txt" --screenshot docs/menu.png
+printf 'frames 5\nclick MenuToggle\nframes 30\n' > "$work/menu.txt"
+"$game" --headless --offline --seed 7 --data-dir "$work/menu" --script "$work/menu.txt" --screenshot docs/menu.png
 
 # The middle of a cascade: a column 2, 4 with a 2 dropped on top merges twice.
 dir="$work/cascade"
@@ -61,9 +59,16 @@ board='[0,0,0,0,0,0,0,0, 4,8,0,0,0,0,0,0, 4,2,0,0,0,0,0,0, 8,16,0,0,0,0,0,0, 16,
 "$game" --data-dir "$dir" store set Corvane "{\"field\":${board// /},\"currentBrickCoordsCoords\":{\"x\":2,\"y\":7},\"currentBrick\":2,\"nextBrick\":4,\"startIndex\":1,\"endIndex\":3}"
 cat > "$work/cascade.txt" <<'SCRIPT'
 frames 5
-wait 5
 key down
 wait 0.75
 SCRIPT
-"$game" --headless --seed 3 --data-dir "$dir" --script "$work/cascade.txt" --screenshot docs/cascade.png
-echo "wrote docs/screen.png docs/themes.png docs/menu.png docs/cascade.png"
+"$game" --headless --offline --seed 3 --data-dir "$dir" --script "$work/cascade.txt" --screenshot docs/cascade.png
+# Two devices on one cloud folder: a plays, then b starts, loads a's save and shows it.
+cloud="$work/cloud"
+{ printf 'wait 4\n'; cat "$work/play.txt"; } > "$work/device-a.txt"
+"$game" --headless --seed 7 --data-dir "$work/device-a" --cloud-dir "$cloud" --script "$work/device-a.txt"
+printf 'frames 30\nscreenshot %s\nwait 4\n' "$work/cloud-loading.png" > "$work/device-b.txt"
+"$game" --headless --seed 9 --data-dir "$work/device-b" --cloud-dir "$cloud" --script "$work/device-b.txt" \
+  --screenshot "$work/cloud-loaded.png"
+python3 tools/png_sheet.py docs/cloud.png --shrink 2 "$work/cloud-loading.png" "$work/cloud-loaded.png"
+echo "wrote docs/screen.png docs/themes.png docs/menu.png docs/cascade.png docs/cloud.png"

@@ -244,7 +244,7 @@ void AdsController::HandleUserEarnedReward(RewardedAd* sender, const Reward& rew
   } else if (button->isGetCoinsClicked) {
     button->isGetCoinsClicked = false;
     UserProgress& progress = UserProgress::Current();
-    progress.SetCoins(progress.Coins() + button->AdCoinsReward);
+    progress.SetCoins(Mathf::SaturatingAdd(progress.Coins(), button->AdCoinsReward));
     if (MonetizeButton* still = GetActiveMonetizeButton()) {
       still->UpdateButtons();
     } else {

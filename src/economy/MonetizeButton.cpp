@@ -145,7 +145,7 @@ void MonetizeButton::OnVideoAdsDidFinish(const std::string& placementId, ShowRes
   } else if (isGetCoinsClicked) {
     isGetCoinsClicked = false;
     RewardedVideoRequest::Clear();
-    progress.SetCoins(progress.Coins() + AdCoinsReward);
+    progress.SetCoins(Mathf::SaturatingAdd(progress.Coins(), AdCoinsReward));
   } else {
     return;
   }

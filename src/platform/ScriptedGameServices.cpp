@@ -68,7 +68,7 @@ void ScriptedGameServices::CommitUpdate(const SavedGameHandle& file, const Saved
     status = SavedGameRequestStatus::InternalError;
   } else {
     saved[file.name] = std::string(bytes.begin(), bytes.end());
-    ++commits;
+    committed.push_back(file.name);
   }
   Queue("commit " + file.name, [done = std::move(done), status, file] {
     if (done) {

@@ -26,7 +26,7 @@ class ScriptedGameServices final : public GameServices {
 
   // --- the cloud
   std::map<std::string, std::string> saved;  // name -> bytes as text
-  int commits = 0;
+  std::vector<std::string> committed;        // the name of each commit that landed
   int opens = 0;
   std::vector<SignInInteractivity> signIns;
 

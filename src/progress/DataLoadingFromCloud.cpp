@@ -1,5 +1,6 @@
 #include "progress/DataLoadingFromCloud.h"
 
+#include "board/InputController.h"
 #include "platform/World.h"
 #include "services/GameServicesController.h"
 
@@ -26,6 +27,11 @@ void DataLoadingFromCloud::OnDestroy() {
 void DataLoadingFromCloud::ShowDataLoading() {
   if (GameObject* overlay = loadingData.Get()) {
     overlay->SetActive(true);
+  }
+  // The overlay takes the pointer; the keys must not drop a brick either, or the board's
+  // next save would write the game on screen over the one being loaded.
+  for (StandaloneInputController* keys : FindObjectsOfType<StandaloneInputController>()) {
+    keys->SetEnabled(false);
   }
   Invoke("HideDataLoading", kLongestWait, [this] { HideDataLoading(); });
 }

@@ -23,6 +23,7 @@ using Record = GameServicesController::Record;
 
 GameServicesController* gInstance = nullptr;
 
+constexpr const char* kBeforeCloudSuffix = ".before-cloud";
 constexpr const char* kWrittenMarks = "  /#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/ ";
 
 // The local key of a record, which is also the name of its cloud saved game.
@@ -40,33 +41,20 @@ std::string KeyOf(Record record) {
   return {};
 }
 
-const char* FlagOf(Record record) {
-  switch (record) {
-    case Record::GameState:
-      return kIsFirstTimeGS;
-    case Record::UserProgress:
-      return kIsFirstTimeUP;
-    case Record::LevelType:
-      return kIsFirstTimeLT;
-    case Record::SFX:
-      return kIsFirstTimeSFX;
-  }
-  return "";
-}
+// Per record, in the order of Record: the name in log lines and the first-time flag.
+struct RecordNames {
+  const char* name;
+  const char* flag;
+};
+constexpr RecordNames kRecords[] = {
+    {"GameState", kIsFirstTimeGS},
+    {"UserProgress", kIsFirstTimeUP},
+    {"LevelType", kIsFirstTimeLT},
+    {"SFX", kIsFirstTimeSFX},
+};
 
-const char* NameOf(Record record) {
-  switch (record) {
-    case Record::GameState:
-      return "GameState";
-    case Record::UserProgress:
-      return "UserProgress";
-    case Record::LevelType:
-      return "LevelType";
-    case Record::SFX:
-      return "SFX";
-  }
-  return "";
-}
+const char* FlagOf(Record record) { return kRecords[static_cast<int>(record)].flag; }
+const char* NameOf(Record record) { return kRecords[static_cast<int>(record)].name; }
 
 // The stored value of a record, with the default of the key table.
 std::string LocalText(Record record) {
@@ -224,9 +212,9 @@ void GameServicesController::Awake() {
   if (gInstance == nullptr) {
     gInstance = this;
   }
-  for (const char* flag : {kIsFirstTimeGS, kIsFirstTimeUP, kIsFirstTimeLT, kIsFirstTimeSFX}) {
-    if (!PlayerPrefs::HasKey(flag)) {
-      PlayerPrefs::SetInt(flag, 1);
+  for (const RecordNames& r : kRecords) {
+    if (!PlayerPrefs::HasKey(r.flag)) {
+      PlayerPrefs::SetInt(r.flag, 1);
     }
   }
 }
@@ -432,6 +420,13 @@ void GameServicesController::StringTo(Record record, const std::string& cloud, c
                           "it is not applied; the local copy is kept and written to the cloud");
     KeepLocal(record, local);
     return;
+  }
+  if ((record == Record::GameState || record == Record::UserProgress) && cloud != local) {
+    // The cloud copy wins, but what was played on this device stays at hand.
+    const std::string backup = KeyOf(record) + kBeforeCloudSuffix;
+    PlayerPrefs::SetString(backup, local);
+    Debug::Log("The cloud copy of \"" + KeyOf(record) + "\" replaces the local one; the local one is kept under \"" +
+               backup + "\"");
   }
   SetHolder(record, cloud);
   switch (record) {

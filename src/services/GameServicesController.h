@@ -6,6 +6,9 @@
 // (0). Everything stays playable offline: without services, or signed out, each record is
 // taken from the local store.
 //
+// When a cloud copy replaces a different local game state or progress, the local text is
+// kept under "<key>.before-cloud".
+//
 // Cloud texts are untrusted: a copy that is not ASCII, or that the record's own reader
 // refuses, is kept aside under "<key>.damaged" and not applied; the local copy is then
 // used and written to the cloud.

@@ -30,6 +30,7 @@ CommandLineEnvironment TestEnvironment() {
 Options DefaultOptions() {
   Options o;
   o.dataDir = "/xdg/quarrow";
+  o.cloudDir = "/xdg/quarrow/cloud";
   o.assetsDir = "/src/assets";
   return o;
 }
@@ -46,6 +47,8 @@ void ExpectSameOptions(const Options& got, const Options& want) {
   EXPECT_EQ(got.assetsDir, want.assetsDir);
   EXPECT_EQ(got.storeArgs, want.storeArgs);
   EXPECT_EQ(got.ads, want.ads);
+  EXPECT_EQ(got.cloudDir, want.cloudDir);
+  EXPECT_EQ(got.offline, want.offline);
 }
 
 std::string Join(const Args& args) {
@@ -64,8 +67,30 @@ TEST(CommandLineTest, GoodArgumentsFillTheOptions) {
   };
   const Case cases[] = {
       {{}, Command::Play, [](Options&) {}},
-      {{"--data-dir", "/tmp/q"}, Command::Play, [](Options& o) { o.dataDir = "/tmp/q"; }},
-      {{"--data-dir=rel/dir"}, Command::Play, [](Options& o) { o.dataDir = "rel/dir"; }},
+      {{"--data-dir", "/tmp/q"},
+       Command::Play,
+       [](Options& o) {
+         o.dataDir = "/tmp/q";
+         o.cloudDir = "/tmp/q/cloud";
+       }},
+      {{"--data-dir=rel/dir"},
+       Command::Play,
+       [](Options& o) {
+         o.dataDir = "rel/dir";
+         o.cloudDir = "rel/dir/cloud";
+       }},
+      {{"--cloud-dir", "/shared/quarrow", "--data-dir", "/a"},
+       Command::Play,
+       [](Options& o) {
+         o.dataDir = "/a";
+         o.cloudDir = "/shared/quarrow";
+       }},
+      {{"--offline", "--headless"},
+       Command::Play,
+       [](Options& o) {
+         o.offline = true;
+         o.headless = true;
+       }},
       {{"--seed", "0"}, Command::Play, [](Options& o) { o.seed = 0; }},
       {{"--seed=18446744073709551615"}, Command::Play, [](Options& o) { o.seed = UINT64_MAX; }},
       {{"--size", "720x1280"},
@@ -97,6 +122,7 @@ TEST(CommandLineTest, GoodArgumentsFillTheOptions) {
          o.width = 1;
          o.height = 1;
          o.dataDir = "d";
+         o.cloudDir = "d/cloud";
        }},
       {{"--ads", "none"}, Command::Play, [](Options& o) { o.ads = AdsMode::None; }},
       {{"--ads=fail", "--headless"},
@@ -114,6 +140,7 @@ TEST(CommandLineTest, GoodArgumentsFillTheOptions) {
        Command::Store,
        [](Options& o) {
          o.dataDir = "/d";
+         o.cloudDir = "/d/cloud";
          o.storeArgs = {"get", "PPK_USER_PROGRESS_SAVE_KEY"};
        }},
       // After the verb everything is data, even text that looks like an option.
@@ -175,6 +202,11 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLine) {
       {{"--frames", "10"}, "--frames needs --headless"},
       {{"--screenshot", "a.png"}, "--screenshot needs --headless"},
       {{"--headless=yes"}, "--headless takes no value"},
+      {{"--offline=1"}, "--offline takes no value"},
+      {{"--cloud-dir"}, "missing value for --cloud-dir"},
+      {{"--cloud-dir="}, "invalid value for --cloud-dir"},
+      {{"--cloud-dir", "/c", "store", "dump"}, "--cloud-dir cannot be used with store"},
+      {{"--offline", "store", "dump"}, "--offline cannot be used with store"},
       {{"--help", "--bogus"}, "unknown option: --bogus"},
       {{"store"}, "store needs a verb"},
       {{"store", "list"}, "unknown store verb: list"},

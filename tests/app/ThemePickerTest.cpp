@@ -26,14 +26,15 @@ class ThemePickerTest : public ::testing::Test {
     options_.dataDir = (dir_ / "data").string();
     options_.assetsDir = QUARROW_SOURCE_ASSETS_DIR;
     options_.headless = true;
+    options_.offline = true;  // no sign-in and no save loading at start
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Plays the script (one start of the game, once its save has loaded) and returns the
-  // stored theme of the game; coins and purchases land in progress.
+  // Plays the script (one start of the game) and returns the stored theme of the game;
+  // coins and purchases land in progress.
   std::string Play(const std::string& script) {
     const fs::path path = dir_ / "script.txt";
-    std::ofstream(path) << "frames 2\nwait 5\n" << script << "dump\n";
+    std::ofstream(path) << "frames 2\n" << script << "dump\n";
     options_.scriptPath = path.string();
     std::ostringstream out;
     std::ostringstream err;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "EconomyFixture.h"
 #include "economy/PriceLabel.h"
 
@@ -97,6 +99,17 @@ TEST_F(MonetizeButtonTest, GetCoinsVideosAddTheRewardUntilBuyingIsPossible) {
   button->buy->Press();
   EXPECT_EQ(Coins(), 15);
   EXPECT_EQ(completed, 1);
+}
+
+TEST_F(MonetizeButtonTest, AVideoRewardStopsAtTheLargestBalance) {
+  constexpr std::int32_t kMaxCoins = std::numeric_limits<std::int32_t>::max();
+  SetCoins(kMaxCoins - 10);
+  ads.video.SetReady(kRewarded, true);
+  button->SetPrice("Item", {PriceType::Coins, kMaxCoins});
+  ASSERT_EQ(Shown(*button), "coins");
+  button->getCoins->Press();
+  PlayVideo(ShowResult::Finished);
+  EXPECT_EQ(Coins(), kMaxCoins);
 }
 
 TEST_F(MonetizeButtonTest, AVideoPriceCountsDownToCompletion) {

@@ -43,6 +43,7 @@ struct Tally {
   int resumed = 0;           // a game in progress stood exactly where it was stored
   int newAfterGameOver = 0;  // a finished game gave way to a new one, top scores kept
   int progressed = 0;        // the killed session had stored steps beyond where it began
+  int cloudSaves = 0;        // saved games found in the cloud folders after the kills
 };
 
 // The stored game-state text of a data directory, empty when there is none.
@@ -143,6 +144,38 @@ std::optional<std::string> CheckStoreAfterKill(const fs::path& dataDir, Tally& t
   return gameText;
 }
 
+// Every saved game in the data directory's cloud folder reads whole, as the game reads it;
+// a killed write may leave only its hidden temporary file behind.
+void CheckCloudAfterKill(const fs::path& dataDir, Tally& tally) {
+  const fs::path saves = dataDir / "cloud" / "saves";
+  std::error_code ec;
+  if (!fs::is_directory(saves, ec)) {
+    return;
+  }
+  for (const auto& entry : fs::directory_iterator(saves, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".")) {
+      continue;
+    }
+    SCOPED_TRACE("cloud " + name);
+    ++tally.cloudSaves;
+    const std::string text = ReadFile(entry.path());
+    std::string error;
+    if (name == kUserProgressKey) {
+      UserProgress progress;
+      EXPECT_TRUE(progress.FromJson(text, error)) << error << "\n" << text;
+    } else if (name == kGameId) {
+      EXPECT_NE(ParseGameState(text, error), nullptr) << error << "\n" << text;
+    } else if (name == "LEVEL_TYPE_SAVE_KEY") {
+      EXPECT_TRUE(text == "SIMPLE" || text == "INFINITE") << text;
+    } else if (name == "PPK_SFX_SAVE_KEY") {
+      EXPECT_TRUE(text == "0" || text == "1") << text;
+    } else {
+      ADD_FAILURE() << "a saved game the game does not write";
+    }
+  }
+}
+
 // Starts the game in this process on the killed session's data and compares the record its
 // live board saves with the stored one.
 void CheckRestart(const fs::path& dataDir, const std::optional<std::string>& stored, std::uint64_t seed, Tally& tally) {
@@ -221,6 +254,7 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
     ++tally.runs;
 
     const std::optional<std::string> stored = CheckStoreAfterKill(dataDir, tally);
+    CheckCloudAfterKill(dataDir, tally);
     if (stored && *stored != began) {
       ++tally.progressed;
     }
@@ -233,7 +267,8 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
   std::cout << "runs " << tally.runs << ", killed mid-session " << tally.killedMidSession << ", resumed exactly "
             << tally.resumed << ", new game after a stored game over " << tally.newAfterGameOver
             << ", killed before the first record " << tally.noRecord << " (before the store existed " << tally.noStore
-            << "), sessions whose play was stored " << tally.progressed << "\n";
+            << "), sessions whose play was stored " << tally.progressed << ", cloud saved games checked "
+            << tally.cloudSaves << "\n";
   RecordProperty("runs", tally.runs);
   RecordProperty("resumed", tally.resumed);
   // A harness that never caught the game at work proves nothing.

@@ -120,6 +120,13 @@ const DamagedRecordCase kDamagedRecords[] = {
     {"GameStateJsonArray", Record::GameState, "[2,4,8]"},
     {"GameStateEmptyText", Record::GameState, ""},
     {"GameStateIntegerEntry", Record::GameState, nullptr},
+    // Read without fault, but no play leaves such a game behind.
+    {"GameStateCellHoldingThree", Record::GameState,
+     R"({"score":9,"topScoreInfinite":40,"field":[3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,)"
+     R"(0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"currentBrickCoordsCoords":{"x":2,"y":7},"currentBrick":2})"},
+    {"GameStateSpawnCellTaken", Record::GameState,
+     R"({"score":9,"topScoreInfinite":40,"field":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2,4,2,4,)"
+     R"(2,4,2,4,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"currentBrickCoordsCoords":{"x":2,"y":7},"currentBrick":8})"},
     {"ProgressTruncated", Record::Progress, R"({"currentGameId":"Corvane","coins":25)"},
     {"ProgressCoinsAreText", Record::Progress, R"({"currentGameId":"Corvane","coins":"250"})"},
     {"ProgressCoinsBeyondInt32", Record::Progress, R"({"currentGameId":"Corvane","coins":4294967296})"},

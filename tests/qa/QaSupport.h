@@ -32,6 +32,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "progress/StorageKeys.h"
 #include "progress/UserProgress.h"
 #include "themes/ThemeController.h"
 
@@ -185,16 +186,17 @@ inline std::map<std::string, StoreValue> ReadStore(const fs::path& dataDir, std:
 
 // The game as quarrow starts it (file-backed store, assets, game scene) in this process,
 // with information lines kept out of the test output. Ending it forgets the process-wide
-// records, as the end of a process would.
+// records, as the end of a process would. Offline unless given a cloud folder.
 class InProcessGame {
  public:
-  explicit InProcessGame(const fs::path& dataDir, std::uint64_t seed = 1) {
+  explicit InProcessGame(const fs::path& dataDir, std::uint64_t seed = 1, const fs::path& cloudDir = {}) {
     Debug::SetEchoLevel(LogLevel::Warning);
     options_.dataDir = dataDir.string();
     options_.assetsDir = QUARROW_SOURCE_ASSETS_DIR;
     options_.headless = true;
     options_.seed = seed;
-    options_.offline = true;  // the local store alone; the cloud saves have tests of their own
+    options_.offline = cloudDir.empty();
+    options_.cloudDir = cloudDir.string();
     std::ostringstream err;
     session_ = StartGame(options_, 540, 960, err);
     error_ = err.str();
@@ -206,6 +208,7 @@ class InProcessGame {
     session_.reset();
     ThemeController::ResetInstance();
     UserProgress::ResetCurrent();
+    StorageKeys::ResetForTests();
     Debug::SetEchoLevel(LogLevel::Info);
   }
   InProcessGame(const InProcessGame&) = delete;
