@@ -193,7 +193,7 @@ void Build(GameObject* canvas, GameObject* topBar, GameObject* menu) {
       entryButton->onClick.Add([themes, menuContent] {
         // The menu's pause ends before the picker's begins, so play stays frozen.
         if (GameObject* m = menuContent.Get()) {
-          if (Panel* menuPanel = m->GetComponentInParent<Panel>()) {
+          if (auto* menuPanel = m->GetComponentInParent<Panel>()) {
             if (Toggle* menuToggle = menuPanel->showToggle.Get()) {
               menuToggle->SetIsOn(false);
             }

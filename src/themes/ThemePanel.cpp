@@ -26,12 +26,7 @@ bool ThemePanel::IsAvailable(const ThemePreset& theme) {
   return theme.price.value == 0 || ThemeController::Instance().IsThemePurchased(theme);
 }
 
-void ThemePanel::Start() {
-  CreateTiles();
-  if (MonetizeButton* pay = monetizeButton.Get()) {
-    pay->PurchaseComplete.Add(Bind(this, &ThemePanel::OnPurchaseComplete));
-  }
-}
+void ThemePanel::Start() { CreateTiles(); }
 
 void ThemePanel::CreateTiles() {
   if (tilesCreated_) {
@@ -47,6 +42,10 @@ void ThemePanel::CreateTiles() {
     tile->Click.Add(Bind(this, &ThemePanel::OnThemeClick));
     obj->SetActive(false);
     previews.emplace_back(tile);
+  }
+  // Once for the panel's life: however often it opens, a payment is granted once.
+  if (MonetizeButton* pay = monetizeButton.Get()) {
+    pay->PurchaseComplete.Add(Bind(this, &ThemePanel::OnPurchaseComplete));
   }
 }
 

@@ -44,6 +44,8 @@ class ThemePanel : public Panel {
   void Start() override;
 
  private:
+  // Makes the tiles and subscribes to the monetize button, once (on starting, or on a
+  // Show that comes first).
   void CreateTiles();
   // lastAvailableTheme when it belongs to the loaded collection; else the collection's
   // first free theme, else its first bought one, else its first.

@@ -446,7 +446,7 @@ TEST_F(ThemePanelTest, AThemeKeptBeforeTheBoardClaimsItsRecordKeepsTheBoard) {
   EXPECT_EQ(stored.StartIndex(), 2);
   EXPECT_EQ(stored.EndIndex(), 5);
   // The board then claims its record from the store, theme included.
-  GameStateQuarrow* claimed = UserProgress::Current().GetGameState<GameStateQuarrow>(kGameId);
+  auto* claimed = UserProgress::Current().GetGameState<GameStateQuarrow>(kGameId);
   ASSERT_NE(claimed, nullptr);
   EXPECT_EQ(claimed->NextBrick(), 32);
   EXPECT_EQ(claimed->ThemeId(), "Beacon");
