@@ -28,6 +28,7 @@ FIGURES = {
     "BM_StartupToFirstFrameResumed": ("Start-up to first frame, headless, resumed game", "real", "ms", 150),
     "BM_HeadlessSessionPeakRss": ("Peak RSS, scripted headless session (40 bricks)", "peak_rss_MB", "MB", 60),
     "BM_LandingCascade": ("Busiest landing-cascade frame, update only", "busiest_frame_us", "us", 1000),
+    "BM_CloudPushOfAGameRecord": ("Cloud push of a full-board record (atomic write, 2 fsyncs)", "real", "ms", None),
 }
 IDLE_FIGURE = "Idle CPU, window under Xvfb, nothing moving"
 IDLE_TARGET = 1.0

@@ -18,6 +18,7 @@
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
 #include "shell/Counters.h"
+#include "shell/SaveFailedNotice.h"
 #include "shell/ScreenUtilities.h"
 #include "shell/Sound.h"
 #include "themes/ThemedViews.h"
@@ -45,6 +46,8 @@ constexpr int kGameOverSortingOrder = 50;
 // below the menu, whose scrim closes it.
 constexpr int kTopBarSortingOrder = 60;
 constexpr int kMenuSortingOrder = 100;
+// Above everything: the player must see it with the menu open too. It takes no input.
+constexpr int kSaveNoticeSortingOrder = 110;
 
 constexpr float kCaptionAlpha = 0.62F;
 constexpr Color kCoinGold = Color::Hex(0xF5C542);
@@ -368,6 +371,33 @@ void BuildGameOverNotice(GameObject* canvas) {
   notice->content = content;
 }
 
+// A strip near the bottom of the safe area; its colours stay the same under every theme.
+void BuildSaveFailedNotice(GameObject* safeArea) {
+  GameObject* layer = Stretched("SaveNoticeLayer", safeArea);
+  auto* layerCanvas = layer->AddComponent<Canvas>();
+  layerCanvas->overrideSorting = true;
+  layerCanvas->sortingOrder = kSaveNoticeSortingOrder;
+  auto* notice = layer->AddComponent<SaveFailedNotice>();
+
+  // Over the controls hint, which matters less while saving fails; clear of the board.
+  GameObject* content = Pinned(N::SaveFailedNotice, layer, {0.5F, 0}, {500, 38}, {0, 8});
+  auto* strip = content->AddComponent<Image>();
+  strip->color = Color::Hex(0xB3261E).WithAlpha(0.92F);
+  strip->cornerRadius = 14;
+  strip->raycastTarget = false;
+  GameObject* labelObject = Stretched("Label", content);
+  labelObject->transform().sizeDelta = {-24, 0};
+  auto* label = labelObject->AddComponent<Text>();
+  label->fontSize = 18;
+  label->bold = true;
+  label->color = Color::Hex(0xFFFFFF);
+  label->raycastTarget = false;
+  label->shrinkToFit = true;
+  content->SetActive(false);
+  notice->content = content;
+  notice->label = label;
+}
+
 }  // namespace
 
 std::string LoadAboutUrl() {
@@ -420,6 +450,7 @@ GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePre
   BuildHint(screen.playFrame);
   BuildGameOverNotice(canvas);
   screen.menu = BuildMenu(canvas, screen.playFrame->FindChild(N::MenuToggle), aboutUrl);
+  BuildSaveFailedNotice(screen.safeArea);
   BuildThemePicker(canvas, screen.playFrame->FindChild("TopBar"), screen.menu);
   return screen;
 }

@@ -357,7 +357,7 @@ std::string InspectLine(const std::string& name, Vector2 screenSize) {
   GameObject* obj = FindByName(name, true);
   std::string line = "{\"inspect\": " + JsonString(name) + ", \"found\": " + (obj != nullptr ? "true" : "false");
   if (obj == nullptr) {
-    return line + ", \"active\": false, \"text\": null, \"clickable\": false, \"rect\": [0, 0, 0, 0]}";
+    return line + R"(, "active": false, "text": null, "clickable": false, "rect": [0, 0, 0, 0]})";
   }
   const Text* text = obj->GetComponentInChildren<Text>(true);
   Vector3 corners[4];

@@ -149,7 +149,9 @@ bool AdsController::IsInterstitialReady() {
   return false;
 }
 
-void AdsController::ShowInterstitial(float delay) {
+void AdsController::ShowInterstitial(float delay) { CRShowInterstitial(delay); }
+
+void AdsController::CRShowInterstitial(float delay) {
   const auto show = [this] {
     if (interstitialAd && interstitialAd->IsLoaded()) {
       interstitialAd->Show();
@@ -163,8 +165,6 @@ void AdsController::ShowInterstitial(float delay) {
     StartDelay(delay, show);
   }
 }
-
-void AdsController::CRShowInterstitial(float delay) { ShowInterstitial(delay); }
 
 void AdsController::HandleInterstitialClosed() { RequestInterstitial(); }
 
@@ -258,7 +258,6 @@ void AdsController::HandleUserEarnedReward(RewardedAd* sender, const Reward& rew
     Debug::LogWarning("Exception at watchadbuttonclicked");
   } else if (button->isWatchAdsClicked) {
     button->isWatchAdsClicked = false;
-    const Ref<MonetizeButton> paid(button);
     button->SetPurchaseProgress(button->PurchaseProgress() + 1);
     if (button->PurchaseProgress() >= button->Price().value) {
       button->PurchaseComplete.Invoke();

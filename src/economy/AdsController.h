@@ -5,14 +5,18 @@
 // monetize button and to a pending revive.
 //
 // Hooks for the owners of rewarded videos (they register; the controller only reads):
-//  - A panel that holds a monetize button sets themeContent/themeMonetizeButton (theme
-//    picker) or boostersContent/boostersMonetizeButton (booster panel), e.g. through
-//    SetThemePanel/SetBoostersPanel, once when it is built. Its button is the rewarded-ad
-//    recipient exactly while its content object is active in the hierarchy; the theme
-//    panel wins when both are open.
-//  - The last-chance dialog derives from RevivePending and registers with SetGameOverAds;
-//    it sets isWatching when it asks for a revive video, and the controller clears it and
-//    raises LastChanceComplete when the main network pays.
+//  - A panel that holds a monetize button registers it once, from its Start (the
+//    controller exists from the end of the scene's build):
+//      AdsController::Instance()->SetBoostersPanel(content, button);  // booster panel
+//      AdsController::Instance()->SetThemePanel(content, button);     // theme picker
+//    Its button is the main network's reward recipient exactly while content is active in
+//    the hierarchy; the theme panel wins when both are open.
+//  - The last-chance dialog derives from RevivePending and registers with SetGameOverAds.
+//    It sets isWatching when it asks for a revive video, and claims RewardedVideoRequest
+//    before asking the video-ads SDK to show one; when the main network pays, the
+//    controller clears isWatching and raises LastChanceComplete.
+// A main-network video pays one reward: the open panel's get-coins request, else its
+// watch-ads request, else the pending revive.
 #include <memory>
 #include <string>
 #include <vector>

@@ -116,6 +116,11 @@ struct HouseAds::State : std::enable_shared_from_this<HouseAds::State> {
       return;  // never answers
     }
     loads.push_back({Time::frameCount(), kLoadFrames, std::move(what), std::move(done)});
+    // Frames must keep coming until it completes, also when it was asked for after this
+    // frame's updates (a timed routine, a click).
+    if (World::Exists()) {
+      World::Current().KeepAwake();
+    }
   }
 
   [[nodiscard]] bool Busy() const { return !loads.empty() || show.has_value(); }

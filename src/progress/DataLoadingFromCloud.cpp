@@ -3,6 +3,7 @@
 #include "board/InputController.h"
 #include "platform/World.h"
 #include "services/GameServicesController.h"
+#include "shell/ScreenUtilities.h"
 
 namespace quarrow {
 
@@ -29,9 +30,13 @@ void DataLoadingFromCloud::ShowDataLoading() {
     overlay->SetActive(true);
   }
   // The overlay takes the pointer; the keys must not drop a brick either, or the board's
-  // next save would write the game on screen over the one being loaded.
+  // next save would write the game on screen over the one being loaded; nor open the menu
+  // beneath it, whose pause would hold the reload.
   for (StandaloneInputController* keys : FindObjectsOfType<StandaloneInputController>()) {
     keys->SetEnabled(false);
+  }
+  for (QuitToggle* menuKey : FindObjectsOfType<QuitToggle>()) {
+    menuKey->SetEnabled(false);
   }
   Invoke("HideDataLoading", kLongestWait, [this] { HideDataLoading(); });
 }

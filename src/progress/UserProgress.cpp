@@ -105,7 +105,7 @@ bool UserProgress::StoreThemeInStoredText(const std::string& id, const std::stri
     return false;  // damaged and already kept aside when it was read
   }
   (*stored)["themeId"] = themeId;
-  PlayerPrefs::SetString(id, ToCompactText(*stored));
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(id, ToCompactText(*stored)));
   return true;
 }
 
@@ -157,14 +157,14 @@ GameState* UserProgress::SetGameState(const std::string& id, std::unique_ptr<Gam
 
 void UserProgress::SaveGameState(const std::string& id) {
   if (auto it = gameStates.find(id); it != gameStates.end() && it->second) {
-    PlayerPrefs::SetString(id, it->second->ToJson());
+    (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(id, it->second->ToJson()));
   }
   if (SavedGameManager* manager = SavedGameManager::Instance()) {
     manager->SaveGameState();
   }
 }
 
-void UserProgress::Save() { PlayerPrefs::SetString(kUserProgressKey, ToJson()); }
+void UserProgress::Save() { (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kUserProgressKey, ToJson())); }
 
 void UserProgress::SetUserProgressFormCloud(const std::string& text) {
   UserProgress parsed;
@@ -173,7 +173,7 @@ void UserProgress::SetUserProgressFormCloud(const std::string& text) {
     (void)KeepDamagedText(kUserProgressKey, text, error, "the cloud progress is not applied");
     return;
   }
-  PlayerPrefs::SetString(kUserProgressKey, text);
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kUserProgressKey, text));
   SetCurrentGameId(parsed.currentGameId);
   SetCoins(parsed.coins);
   purchasedItems = std::move(parsed.purchasedItems);

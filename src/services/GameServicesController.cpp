@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/Event.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "progress/CloudVariables.h"
@@ -214,7 +215,7 @@ void GameServicesController::Awake() {
   }
   for (const RecordNames& r : kRecords) {
     if (!PlayerPrefs::HasKey(r.flag)) {
-      PlayerPrefs::SetInt(r.flag, 1);
+      (void)PlayerPrefs::Persisted(PlayerPrefs::SetInt(r.flag, 1));
     }
   }
 }
@@ -259,12 +260,8 @@ void GameServicesController::AuthenticateUser() {
   if (services == nullptr) {
     return;
   }
-  Ref<GameServicesController> self(this);
-  services->Authenticate(SignInInteractivity::CanPromptOnce, [self](SignInStatus status) {
-    if (GameServicesController* c = self.Get()) {
-      c->OnSignedIn(status, true);
-    }
-  });
+  services->Authenticate(SignInInteractivity::CanPromptOnce,
+                         Bind(this, [this](SignInStatus status) { OnSignedIn(status, true); }));
 }
 
 void GameServicesController::SignInUser() {
@@ -273,12 +270,8 @@ void GameServicesController::SignInUser() {
     return;
   }
   services->Initialize({.enableSavedGames = true});
-  Ref<GameServicesController> self(this);
-  services->Authenticate(SignInInteractivity::CanPromptAlways, [self](SignInStatus status) {
-    if (GameServicesController* c = self.Get()) {
-      c->OnSignedIn(status, false);
-    }
-  });
+  services->Authenticate(SignInInteractivity::CanPromptAlways,
+                         Bind(this, [this](SignInStatus status) { OnSignedIn(status, false); }));
 }
 
 void GameServicesController::OnSignedIn(SignInStatus status, bool logOthers) {
@@ -318,14 +311,11 @@ void GameServicesController::Load(Record record) {
     return;
   }
   Saving(record) = false;
-  Ref<GameServicesController> self(this);
   services->OpenWithAutomaticConflictResolution(
       KeyOf(record), DataSource::ReadCacheOrNetwork, ConflictResolutionStrategy::UseBase,
-      [self, record](SavedGameRequestStatus status, const SavedGameHandle& file) {
-        if (GameServicesController* c = self.Get()) {
-          c->OnOpened(record, status, file);
-        }
-      });
+      Bind(this, [this, record](SavedGameRequestStatus status, const SavedGameHandle& file) {
+        OnOpened(record, status, file);
+      }));
 }
 
 void GameServicesController::Save(Record record) {
@@ -337,14 +327,11 @@ void GameServicesController::Save(Record record) {
     return;
   }
   Saving(record) = true;
-  Ref<GameServicesController> self(this);
   services->OpenWithAutomaticConflictResolution(
       KeyOf(record), DataSource::ReadCacheOrNetwork, ConflictResolutionStrategy::UseUnmerged,
-      [self, record](SavedGameRequestStatus status, const SavedGameHandle& file) {
-        if (GameServicesController* c = self.Get()) {
-          c->OnOpened(record, status, file);
-        }
-      });
+      Bind(this, [this, record](SavedGameRequestStatus status, const SavedGameHandle& file) {
+        OnOpened(record, status, file);
+      }));
 }
 
 void GameServicesController::OnOpened(Record record, SavedGameRequestStatus status, const SavedGameHandle& file) {
@@ -357,13 +344,10 @@ void GameServicesController::OnOpened(Record record, SavedGameRequestStatus stat
     }
     return;
   }
-  Ref<GameServicesController> self(this);
   if (!Saving(record)) {
-    services->ReadBinaryData(file, [self, record](SavedGameRequestStatus s, const SavedGameBytes& bytes) {
-      if (GameServicesController* c = self.Get()) {
-        c->OnDataRead(record, s, bytes);
-      }
-    });
+    services->ReadBinaryData(file, Bind(this, [this, record](SavedGameRequestStatus s, const SavedGameBytes& bytes) {
+                               OnDataRead(record, s, bytes);
+                             }));
     return;
   }
   if (record == Record::SFX) {
@@ -374,12 +358,9 @@ void GameServicesController::OnOpened(Record record, SavedGameRequestStatus stat
     Debug::LogWarning(std::string("The ") + NameOf(record) + " text is not ASCII; it is not written to the cloud");
     return;
   }
-  services->CommitUpdate(file, SavedGameMetadataUpdate{}, SavedGameBytes(text.begin(), text.end()),
-                         [self, record](SavedGameRequestStatus s, const SavedGameHandle&) {
-                           if (GameServicesController* c = self.Get()) {
-                             c->OnDataWritten(record, s);
-                           }
-                         });
+  services->CommitUpdate(
+      file, SavedGameMetadataUpdate{}, SavedGameBytes(text.begin(), text.end()),
+      Bind(this, [this, record](SavedGameRequestStatus s, const SavedGameHandle&) { OnDataWritten(record, s); }));
 }
 
 void GameServicesController::OnDataRead(Record record, SavedGameRequestStatus status, const SavedGameBytes& bytes) {
@@ -413,7 +394,7 @@ void GameServicesController::StringTo(Record record, const std::string& cloud, c
     KeepLocal(record, local);
     return;
   }
-  PlayerPrefs::SetInt(FlagOf(record), 0);
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetInt(FlagOf(record), 0));
   const std::string problem = damage.empty() ? ProblemOf(record, cloud) : damage;
   if (!problem.empty()) {
     (void)KeepDamagedText(KeyOf(record), cloud, "cloud copy: " + problem,
@@ -424,7 +405,7 @@ void GameServicesController::StringTo(Record record, const std::string& cloud, c
   if ((record == Record::GameState || record == Record::UserProgress) && cloud != local) {
     // The cloud copy wins, but what was played on this device stays at hand.
     const std::string backup = KeyOf(record) + kBeforeCloudSuffix;
-    PlayerPrefs::SetString(backup, local);
+    (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(backup, local));
     Debug::Log("The cloud copy of \"" + KeyOf(record) + "\" replaces the local one; the local one is kept under \"" +
                backup + "\"");
   }
@@ -437,7 +418,7 @@ void GameServicesController::StringTo(Record record, const std::string& cloud, c
       if (auto* state = UserProgress::Current().GetGameState<GameStateQuarrow>(key)) {
         state->SetGameStateFormCloud(CloudVariables::game_state);
       } else {
-        PlayerPrefs::SetString(key, CloudVariables::game_state);
+        (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(key, CloudVariables::game_state));
       }
       if (DataLoadingFromCloud* overlay = DataLoadingFromCloud::Instance()) {
         overlay->HideDataLoading();
@@ -450,17 +431,17 @@ void GameServicesController::StringTo(Record record, const std::string& cloud, c
       isUserProgressLoaded = true;
       break;
     case Record::LevelType:
-      PlayerPrefs::SetString(kLevelTypeKey, CloudVariables::level_type);
+      (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kLevelTypeKey, CloudVariables::level_type));
       isLevelTypeLoaded = true;
       break;
     case Record::SFX:
-      PlayerPrefs::SetString(kSfxKey, GameDataSFX());
+      (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kSfxKey, GameDataSFX()));
       isSFXLoaded = true;
       break;
   }
 }
 
-void GameServicesController::SaveLocalSFX() { PlayerPrefs::SetString(kSfxKey, GameDataSFX()); }
+void GameServicesController::SaveLocalSFX() { (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kSfxKey, GameDataSFX())); }
 
 std::string GameServicesController::GameDataSFX() const { return std::to_string(CloudVariables::sfx); }
 

@@ -15,6 +15,7 @@
 #include "common/WorldFixture.h"
 #include "platform/Application.h"
 #include "platform/Audio.h"
+#include "platform/HouseAds.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
@@ -112,6 +113,41 @@ class GameScreenTest : public test::WorldFixture {
  private:
   std::string previousRoot_;
 };
+
+TEST_F(GameScreenTest, NothingOfTheGameLiesUnderTheAdBannersStrip) {
+  for (const Vector2Int size : {Vector2Int{540, 960}, Vector2Int{1080, 1920}, Vector2Int{960, 540},
+                                Vector2Int{540, 1300}, Vector2Int{700, 960}}) {
+    SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+    Screen::Set(size.x, size.y);
+    Screen::SetSafeArea({0, 0, static_cast<float>(size.x), static_cast<float>(size.y)});
+    Load();
+    Frame();
+    const float stripTop = HouseAds::kBannerHeight * Canvas::ScaleFactor();
+    GameObject* frame = Active(N::PlayFrame);
+    ASSERT_NE(frame, nullptr);
+    int graphics = 0;
+    std::vector<GameObject*> open{frame};
+    while (!open.empty()) {
+      GameObject* o = open.back();
+      open.pop_back();
+      if (!o->activeInHierarchy()) {
+        continue;
+      }
+      if (o->GetComponent<Graphic>() != nullptr) {
+        ++graphics;
+        Vector3 c[4];
+        o->transform().GetWorldCorners(c);
+        EXPECT_GE(std::min({c[0].y, c[1].y, c[2].y, c[3].y}), stripTop - 0.01F) << o->name;
+      }
+      for (const auto& child : o->children()) {
+        open.push_back(child.get());
+      }
+    }
+    EXPECT_GT(graphics, 20) << "the board and the bars were looked at";
+  }
+  Screen::Set(540, 960);
+  Screen::SetSafeArea({0, 0, 540, 960});
+}
 
 TEST_F(GameScreenTest, RestartFromTheMenuStartsAFreshGameWithoutUndo) {
   Load();
@@ -244,7 +280,7 @@ TEST_F(GameScreenTest, SoundButtonSwitchesTheStoredSettingMixerAndIcon) {
 TEST_F(GameScreenTest, CountersShowTheStoredGameAndFollowIt) {
   // A returning player: the counters start before the board and read the stored record,
   // which the board then replaces with its own copy.
-  PlayerPrefs::SetString(kGameId, R"({"score":7,"topScoreSimple":50,"topScoreInfinite":60})");
+  EXPECT_EQ(PlayerPrefs::SetString(kGameId, R"({"score":7,"topScoreSimple":50,"topScoreInfinite":60})"), SaveResult::Saved);
   UserProgress::Current().SetCoins(25);
   Load();
   EXPECT_EQ(TextOf(N::Coins), "25");

@@ -42,6 +42,20 @@ TEST_F(AdsControllerTest, StartsTheNetworkAndKeepsOneOfEachAdLoading) {
   EXPECT_EQ(AdsController::Instance(), nullptr);
 }
 
+TEST_F(AdsControllerTest, AnInterstitialShownAfterADelayOrReRequested) {
+  AdsController* c = MakeController();
+  ads.network.Interstitial()->CompleteLoad();
+  c->ShowInterstitial(2);
+  Step(1.9F);
+  EXPECT_EQ(ads.network.Interstitial()->showCount, 0);
+  Step(0.2F);
+  EXPECT_EQ(ads.network.Interstitial()->showCount, 1);
+  ads.network.Interstitial()->Close();
+  EXPECT_EQ(ads.network.interstitialsCreated, 2) << "a closed interstitial is replaced";
+  c->ShowInterstitial(0);
+  EXPECT_EQ(ads.network.interstitialsCreated, 3) << "one that is not loaded is requested again";
+}
+
 TEST_F(AdsControllerTest, TheBannerWaitsThirtySecondsOncePerProcess) {
   AdsController* c = MakeController();
   Step(29.9F);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,32 @@ TEST_F(HouseAdsTest, TheBannerShowsAtTheBottomOnceLoaded) {
   EXPECT_TRUE(strip->activeSelf());
   banner.reset();
   EXPECT_FALSE(strip->activeSelf()) << "a banner dropped by the game leaves the screen";
+}
+
+class Host : public Component {};
+
+TEST_F(HouseAdsTest, ALoadAskedForLateInAFrameKeepsFramesComingUntilItCompletes) {
+  std::vector<std::string> calls;
+  auto earlier = LoadedRewarded(calls);  // the provider is up and idle
+  auto banner = ads.CreateBanner("unit", AdSize::AnchoredAdaptivePortrait(AdSize::kFullWidth), AdPosition::Bottom);
+  bool asked = false;
+  // A timed call runs after the frame's updates, as the banner's start delay does.
+  GameObject::Create("Host")->AddComponent<Host>()->StartDelay(1, [&] {
+    banner->LoadAd({});
+    asked = true;
+  });
+  for (int i = 0; i < 200 && !asked; ++i) {
+    Frame();
+  }
+  ASSERT_TRUE(asked);
+  for (int i = 0; i < HouseAds::kLoadFrames; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(world.SecondsUntilNextWork(), std::optional<double>(0.0)) << "a window would sleep on the load";
+    Frame();
+  }
+  EXPECT_TRUE(Named(HouseAdsNames::Banner)->activeSelf());
+  Frame();
+  EXPECT_NE(world.SecondsUntilNextWork(), std::optional<double>(0.0)) << "idle again once loaded";
 }
 
 TEST_F(HouseAdsTest, VideoAdsPlacementsReportInTheOrderOfARealSdk) {

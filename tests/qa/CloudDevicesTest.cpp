@@ -51,6 +51,8 @@ TEST_F(CloudDevicesTest, ProgressMadeOnOneDeviceAppearsOnTheOtherAfterItsSignIn)
     if (!overlaySeen && LoadingShown()) {
       overlaySeen = true;
       b.Key(KeyCode::DownArrow);  // a drop now would land in the game being replaced
+      b.Key(KeyCode::Escape);     // and the menu's pause would hold the reload
+      EXPECT_EQ(Time::timeScale(), 1.0F);
     }
   }
   EXPECT_TRUE(overlaySeen);

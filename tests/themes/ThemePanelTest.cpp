@@ -427,7 +427,7 @@ TEST_F(ThemePanelTest, AThemeKeptBeforeTheBoardClaimsItsRecordKeepsTheBoard) {
   game.SetHighestBrick(64);
   game.SetStartIndex(2);
   game.SetEndIndex(5);
-  PlayerPrefs::SetString(kGameId, game.ToJson());
+  ASSERT_EQ(PlayerPrefs::SetString(kGameId, game.ToJson()), SaveResult::Saved);
   Restart();
   ASSERT_EQ(Current(), "Slate");
   BuildPanel();
