@@ -226,9 +226,10 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
   TempDir dir;
   const fs::path script = dir.path() / "play.txt";
   WriteFile(script, KillScript());
-  // Kills spread over the first half of the time one whole session takes on this machine
-  // (the script ends its game about a third of the way in), so that where they land does
-  // not depend on the machine's speed.
+  // Kills spread from an eighth to a half of the time one whole session takes on this
+  // machine (it has stored steps by then, and the script ends its game about a third of the
+  // way in), so that where they land does not depend on the machine's speed.
+  int minDelayMs = 0;
   int maxDelayMs = 0;
   {
     const Clock::time_point began = Clock::now();
@@ -236,8 +237,10 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
         {"--data-dir", (dir.path() / "calibration").string(), "--seed", "0", "--headless", "--script", script.string()},
         dir.path());
     ASSERT_EQ(whole.Wait().status, 0);
-    maxDelayMs = std::max(
-        20, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count() / 2));
+    const auto sessionMs =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count());
+    maxDelayMs = std::max(20, sessionMs / 2);
+    minDelayMs = sessionMs / 8;
   }
   fs::path dataDir;
   Tally tally;
@@ -248,7 +251,8 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
     if (fresh) {
       dataDir = dir.path() / ("data" + std::to_string(run));
     }
-    const int delayMs = std::uniform_int_distribution<int>(0, fresh ? 60 : maxDelayMs)(rng);
+    const int delayMs = fresh ? std::uniform_int_distribution<int>(0, 60)(rng)
+                              : std::uniform_int_distribution<int>(minDelayMs, maxDelayMs)(rng);
 
     const std::string began = StoredGameText(dataDir);
     QuarrowProcess session(
