@@ -73,6 +73,7 @@ int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err
       HeadlessHost host(world, *frontEnd);
       const Vector2 screen{static_cast<float>(options.width), static_cast<float>(options.height)};
       if (const int status = RunScript(*script, host, screen, out, err); status != 0) {
+        (void)SaveBeforeExit(*session, err);
         return status;
       }
     } else {
@@ -86,7 +87,7 @@ int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err
     err << "quarrow: " << e.what() << '\n';
     return 1;
   }
-  return 0;
+  return SaveBeforeExit(*session, err);
 }
 
 int RunHeadless(const Options& options) { return RunHeadlessWith(options, std::cout, std::cerr); }

@@ -112,7 +112,7 @@ class PartialRepaintTest : public test::WorldFixture {
 };
 
 TEST_F(PartialRepaintTest, EveryFrameMatchesAFullRepaint) {
-  PlayerPrefs::SetString("Corvane", CascadeRecord());
+  ASSERT_EQ(PlayerPrefs::SetString("Corvane", CascadeRecord()), SaveResult::Saved);
   RegisterGameScene();
   SceneManager::LoadScene(kGameSceneName);
   FrameAndCompare("start");

@@ -105,9 +105,9 @@ TEST_F(SoundTest, ButtonAppliesTheStoredChoiceAndToggles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored != nullptr ? c.stored : "(absent)");
     if (c.stored != nullptr) {
-      PlayerPrefs::SetString(kSfxKey, c.stored);
+      EXPECT_EQ(PlayerPrefs::SetString(kSfxKey, c.stored), SaveResult::Saved);
     } else {
-      PlayerPrefs::DeleteKey(kSfxKey);
+      EXPECT_EQ(PlayerPrefs::DeleteKey(kSfxKey), SaveResult::Saved);
     }
     AudioMixerSnapshot{"Authored", 0.5F}.TransitionTo(0);
 
