@@ -13,7 +13,6 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
-#include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlHeadless.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -98,6 +97,7 @@ int RunWindow(const Options& options) {
   settings.width = options.width;
   settings.height = options.height;
   settings.assetsDir = options.assetsDir;
+  settings.renderer = options.renderer;
   const std::unique_ptr<SdlWindow> window = SdlWindow::Open(settings, std::cerr);
   if (!window) {
     return 1;
@@ -107,11 +107,6 @@ int RunWindow(const Options& options) {
   if (!session) {
     return 1;
   }
-  const std::unique_ptr<SdlAudioDevice> audio = SdlAudioDevice::Open();
-  Audio::UseDevice(audio.get());
-  struct UninstallAudio {
-    ~UninstallAudio() { Audio::UseDevice(nullptr); }
-  } uninstallAudio;
   try {
     window->Run(*session->world);
   } catch (const AssetError& e) {

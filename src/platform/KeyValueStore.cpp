@@ -334,8 +334,8 @@ void ReportFailure(const std::string& what) {
   State& p = Prefs();
   p.failure = p.store->LastFailure();
   if (p.reported.insert(p.failure).second) {
-    Debug::LogError("PlayerPrefs: cannot save " + what + " to " + p.store->Path() + ": " + p.store->LastError() +
-                    " (" + DescribeFailure(p.failure) + "); unsaved values are kept in memory and retried");
+    Debug::LogError("PlayerPrefs: cannot save " + what + " to " + p.store->Path() + ": " + p.store->LastError() + " (" +
+                    DescribeFailure(p.failure) + "); unsaved values are kept in memory and retried");
   }
 }
 
@@ -355,10 +355,10 @@ SaveResult Put(const std::string& key, std::optional<StoreValue> value) {
     }
     return SaveResult::Kept;
   }
-  const bool ok = value ? (std::holds_alternative<std::int64_t>(*value)
-                               ? p.store->SetInt(key, std::get<std::int64_t>(*value))
-                               : p.store->SetString(key, std::get<std::string>(*value)))
-                        : p.store->DeleteKey(key);
+  const bool ok =
+      value ? (std::holds_alternative<std::int64_t>(*value) ? p.store->SetInt(key, std::get<std::int64_t>(*value))
+                                                            : p.store->SetString(key, std::get<std::string>(*value)))
+            : p.store->DeleteKey(key);
   if (ok) {
     return SaveResult::Saved;
   }

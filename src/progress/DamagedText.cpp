@@ -20,8 +20,8 @@ std::string KeepDamagedText(const std::string& key, const std::string& text, con
     }
   }
   Debug::LogWarning("\"" + key + "\" holds a damaged text (" + problem + "); " +
-                    (kept ? "kept a copy under \"" + backup + "\"" : std::string("no store to keep a copy in")) +
-                    "; " + outcome);
+                    (kept ? "kept a copy under \"" + backup + "\"" : std::string("no store to keep a copy in")) + "; " +
+                    outcome);
   return backup;
 }
 

@@ -441,7 +441,9 @@ void GameServicesController::StringTo(Record record, const std::string& cloud, c
   }
 }
 
-void GameServicesController::SaveLocalSFX() { (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kSfxKey, GameDataSFX())); }
+void GameServicesController::SaveLocalSFX() {
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kSfxKey, GameDataSFX()));
+}
 
 std::string GameServicesController::GameDataSFX() const { return std::to_string(CloudVariables::sfx); }
 

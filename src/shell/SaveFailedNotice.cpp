@@ -20,7 +20,8 @@ void SaveFailedNotice::Update() {
   }
   // An idle window sleeps until its next deadline: this one brings the next retry.
   if (failing && !IsRoutineRunning(wake_)) {
-    wake_ = StartDelay(PlayerPrefs::kRetrySeconds, [] {}, false);
+    wake_ = StartDelay(
+        PlayerPrefs::kRetrySeconds, [] {}, false);
   }
 }
 

@@ -33,7 +33,9 @@ PlaySfx* SoundCollection::GetSfx(SoundId id) const {
 
 bool SfxButton::IsOn() { return PlayerPrefs::GetString(kSfxKey, "0") == "0"; }
 
-void SfxButton::SetIsOn(bool value) { (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kSfxKey, value ? "0" : "1")); }
+void SfxButton::SetIsOn(bool value) {
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kSfxKey, value ? "0" : "1"));
+}
 
 void SfxButton::ChangeState() {
   SetIsOn(!IsOn());

@@ -1,7 +1,6 @@
 #include "app/StoreCommand.h"
 
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -99,7 +98,8 @@ TEST(StoreCommandWriteTest, ARefusedWriteExitsOneNamingTheKeyAndTheReason) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(RunStoreCommand(args, *store, out, err), 1);
-    EXPECT_TRUE(err.str().starts_with("quarrow: not saved: LEVEL_TYPE_SAVE_KEY (the store is locked by another program"))
+    EXPECT_TRUE(
+        err.str().starts_with("quarrow: not saved: LEVEL_TYPE_SAVE_KEY (the store is locked by another program"))
         << err.str();
   }
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);

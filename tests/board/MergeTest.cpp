@@ -449,8 +449,8 @@ TEST_F(MergeTest, ALandingResumedFromAnyStoredStepEndsAsTheUninterruptedOne) {
       {"PurgeOnTheWay", LevelType::Infinite, Board({"2 32768 16384 . 4"}), 16384, 5, 0.5F, 16384},
       // The brick lands in the spawn cell itself and its cascade empties it again.
       {"LandsInTheSpawnCell", LevelType::Simple,
-       Board({". . . . .", ". . 2 . .", ". . 4 . .", ". . 8 . .", ". . 16 . .", ". . 2 . .", ". . 4 . .", ". . 8 . ."}), 0,
-       3, 0},
+       Board({". . . . .", ". . 2 . .", ". . 4 . .", ". . 8 . .", ". . 16 . .", ". . 2 . .", ". . 4 . .", ". . 8 . ."}),
+       0, 3, 0},
   };
   constexpr std::uint64_t kSeed = 99;
   struct Stored {

@@ -359,8 +359,8 @@ TEST_F(UserProgressTest, AStoredTextAboveTheSizeLimitIsKeptAsideUnread) {
   EXPECT_TRUE(log.Contains("over the limit of 1048576 bytes"));
 
   UserProgress::ResetCurrent();
-  EXPECT_EQ(PlayerPrefs::SetString(kUserProgressKey,
-                                   R"({"coins":5,"purchasedItems":[")" + std::string(kMaxRecordTextBytes, 'x') + R"("]})"),
+  EXPECT_EQ(PlayerPrefs::SetString(kUserProgressKey, R"({"coins":5,"purchasedItems":[")" +
+                                                         std::string(kMaxRecordTextBytes, 'x') + R"("]})"),
             SaveResult::Saved);
   EXPECT_EQ(UserProgress::Current().Coins(), 0);
   EXPECT_TRUE(WarnedAbout(kUserProgressKey));

@@ -372,7 +372,8 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
       dataDir = dir.path() / ("data" + std::to_string(run));
     }
     // A fresh directory is killed early, when its store and first records are made.
-    const std::int64_t delayUs = std::uniform_int_distribution<std::int64_t>(0, fresh ? sessionUs / 20 : sessionUs)(rng);
+    const std::int64_t delayUs =
+        std::uniform_int_distribution<std::int64_t>(0, fresh ? sessionUs / 20 : sessionUs)(rng);
 
     const std::string began = StoredGameText(dataDir);
     QuarrowProcess session(SessionArgs(dataDir, run, script), dir.path());
@@ -405,8 +406,8 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
             << tally.resumed << ", landings finished as uninterrupted " << tally.resumedLanding
             << ", new game after a stored game over " << tally.newAfterGameOver << ", killed before the first record "
             << tally.noRecord << " (before the store existed " << tally.noStore << "), sessions whose play was stored "
-            << tally.progressed << ", cloud saved games checked " << tally.cloudSaves << "; kills drawn within the last "
-            << sessionUs / 1000 << " ms\n";
+            << tally.progressed << ", cloud saved games checked " << tally.cloudSaves
+            << "; kills drawn within the last " << sessionUs / 1000 << " ms\n";
   RecordProperty("runs", tally.runs);
   RecordProperty("resumed", tally.resumed);
   RecordProperty("resumedLanding", tally.resumedLanding);

@@ -76,8 +76,8 @@ TEST_F(SaveFailureGameTest, AHeadlessRunEndingWithUnsavedValuesNamesThemAndExits
     const char* reason;
     bool lock;
   };
-  for (const Case& c : {Case{"full disk", "disk full", false},
-                        Case{"held lock", "the store is locked by another program", true}}) {
+  for (const Case& c :
+       {Case{"full disk", "disk full", false}, Case{"held lock", "the store is locked by another program", true}}) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(RunHeadless("frames 2\n"), 0) << err_.str();  // the store exists, the game has begun
     std::optional<StoreLock> lock;
@@ -87,8 +87,7 @@ TEST_F(SaveFailureGameTest, AHeadlessRunEndingWithUnsavedValuesNamesThemAndExits
       disk_.FillAfter(40);  // room for the start-up, not for the play
     }
     EXPECT_EQ(RunHeadless(kDrops), 1);
-    EXPECT_NE(err_.str().find(std::string("progress not saved (") + c.reason + ")"), std::string::npos)
-        << err_.str();
+    EXPECT_NE(err_.str().find(std::string("progress not saved (") + c.reason + ")"), std::string::npos) << err_.str();
     EXPECT_NE(err_.str().find(kGameId), std::string::npos) << err_.str();
     disk_.SetFull(false);
     lock.reset();
