@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/ScreenParts.h"
+#include "app/ThemePicker.h"
+#include "app/ThemedParts.h"
 #include "board/BaseGameController.h"
 #include "platform/GameObject.h"
 #include "platform/HouseAds.h"
@@ -147,46 +149,10 @@ GameObject* Node(const char* name, GameObject* parent) { return GameObject::Crea
 
 using ScreenParts::Pinned;
 using ScreenParts::Stretched;
-
-// Themes the graphic on obj. With ownAlpha the graphic keeps that alpha under every theme.
-SetThemeColor* Tint(GameObject* obj, Kind kind, int index = 0, std::optional<float> ownAlpha = std::nullopt) {
-  auto* tint = obj->AddComponent<SetThemeColor>();
-  tint->colorType = kind;
-  tint->index = index;
-  if (ownAlpha) {
-    tint->setAlpha = false;
-    if (auto* g = obj->GetComponent<Graphic>()) {
-      g->color.a = *ownAlpha;
-    }
-  }
-  return tint;
-}
-
-Image* Body(GameObject* obj, Kind kind, float radius, int index = 0, std::optional<float> ownAlpha = std::nullopt) {
-  auto* image = obj->AddComponent<Image>();
-  image->cornerRadius = radius;
-  Tint(obj, kind, index, ownAlpha);
-  return image;
-}
-
-Text* Label(GameObject* obj, const std::string& text, float size, bool bold,
-            std::optional<float> ownAlpha = std::nullopt) {
-  auto* label = obj->AddComponent<Text>();
-  label->text = text;
-  label->fontSize = size;
-  label->bold = bold;
-  label->raycastTarget = false;
-  label->shrinkToFit = true;
-  Tint(obj, Kind::Text, 0, ownAlpha);
-  return label;
-}
-
-// A child label over the whole of its parent, 12 units in from either side.
-Text* InnerLabel(GameObject* parent, const std::string& text, float size, bool bold) {
-  GameObject* obj = Stretched("Label", parent);
-  obj->transform().sizeDelta = {-24, 0};
-  return Label(obj, text, size, bold);
-}
+using ThemedParts::Body;
+using ThemedParts::InnerLabel;
+using ThemedParts::Label;
+using ThemedParts::Tint;
 
 // A button of the menu's column: accent (primary) or quiet.
 Button* MenuButton(const char* name, GameObject* parent, float top, const std::string& caption, bool primary) {
@@ -362,6 +328,7 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
     button->onClick.Add(Bind(hint, &LevelChoiceHint::Refresh));
   }
 
+  MenuButton(ThemePickerNames::ThemesMenuButton, card, next(kMenuButtonHeight), "Themes", false);
   MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false)
       ->gameObject()
       ->AddComponent<RestartButton>();
@@ -484,6 +451,7 @@ GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePre
   BuildGameOverNotice(canvas);
   screen.menu = BuildMenu(canvas, screen.playFrame->FindChild(N::MenuToggle), aboutUrl);
   BuildSaveFailedNotice(screen.safeArea);
+  BuildThemePicker(canvas, screen.playFrame->FindChild("TopBar"), screen.menu);
   return screen;
 }
 

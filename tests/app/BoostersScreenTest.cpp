@@ -62,12 +62,12 @@ class BoostersScreenTest : public test::WorldFixture {
     record.SetNextBrick(4);
     record.SetStartIndex(1);
     record.SetEndIndex(3);
-    EXPECT_EQ(PlayerPrefs::SetString(kGameId, record.ToJson()), SaveResult::Saved);
+    ASSERT_EQ(PlayerPrefs::SetString(kGameId, record.ToJson()), SaveResult::Saved);
     std::string items;
     for (const std::string& u : units) {
       items += (items.empty() ? "\"" : ",\"") + std::string(kGameId) + u + "\"";
     }
-    EXPECT_EQ(PlayerPrefs::SetString(kUserProgressKey, R"({"currentGameId":"Corvane","coins":)" +
+    ASSERT_EQ(PlayerPrefs::SetString(kUserProgressKey, R"({"currentGameId":"Corvane","coins":)" +
                                                            std::to_string(coins) + R"(,"purchasedItems":[)" + items +
                                                            "]}"),
               SaveResult::Saved);
