@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "board/BaseGameController.h"
+#include "platform/DefaultButton.h"
 #include "platform/GameObject.h"
 #include "platform/HouseAds.h"
 #include "platform/JsonRecord.h"
@@ -341,6 +342,7 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
 
   Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Paused", 40, true);
   Button* resume = MenuButton(N::ResumeButton, card, next(kMenuButtonHeight, 26), "Resume", true);
+  resume->gameObject()->AddComponent<DefaultButton>();
 
   Label(Pinned("LevelCaption", card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 10)}), "LEVEL", 16, true,
         kCaptionAlpha);
@@ -411,7 +413,9 @@ void BuildGameOverNotice(GameObject* canvas) {
   title->AddComponent<AlphaFlashing>();
   GameObject* score = Pinned("FinalScore", card, {0.5F, 1}, {kMenuButtonWidth, 28}, {0, -80});
   notice->score = Label(score, "", 22, false, kCaptionAlpha);
-  MenuButton("PlayAgainButton", card, 136, "Play again", true)->gameObject()->AddComponent<RestartButton>();
+  GameObject* playAgain = MenuButton("PlayAgainButton", card, 136, "Play again", true)->gameObject();
+  playAgain->AddComponent<RestartButton>();
+  playAgain->AddComponent<DefaultButton>();
   notice->content = content;
 }
 

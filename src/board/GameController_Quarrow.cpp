@@ -36,6 +36,8 @@ constexpr float kLn2 = 0.6931472F;
 constexpr float kEvenColumnAlpha = 0.2F;
 constexpr float kOddColumnAlpha = 0.55F;
 constexpr float kCoinEffectSeconds = 1.5F;
+// Steps of one buffered gesture beyond this many are dropped from its start.
+constexpr std::size_t kMaxBufferedInput = 16;
 // Sums of frame times that should reach one fall step exactly may miss it by a rounding error.
 constexpr float kFallTolerance = 1e-6F;
 const char* const kBrickTag = "Square";
@@ -358,6 +360,7 @@ void GameController_Quarrow::SetStartAndEndIndex() {
 
 void GameController_Quarrow::OnLeft() {
   if (isAnimating || isFalling) {
+    BufferInput(BufferedInput::Kind::Step, -1);
     return;
   }
   MoveHorizontally(-1);
@@ -365,6 +368,7 @@ void GameController_Quarrow::OnLeft() {
 
 void GameController_Quarrow::OnRight() {
   if (isAnimating || isFalling) {
+    BufferInput(BufferedInput::Kind::Step, 1);
     return;
   }
   MoveHorizontally(1);
@@ -377,15 +381,70 @@ void GameController_Quarrow::OnDown() {
     return;
   }
   if (isAnimating || isFalling) {
+    BufferInput(BufferedInput::Kind::Drop, 0);
     return;
   }
   isFalling = true;
   timeSinceMoveDown = 0;
+  dropFrame_ = Time::frameCount();
   MoveDown();
 }
 
+bool GameController_Quarrow::BuffersInput() const {
+  return isFalling && !isBoosterSelected && gameState != nullptr && !gameState->IsGameOver() &&
+         Time::frameCount() != dropFrame_;
+}
+
+void GameController_Quarrow::BufferInput(BufferedInput::Kind kind, int value) {
+  if (!BuffersInput()) {
+    return;
+  }
+  using Kind = BufferedInput::Kind;
+  std::vector<BufferedInput>& b = bufferedInput_;
+  const bool endsWithDrop = !b.empty() && b.back().kind == Kind::Drop;
+  if (kind == Kind::Drop) {
+    if (!endsWithDrop) {
+      b.push_back({kind, value});
+    }
+    return;
+  }
+  if (endsWithDrop) {
+    b.clear();
+  }
+  // Of a run of column targets (a drag over the strips) only the last one counts.
+  if (kind == Kind::Column && !b.empty() && b.back().kind == Kind::Column) {
+    b.back().value = value;
+    return;
+  }
+  b.push_back({kind, value});
+  if (b.size() > kMaxBufferedInput) {
+    b.erase(b.begin());
+  }
+}
+
+void GameController_Quarrow::ReplayBufferedInput() {
+  const std::vector<BufferedInput> replay = std::exchange(bufferedInput_, {});
+  for (const BufferedInput& in : replay) {
+    switch (in.kind) {
+      case BufferedInput::Kind::Step:
+        in.value < 0 ? OnLeft() : OnRight();
+        break;
+      case BufferedInput::Kind::Column:
+        OnTapMove(in.value);
+        break;
+      case BufferedInput::Kind::Drop:
+        OnDown();
+        break;
+    }
+  }
+}
+
 void GameController_Quarrow::OnTapMove(int value) {
-  if (isBoosterSelected || isAnimating || isFalling) {
+  if (isBoosterSelected) {
+    return;
+  }
+  if (isAnimating || isFalling) {
+    BufferInput(BufferedInput::Kind::Column, value);
     return;
   }
   const int x = currentBrickCoords.x;
@@ -450,6 +509,7 @@ void GameController_Quarrow::OnLandingCascadeComplete() {
   currentBrickCoords = SpawnCell();
   if (!IsEmpty(SpawnCell())) {
     isAnimating = true;
+    bufferedInput_.clear();
     gameState->SetIsGameOver(true);
     UserProgress::Current().SaveGameState(GameId());
     OnGameOver();
@@ -460,6 +520,7 @@ void GameController_Quarrow::OnLandingCascadeComplete() {
   nextBrick->SetNumber(next);
   nextBrick->SetColorIndex(GetColorIndex(next));
   SaveGame();
+  ReplayBufferedInput();
 }
 
 void GameController_Quarrow::PlaySound(SoundId id) const {

@@ -110,6 +110,22 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   // Copies the stored game to its backup key with one warning, before a new game replaces it.
   void KeepStoredGameAside(const std::string& problem);
 
+  // Input made while the dropped brick falls or its cascade runs is kept for the next
+  // brick and replayed the moment it spawns: the latest gesture's steps in order, then its
+  // drop. A gesture ends with its drop; the next step starts a new one.
+  struct BufferedInput {
+    enum class Kind { Step, Column, Drop };
+    Kind kind;
+    int value;  // columns for Step (−1, +1), the column for Column
+  };
+  [[nodiscard]] bool BuffersInput() const;
+  void BufferInput(BufferedInput::Kind kind, int value);
+  void ReplayBufferedInput();
+
+  std::vector<BufferedInput> bufferedInput_;
+  // The frame of the latest drop: what arrives in it belongs to the gesture that dropped.
+  long dropFrame_ = -1;
+
   ScopedConnection<> leftConnection_;
   ScopedConnection<> rightConnection_;
   ScopedConnection<> downConnection_;

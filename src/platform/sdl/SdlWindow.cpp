@@ -65,6 +65,7 @@ struct SdlWindow::Impl {
   int screenW = 0, screenH = 0;
 
   ~Impl() {
+    input.CloseControllers();
     backend.reset();  // its textures belong to the renderer
     if (renderer != nullptr) {
       SDL_DestroyRenderer(renderer);
@@ -204,6 +205,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     SDL_Quit();
     return nullptr;
   }
+  // Game controllers are optional: without that subsystem the game plays as before.
+  (void)SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   auto impl = std::make_unique<Impl>();
   impl->assetsDir = settings.assetsDir;
   impl->window = SDL_CreateWindow("Quarrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
