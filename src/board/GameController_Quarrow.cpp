@@ -139,6 +139,22 @@ void GameController_Quarrow::Update() {
     timeSinceMoveDown -= step;
     MoveDown();
   }
+  DrawFallBetweenRows();
+}
+
+void GameController_Quarrow::DrawFallBetweenRows() {
+  if (!isFalling || isAnimating || !currentBrick) {
+    return;
+  }
+  const Vector2Int c = currentBrickCoords;
+  const Vector2 at = GetBrickPosition({static_cast<float>(c.x), static_cast<float>(c.y)});
+  Vector2 drawn = at;
+  // Only the drawing moves on: the brick's cell, and so the game, changes once per step.
+  if (c.y > 0 && IsEmpty({c.x, c.y - 1})) {
+    const Vector2 below = GetBrickPosition({static_cast<float>(c.x), static_cast<float>(c.y - 1)});
+    drawn = at + (below - at) * Mathf::Clamp01(timeSinceMoveDown * fallSpeed);
+  }
+  currentBrick->transform().anchoredPosition = drawn;
 }
 
 const std::string& GameController_Quarrow::GameId() const { return gameObject()->name; }

@@ -102,6 +102,8 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   void AfterMergingAnimation(const std::shared_ptr<MergePass>& pass, NumberedBrick* brick);
   void UpdateHighestBrick(std::int64_t value);
   void Purge();
+  // Draws the falling brick between its row and the one below, by the time of the step.
+  void DrawFallBetweenRows();
   void OnLanded();
   void OnLandingCascadeComplete();
   void PlaySound(SoundId id) const;
