@@ -108,8 +108,12 @@ int RunWindow(const Options& options) {
   }
   const std::unique_ptr<SdlAudioDevice> audio = SdlAudioDevice::Open();
   Audio::UseDevice(audio.get());
+  Audio::SetUnavailable(audio == nullptr);
   struct UninstallAudio {
-    ~UninstallAudio() { Audio::UseDevice(nullptr); }
+    ~UninstallAudio() {
+      Audio::UseDevice(nullptr);
+      Audio::SetUnavailable(false);
+    }
   } uninstallAudio;
   try {
     window->Run(*session->world);

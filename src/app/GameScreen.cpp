@@ -262,6 +262,21 @@ void BuildTopBar(GameObject* frame, const GamePresetValues& board) {
   iconImage->sprite = sfx->sfxOn.sprite;
   Tint(icon, Kind::Text);
   sfx->icon = iconImage;
+  // A small amber badge on the button's corner while no sound device could be opened.
+  GameObject* badge = Pinned(N::SoundUnavailable, sound, {1, 1}, {22, 22}, {4, 4});
+  auto* badgeImage = badge->AddComponent<Image>();
+  badgeImage->color = kCoinGold;
+  badgeImage->cornerRadius = 11;
+  badgeImage->raycastTarget = false;
+  GameObject* bang = Stretched("Label", badge);
+  auto* bangText = bang->AddComponent<Text>();
+  bangText->text = "!";
+  bangText->fontSize = 18;
+  bangText->bold = true;
+  bangText->color = Color::Hex(0x1B1B1B);
+  bangText->raycastTarget = false;
+  badge->SetActive(false);
+  sfx->unavailableMark = badge;
   soundButton->onClick.Add(Bind(sfx, &SfxButton::ChangeState));
 }
 

@@ -49,6 +49,9 @@ void SfxButton::UpdateState() {
   if (Image* image = icon.Get()) {
     image->sprite = state.sprite;
   }
+  if (GameObject* mark = unavailableMark.Get()) {
+    mark->SetActive(Audio::Unavailable());
+  }
 }
 
 void SfxButton::Awake() {

@@ -45,6 +45,7 @@ class SfxButton : public Component {
     std::string sprite;
   };
   Ref<Image> icon;
+  Ref<GameObject> unavailableMark;  // shown while the game has no sound device
   State sfxOn{{"SfxOn", 1.0F}, "SoundOn"};
   State sfxOff{{"SfxOff", 0.0F}, "SoundOff"};
 

@@ -22,6 +22,10 @@ namespace {
 constexpr double kMaxBusyFrameSeconds = 0.25;
 // Frames may start this early under vsync, so waiting never costs a vertical blank.
 constexpr double kVsyncSlackSeconds = 0.002;
+// Three quarters of the 540 × 960 layout: its smallest text (14 units) stays 10.5 pixels
+// high and a four-character brick label 18 pixels.
+constexpr int kMinWindowWidth = 405;
+constexpr int kMinWindowHeight = 720;
 
 double NowSeconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -215,6 +219,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     err << "quarrow: cannot open a window: " << SDL_GetError() << '\n';
     return nullptr;
   }
+  SDL_SetWindowMinimumSize(impl->window, kMinWindowWidth, kMinWindowHeight);
   impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (impl->renderer == nullptr) {
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
