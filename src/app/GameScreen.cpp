@@ -87,6 +87,32 @@ class TopScoreCaption : public Component {
   }
 };
 
+// The best card's caption says "NEW BEST!" from the moment the running game's score
+// passes the best, until the scene reloads.
+class NewBestMark : public Component {
+ public:
+  Ref<TopScoreCounter> counter;
+
+  void Start() override {
+    if (TopScoreCounter* c = counter.Get()) {
+      raised_ = c->Raised.Connect([this](std::int64_t /*value*/) { Mark(); });
+    }
+  }
+
+ private:
+  void Mark() {
+    if (Text* text = GetComponent<Text>()) {
+      text->text = "NEW BEST!";
+      text->color = kCoinGold;
+    }
+    if (auto* tint = GetComponent<SetThemeColor>()) {
+      tint->SetEnabled(false);
+    }
+  }
+
+  ScopedConnection<std::int64_t> raised_;
+};
+
 // Under the level buttons: a level choice takes effect when the game restarts, so say so,
 // and name a chosen level that is not the running one in the accent colour.
 class LevelChoiceHint : public Component {
@@ -318,10 +344,11 @@ void BuildScoreCards(GameObject* frame, const GamePresetValues& board) {
     GameObject* value = Pinned(c.valueName, card, {0.5F, 0}, {cardWidth - 20, 44}, {0, 8});
     Label(value, "0", 38, true);
     if (c.top) {
-      value->AddComponent<TopScoreCounter>();
+      caption->AddComponent<NewBestMark>()->counter = value->AddComponent<TopScoreCounter>();
     } else {
       value->AddComponent<ScoreCounter>();
     }
+    value->AddComponent<CounterPulse>();
   }
 }
 

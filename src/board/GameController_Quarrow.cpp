@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "board/InputController.h"
+#include "board/PointsPopup.h"
 #include "board/StoredGameCheck.h"
 #include "board/WaveAlgorithm.h"
 #include "boosters/GridCommands.h"
@@ -36,6 +37,7 @@ constexpr float kLn2 = 0.6931472F;
 constexpr float kEvenColumnAlpha = 0.2F;
 constexpr float kOddColumnAlpha = 0.55F;
 constexpr float kCoinEffectSeconds = 1.5F;
+constexpr float kPointsFontSize = 30;
 // Steps of one buffered gesture beyond this many are dropped from its start.
 constexpr std::size_t kMaxBufferedInput = 16;
 // Sums of frame times that should reach one fall step exactly may miss it by a rounding error.
@@ -681,6 +683,9 @@ void GameController_Quarrow::OnGroupSlideEnd(const std::shared_ptr<MergePass>& p
     b->DoMergingAnimation();
   }
   gameState->SetScore(Mathf::SaturatingAdd<std::int64_t>(gameState->Score(), row));
+  if (GameObject* layer = fieldTransform ? fieldTransform->parent() : nullptr) {
+    PointsPopup::Spawn(layer, b->transform().position(), row, kPointsFontSize);
+  }
   UpdateHighestBrick(value);
 }
 
