@@ -50,6 +50,15 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
 
   void StartGame() override;
   void SaveGame() override;
+  void HighlightBoosterTarget(BoosterType type, bool active) override;
+  // Lifts the background, whose layer holds the board's input, and holds the brick.
+  void HighlightField(bool active) override;
+  // Lifts the bricks of the grid and lets them (alone) take pointer hits while active.
+  void HighlightBricks(bool active) override;
+  // Closes the gaps, runs the merge cascade on the cells that moved, saves, then reports.
+  void OnBoostersComplete() override;
+  void OnClearGame() override;
+  [[nodiscard]] bool IsSettled() const override;
   // Restores the board from the record; false (nothing changed) when there is none to restore.
   virtual bool LoadGame();
 
@@ -104,7 +113,12 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   void Purge();
   // Draws the falling brick between its row and the one below, by the time of the step.
   void DrawFallBetweenRows();
+  // The landing animation, then the brick enters the grid and its cascade runs.
+  void Land();
   void OnLanded();
+  // The live board as the record stores it; with landed, the current brick in its cell.
+  [[nodiscard]] std::vector<std::int64_t> BoardValues() const;
+  void SaveBoard(bool landed);
   void OnLandingCascadeComplete();
   void PlaySound(SoundId id) const;
   [[nodiscard]] const std::string& GameId() const;
@@ -128,6 +142,7 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   // The frame of the latest drop: what arrives in it belongs to the gesture that dropped.
   long dropFrame_ = -1;
 
+  bool resumedLanding_ = false;  // the running cascade finishes a landing of an earlier run
   ScopedConnection<> leftConnection_;
   ScopedConnection<> rightConnection_;
   ScopedConnection<> downConnection_;

@@ -33,7 +33,9 @@ PlaySfx* SoundCollection::GetSfx(SoundId id) const {
 
 bool SfxButton::IsOn() { return PlayerPrefs::GetString(kSfxKey, "0") == "0"; }
 
-void SfxButton::SetIsOn(bool value) { PlayerPrefs::SetString(kSfxKey, value ? "0" : "1"); }
+void SfxButton::SetIsOn(bool value) {
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kSfxKey, value ? "0" : "1"));
+}
 
 void SfxButton::ChangeState() {
   SetIsOn(!IsOn());
@@ -56,10 +58,17 @@ void SfxButton::UpdateState() {
 
 void SfxButton::Awake() {
   if (!PlayerPrefs::HasKey(kSfxKey)) {
-    PlayerPrefs::SetString(kSfxKey, "0");
+    (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kSfxKey, "0"));
   }
 }
 
 void SfxButton::Start() { UpdateState(); }
+
+void SfxButton::Update() {
+  GameObject* mark = unavailableMark.Get();
+  if (mark != nullptr && mark->activeSelf() != Audio::Unavailable()) {
+    mark->SetActive(Audio::Unavailable());
+  }
+}
 
 }  // namespace quarrow

@@ -53,6 +53,8 @@ class SfxButton : public Component {
   static void SetIsOn(bool value);
   void ChangeState();
   void UpdateState();
+  // Follows a sound device that the front end found missing after this button started.
+  void Update() override;
 
   void Awake() override;
   void Start() override;

@@ -72,7 +72,7 @@ TEST_F(InputBufferTest, TheLatestGestureDuringTheFallSteersTheNextBrick) {
     EXPECT_EQ(board->isFalling, c.falling);
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 
