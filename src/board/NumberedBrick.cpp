@@ -8,6 +8,7 @@
 #include "platform/Animator.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
+#include "shell/ReduceMotion.h"
 #include "themes/ThemePreset.h"
 
 namespace quarrow {
@@ -170,7 +171,8 @@ void NumberedBrick::DoLocalPath(std::vector<Vector2> path, std::function<void()>
 }
 
 void NumberedBrick::PlayTimed(const char* trigger, std::function<void()> onComplete) {
-  if (Animator* a = animator_.Get()) {
+  // Reduced motion keeps the wait (the cascade's timing) and leaves out the squash.
+  if (Animator* a = animator_.Get(); a != nullptr && !ReduceMotion::IsOn()) {
     a->SetTrigger(trigger);
   }
   if (onComplete) {
@@ -195,7 +197,7 @@ void NumberedBrick::DoDestroyAnimation(std::function<void()> onComplete) {
 }
 
 void NumberedBrick::DoBlinkingAnimation() {
-  if (Animator* a = animator_.Get()) {
+  if (Animator* a = animator_.Get(); a != nullptr && !ReduceMotion::IsOn()) {
     a->SetTrigger("Blink");
   }
 }

@@ -6,6 +6,7 @@
 #include "platform/Time.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "shell/ReduceMotion.h"
 
 namespace quarrow {
 
@@ -27,7 +28,13 @@ PointsPopup* PointsPopup::Spawn(GameObject* parent, Vector3 worldPosition, std::
   return obj->AddComponent<PointsPopup>();
 }
 
-void PointsPopup::Start() { start_ = transform().anchoredPosition; }
+void PointsPopup::Start() {
+  start_ = transform().anchoredPosition;
+  // With reduced motion the points stay where they appeared and only fade.
+  if (ReduceMotion::IsOn()) {
+    rise = 0;
+  }
+}
 
 void PointsPopup::Update() {
   elapsed_ += Time::deltaTime();

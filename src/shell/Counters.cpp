@@ -8,6 +8,7 @@
 #include "platform/UI.h"
 #include "platform/World.h"
 #include "progress/GameState.h"
+#include "shell/ReduceMotion.h"
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
 
@@ -64,7 +65,11 @@ void ScoreCounter::OnStateUpdate() {
 
 void CounterPulse::Start() {
   if (auto* counter = GetComponent<ScoreCounter>()) {
-    raised_ = counter->Raised.Connect([this](std::int64_t /*value*/) { elapsed_ = 0; });
+    raised_ = counter->Raised.Connect([this](std::int64_t /*value*/) {
+      if (!ReduceMotion::IsOn()) {
+        elapsed_ = 0;
+      }
+    });
   }
 }
 

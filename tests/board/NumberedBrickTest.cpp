@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/BoardFixture.h"
+#include "shell/ReduceMotion.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 
@@ -151,6 +152,32 @@ TEST_F(NumberedBrickTest, ThemeChangesRecolourLiveBricksAndSwitchTheLabelMode) {
   EXPECT_TRUE(eight->label->gameObject()->activeSelf());
   EXPECT_FALSE(eight->labelImage->gameObject()->activeSelf());
   EXPECT_EQ(eight->sprite->color, Color::Hex(0x020000));
+}
+
+TEST_F(NumberedBrickTest, ReducedMotionLeavesOutTheSquashAndBlinkButKeepsTheWait) {
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced);
+    ASSERT_TRUE(ReduceMotion::SetIsOn(reduced));
+    NumberedBrick* b = MakeBrick(2);
+    Frame();
+    const Animator* animator = b->GetComponent<Animator>();
+    int landed = 0;
+    int merged = 0;
+    b->DoLandingAnimation([&landed] { ++landed; });
+    Frame();  // the animator starts a clip in its next update
+    EXPECT_EQ(animator->IsPlaying(), !reduced) << "Land";
+    Step(kBrickAnimationSeconds);
+    EXPECT_EQ(landed, 1) << "the cascade waits the same either way";
+    b->DoMergingAnimation([&merged] { ++merged; });
+    Frame();  // the animator starts a clip in its next update
+    EXPECT_EQ(animator->IsPlaying(), !reduced) << "Merge";
+    Step(kBrickAnimationSeconds);
+    EXPECT_EQ(merged, 1);
+    b->DoBlinkingAnimation();
+    Frame();  // the animator starts a clip in its next update
+    EXPECT_EQ(animator->IsPlaying(), !reduced) << "Blink";
+    DestroyImmediate(b->gameObject());
+  }
 }
 
 TEST_F(NumberedBrickTest, DestroyedBricksStopFollowingTheTheme) {
