@@ -98,6 +98,9 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
     static constexpr std::pair<std::string_view, KeyCode> kKeys[] = {{"left", KeyCode::LeftArrow},
                                                                      {"right", KeyCode::RightArrow},
                                                                      {"down", KeyCode::DownArrow},
+                                                                     {"up", KeyCode::UpArrow},
+                                                                     {"space", KeyCode::Space},
+                                                                     {"enter", KeyCode::Return},
                                                                      {"escape", KeyCode::Escape}};
     bool found = false;
     for (const auto& [name, code] : kKeys) {
@@ -107,7 +110,7 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
       }
     }
     if (!found) {
-      reason = "key needs one of left, right, down, escape";
+      reason = "key needs one of left, right, down, up, space, enter, escape";
       return std::nullopt;
     }
     step.op = ScriptOp::Key;

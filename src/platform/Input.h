@@ -14,6 +14,9 @@ namespace Input {
 [[nodiscard]] bool GetKeyDown(KeyCode key);  // pressed in this frame
 [[nodiscard]] bool GetKeyUp(KeyCode key);    // released in this frame
 [[nodiscard]] bool GetKey(KeyCode key);      // held
+// Marks this frame's press of key as handled: later readers see neither this press nor
+// its release, so one key press does one thing.
+void ConsumeKey(KeyCode key);
 }  // namespace Input
 
 // Positions are screen pixels, origin bottom-left.
