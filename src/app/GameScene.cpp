@@ -5,6 +5,7 @@
 #include "app/CloudObjects.h"
 #include "app/CorvaneBoard.h"
 #include "app/GameScreen.h"
+#include "app/ServicesScreens.h"
 #include "economy/AdsConfig.h"
 #include "economy/AdsController.h"
 #include "economy/ShowAds.h"
@@ -17,6 +18,7 @@
 #include "progress/GameIds.h"
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
+#include "services/ServicesCatalog.h"
 
 namespace quarrow {
 
@@ -33,6 +35,7 @@ void RegisterGameScene() {
   GameIds::Register(kBoardGameId);
   const std::string aboutUrl = LoadAboutUrl();
   AdsConfig::Set(LoadAdsConfig());
+  ServicesCatalog::Set(LoadServicesCatalog());
   SceneManager::Register(kGameSceneName, [preset, aboutUrl](Scene&) {
     GameObject* cameraObject = GameObject::Create("Main Camera");
     cameraObject->tag = "MainCamera";
@@ -51,6 +54,7 @@ void RegisterGameScene() {
     const GameScreen screen = BuildGameScreen(cameraObject, canvas, preset, aboutUrl);
     GameObject* board = Instantiate(MakeCorvaneBoardTemplate(preset), screen.playFrame);
     board->name = kBoardGameId;
+    BuildServicesScreens(canvas);
 
     // The ad placements; panels with monetize buttons register with the controller.
     const AdsConfig& ads = AdsConfig::Current();

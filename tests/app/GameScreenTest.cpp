@@ -298,7 +298,7 @@ TEST_F(GameScreenTest, AboutButtonOpensTheAuthoredLink) {
   Click(N::MenuToggle);
   LogCapture log;
   Click(N::AboutButton);
-  EXPECT_TRUE(log.Contains(std::string("UnlockAchievement ") + ServiceIds::AchievementOpenLink));
+  EXPECT_TRUE(log.Contains(std::string("Achievement Not Authenticated EDITOR ") + ServiceIds::AchievementOpenLink));
   EXPECT_EQ(log.Count(LogLevel::Warning), 0);
   EXPECT_FALSE(LoadAboutUrl().empty());
 }
