@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -119,7 +120,8 @@ auto Answer(Callback done, Args... args) {
 }  // namespace
 
 bool CloudFolderServices::IsValidPlayerName(const std::string& name) {
-  if (name.empty() || name.size() > kMaxPlayerName || name.front() == ' ' || name.back() == ' ') {
+  if (name.empty() || name.size() > kMaxPlayerName || name.back() == ' ' ||
+      !std::isalnum(static_cast<unsigned char>(name.front()))) {
     return false;
   }
   return std::all_of(name.begin(), name.end(), [](char c) {

@@ -63,7 +63,8 @@ class CloudFolderServices final : public GameServices {
   [[nodiscard]] std::string PlayerName() const override;
   bool SetPlayerName(const std::string& name) override;
 
-  // 1 to 20 of letters, digits, blanks, '_', '-' and '.', with no blank at either end.
+  // 1 to 20 of letters, digits, blanks, '_', '-' and '.', beginning with a letter or digit
+  // and not ending with a blank.
   [[nodiscard]] static bool IsValidPlayerName(const std::string& name);
   // The login name made into a valid player name, else "Player".
   [[nodiscard]] static std::string DefaultPlayerName();
