@@ -8,11 +8,14 @@
 
 #include "app/ScreenParts.h"
 #include "app/ThemedParts.h"
+#include "platform/CloudFolderServices.h"
 #include "platform/GameObject.h"
+#include "platform/Input.h"
 #include "platform/GameServices.h"
 #include "platform/Review.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "progress/LevelType.h"
 #include "services/GameServicesController.h"
 #include "services/ReviewPromptSystem.h"
 #include "services/ServicesCatalog.h"
@@ -97,10 +100,74 @@ ScreenFrame BuildFrame(GameObject* canvas, const char* name, const std::string& 
 
 // ---------------------------------------------------------------- leaderboards
 
+// The player's name on the boards, and typing a new one. Typing starts from an empty name;
+// only the characters a name may hold are taken.
+class PlayerNameField : public Component {
+ public:
+  Ref<Text> label;
+  Ref<Text> caption;  // of the button
+  std::function<void()> renamed;
+
+  void OnEnable() override {
+    editing_ = false;
+    Refresh();
+  }
+  void Update() override {
+    if (!editing_) {
+      return;
+    }
+    bool changed = false;
+    for (const char c : Input::inputString()) {
+      if (c == '\b') {
+        if (!typed_.empty()) {
+          typed_.pop_back();
+        }
+      } else if (typed_.size() < 20 && CloudFolderServices::IsValidPlayerName(typed_ + c + "x")) {
+        typed_.push_back(c);
+      }
+      changed = true;
+    }
+    if (Input::GetKeyDown(KeyCode::Return)) {
+      OnButton();
+    } else if (changed) {
+      Refresh();
+    }
+  }
+  void OnButton() {
+    GameServices* services = GameServices::Current();
+    if (services == nullptr) {
+      return;
+    }
+    if (!editing_) {
+      editing_ = true;
+      typed_.clear();
+    } else if (services->SetPlayerName(typed_)) {
+      editing_ = false;
+      if (renamed) {
+        renamed();
+      }
+    }
+    Refresh();
+  }
+
+ private:
+  void Refresh() {
+    GameServices* services = GameServices::Current();
+    if (Text* t = label.Get()) {
+      t->text = editing_ ? "Name: " + typed_ + "_" : (services != nullptr ? "You play as " + services->PlayerName() : "");
+    }
+    if (Text* t = caption.Get()) {
+      t->text = editing_ ? "Save" : "Change name";
+    }
+  }
+
+  bool editing_ = false;
+  std::string typed_;
+};
+
 class LeaderboardsView : public Component {
  public:
   Ref<GameObject> content;
-  Ref<Text> playerName;
   Ref<GameObject> empty;
   std::vector<Ref<GameObject>> tabs;
   std::vector<Ref<GameObject>> rows;  // kTopRows + 1
@@ -108,6 +175,15 @@ class LeaderboardsView : public Component {
   void Start() override {
     if (GameServices* services = GameServices::Current()) {
       shown_ = services->LeaderboardUIRequested.Connect(Bind(this, &LeaderboardsView::Show));
+    }
+    // The first tab shown is the running level type's top scores.
+    const char* role = DifficultyManager::CurrentLevelType() == LevelType::Simple ? "LeaderboardTopScoreSimple"
+                                                                                   : "LeaderboardTopScoreInfinite";
+    const auto& boards = ServicesCatalog::Current().leaderboards;
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+      if (boards[i].role == role) {
+        tab_ = static_cast<int>(i);
+      }
     }
   }
   void OnDestroy() override { shown_.Disconnect(); }
@@ -135,9 +211,6 @@ class LeaderboardsView : public Component {
       Restyle(tabs[static_cast<std::size_t>(i)].Get(), selected ? Kind::Button : Kind::Empty, selected ? 1 : 0);
     }
     GameServices* services = GameServices::Current();
-    if (Text* name = playerName.Get()) {
-      name->text = services != nullptr ? "You play as " + services->PlayerName() : "";
-    }
     Fill(LeaderboardScoreData{});
     if (services == nullptr) {
       return;
@@ -188,6 +261,9 @@ class LeaderboardsView : public Component {
 
   ScopedConnection<> shown_;
   int tab_ = 0;
+
+ public:
+  [[nodiscard]] int Tab() const { return tab_; }
 };
 
 void BuildLeaderboardsScreen(GameObject* canvas) {
@@ -201,8 +277,16 @@ void BuildLeaderboardsScreen(GameObject* canvas) {
   view->content = frame.content;
   frame.close->onClick.Add(Bind(view, &LeaderboardsView::Hide));
 
-  GameObject* name = Pinned(N::PlayerName, frame.card, {0.5F, 1}, {kCardWidth - 40, 24}, {0, -72});
-  view->playerName = Label(name, "", 18, false, kCaptionAlpha);
+  GameObject* nameRow = Pinned("NameRow", frame.card, {0.5F, 1}, {kCardWidth - 40, 30}, {0, -69});
+  auto* field = nameRow->AddComponent<PlayerNameField>();
+  GameObject* name = Pinned(N::PlayerName, nameRow, {0, 0.5F}, {kCardWidth - 40 - 150, 30});
+  field->label = Label(name, "", 18, false, kCaptionAlpha);
+  field->label->alignment = TextAlign::Left;
+  Button* change = CardButton(N::ChangeNameButton, nameRow, {1, 0.5F}, {140, 30}, {}, "Change name", false);
+  field->caption = change->gameObject()->FindChild("Label")->GetComponent<Text>();
+  field->caption->fontSize = 16;
+  change->onClick.Add(Bind(field, &PlayerNameField::OnButton));
+  field->renamed = Bind(view, [view] { view->SelectTab(view->Tab()); });
 
   constexpr float kTabWidth = (kCardWidth - 40 - 8) / 2;
   for (int i = 0; i < static_cast<int>(boards.size()); ++i) {

@@ -20,6 +20,8 @@ inline constexpr const char* LeaderboardsScreen = "LeaderboardsScreen";
 inline constexpr const char* AchievementsScreen = "AchievementsScreen";
 inline constexpr const char* CloseButton = "CloseButton";
 inline constexpr const char* PlayerName = "PlayerName";  // "You play as …"
+// Starts typing a new name; pressed again (or Return) it takes the name typed.
+inline constexpr const char* ChangeNameButton = "ChangeNameButton";
 inline constexpr const char* EmptyBoard = "EmptyBoard";  // shown while a board has no entry
 inline constexpr const char* AchievementToast = "AchievementToast";
 inline constexpr const char* ReviewDialog = "ReviewDialog";

@@ -160,7 +160,50 @@ bool CloudFolderServices::SetPlayerName(const std::string& name) {
     Debug::LogWarning("Player name refused: \"" + name + "\"");
     return false;
   }
+  const std::string before = PlayerName();
+  if (name == before) {
+    return true;
+  }
+  // What the old name holds goes with the player; the old entries stay for any other
+  // device that still plays under that name.
+  std::vector<std::pair<std::string, std::int64_t>> bests;
+  std::optional<std::vector<AchievementProgress>> unlocked;
+  if (authenticated_) {
+    std::error_code ec;
+    const fs::path boards = fs::path(folder_) / "leaderboards";
+    for (fs::directory_iterator it(boards, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string board = it->path().filename().string();
+      if (!IsValidSavedGameName(board)) {
+        continue;
+      }
+      const std::string what = "Leaderboard entry \"" + board + "/" + HexKey(before) + "\"";
+      const auto read = FolderFiles::ReadPlainFile((it->path() / HexKey(before)).string(), kMaxEntryBytes, what);
+      std::string error;
+      if (read && read->exists && !read->tooLarge) {
+        if (const std::optional<LeaderboardEntry> e = ParseEntry(read->bytes, HexKey(before), error)) {
+          bests.emplace_back(board, e->value);
+        }
+      }
+    }
+    unlocked = ReadAchievements();
+  }
   PlayerPrefs::SetString(kPlayerNameKey, name);
+  for (const auto& [board, value] : bests) {
+    ReportScore(value, board, nullptr);
+  }
+  for (const AchievementProgress& a : unlocked.value_or(std::vector<AchievementProgress>())) {
+    bool newly = false;
+    (void)UpdateAchievement(
+        a.id,
+        [&a](AchievementProgress& mine) {
+          mine.percent = std::max(mine.percent, a.percent);
+          mine.steps = std::max(mine.steps, a.steps);
+          if (a.unlocked && (!mine.unlocked || a.date < mine.date)) {
+            mine.date = a.date;
+          }
+        },
+        newly);
+  }
   return true;
 }
 
@@ -380,7 +423,7 @@ bool CloudFolderServices::UpdateAchievement(const std::string& id,
   change(*it);
   it->unlocked = it->percent >= 100;
   if (it->unlocked && !was) {
-    it->date = Now();
+    it->date = it->date > 0 ? it->date : Now();  // a date carried over from another name stays
     newlyUnlocked = true;
   }
   return WriteAchievements(*list);

@@ -1,6 +1,8 @@
 #pragma once
 // Keys (per frame) and pointer notifications (delivered by the event system to the
 // topmost object under the pointer that handles them, searching up through its parents).
+#include <string>
+
 #include "platform/Math.h"
 #include "platform/Object.h"
 
@@ -14,6 +16,8 @@ namespace Input {
 [[nodiscard]] bool GetKeyDown(KeyCode key);  // pressed in this frame
 [[nodiscard]] bool GetKeyUp(KeyCode key);    // released in this frame
 [[nodiscard]] bool GetKey(KeyCode key);      // held
+// The characters typed in this frame (UTF-8), a backspace as '\b'.
+[[nodiscard]] const std::string& inputString();
 }  // namespace Input
 
 // Positions are screen pixels, origin bottom-left.

@@ -15,6 +15,7 @@ struct KeyState {
   std::array<bool, kKeyCount> down{};
   std::array<bool, kKeyCount> up{};
   std::array<bool, kKeyCount> held{};
+  std::string typed;
 };
 KeyState gKeys;
 
@@ -61,6 +62,7 @@ namespace Input {
 bool GetKeyDown(KeyCode key) { return gKeys.down[static_cast<std::size_t>(key)]; }
 bool GetKeyUp(KeyCode key) { return gKeys.up[static_cast<std::size_t>(key)]; }
 bool GetKey(KeyCode key) { return gKeys.held[static_cast<std::size_t>(key)]; }
+const std::string& inputString() { return gKeys.typed; }
 }  // namespace Input
 
 void World::DispatchInput() {
@@ -80,6 +82,8 @@ void World::DispatchInput() {
     }
   }
   keyQueue_.clear();
+  gKeys.typed = keysBlocked_ ? std::string() : std::move(textQueue_);
+  textQueue_.clear();
   auto events = std::move(pointerQueue_);
   pointerQueue_.clear();
   for (const PointerEvent& e : events) {

@@ -127,6 +127,24 @@ TEST_F(CloudFolderScoresTest, TwoDevicesOnOneFolderSeeEachOthersBestEntries) {
   EXPECT_EQ(annAgain.Scores(LeaderboardStart::PlayerCentered, 1).playerScore->value, 1200);
 }
 
+TEST_F(CloudFolderScoresTest, ARenamedPlayerTakesTheOldNamesEntriesAlongAndLeavesThemThere) {
+  Device ann(Folder(), "Ann");
+  ASSERT_TRUE(ann.Report(1200));
+  ann.now = 1'700'000'000;
+  ann.Act([&] { ann.services().ReportProgress("achievement_open_link", 100, nullptr); });
+  ann.now = 1'800'000'000;
+  ann.Act([&] { EXPECT_TRUE(ann.services().SetPlayerName("Carol")); });
+  const LeaderboardScoreData data = ann.Scores();
+  ASSERT_EQ(data.scores.size(), 2U) << "Ann's entry stays for other devices named Ann";
+  ASSERT_TRUE(data.playerScore.has_value());
+  EXPECT_EQ(data.playerScore->playerName, "Carol");
+  EXPECT_EQ(data.playerScore->value, 1200);
+  const std::vector<AchievementProgress> list = ann.Achievements();
+  ASSERT_EQ(list.size(), 1U);
+  EXPECT_TRUE(list[0].unlocked);
+  EXPECT_EQ(list[0].date, 1'700'000'000) << "the unlock keeps its date";
+}
+
 TEST_F(CloudFolderScoresTest, APlayerWithoutAnEntryHasNoPlayerScore) {
   Device ann(Folder(), "Ann");
   Device bob(Folder(), "Bob");
