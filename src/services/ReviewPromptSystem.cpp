@@ -132,7 +132,18 @@ bool ReviewPromptSystem::OfferAfterNewBest() {
 void ReviewPromptSystem::OnGameOver() {
   const std::int64_t best = CurrentBest();
   if (best > bestAtStart_) {
-    (void)OfferAfterNewBest();
+    // After the last-chance offer has run out, and only if the game is still over: never
+    // over a dialog of the game's own, never in play.
+    StartDelay(
+        kAskAfterGameOverSeconds,
+        [] {
+          UserProgress& progress = UserProgress::Current();
+          const GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId());
+          if (state != nullptr && state->IsGameOver() && Instance() != nullptr) {
+            (void)Instance()->OfferAfterNewBest();
+          }
+        },
+        /*scaled=*/false);
   }
   bestAtStart_ = best;
 }

@@ -3,7 +3,8 @@
 // that succeeded, the launch of the flow with it. The SDK decides what the player sees;
 // the game gets no answer. RequestReviewInfo is the entry point (the menu's Rate control).
 //
-// The game also asks by itself once a game has ended with a new best score, at most once
+// The game also asks by itself once a game has ended with a new best score (when the game
+// is still over kAskAfterGameOverSeconds later, past the last-chance offer), at most once
 // in kAskAgainSeconds; the time of the last such ask is kept with the services' own data
 // under kLastAskedKey.
 #include <cstdint>
@@ -21,6 +22,7 @@ class ReviewPromptSystem : public Component {
  public:
   static constexpr std::int64_t kAskAgainSeconds = 30LL * 24 * 60 * 60;
   static constexpr const char* kLastAskedKey = "services_review_asked_at";
+  static constexpr float kAskAfterGameOverSeconds = 12.0F;  // real seconds
 
   [[nodiscard]] static ReviewPromptSystem* Instance();
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/BaseGameController.h"
 #include "common/SignedInServices.h"
 #include "platform/Application.h"
 #include "platform/GameObject.h"
@@ -291,6 +292,51 @@ TEST_F(ReviewPromptTest, AfterANewBestTheGameAsksAtMostOnceIn30Days) {
     EXPECT_TRUE(prompt->OfferAfterNewBest());
   }
   EXPECT_EQ(sdk.requests, 4);
+}
+
+// A board that only raises GameOver.
+class QuietBoard : public BaseGameController {
+ public:
+  void Start() override {}
+  void StartGame() override {}
+  void SaveGame() override {}
+};
+
+TEST_F(ReviewPromptTest, AGameThatEndsWithANewBestAsksOnceTheLastChanceHasRunOut) {
+  DestroyImmediate(prompt->gameObject());
+  UserProgress::Current().SetCurrentGameId(kGame);
+  PlayerPrefs::SetString(kLevelTypeKey, "SIMPLE");
+  GameState* state = UserProgress::Current().SetGameState(kGame, std::make_unique<GameStateQuarrow>());
+  auto* board = GameObject::Create(kGame)->AddComponent<QuietBoard>();
+  prompt = GameObject::Create("ReviewPromptSystem")->AddComponent<ReviewPromptSystem>();
+  prompt->clock = [this] { return now; };
+  Frame();
+
+  struct Round {
+    const char* name;
+    std::int64_t score;
+    bool revived;  // play goes on within the offer
+    int wantRequests;
+  };
+  const Round rounds[] = {
+      {"a new best, then revived", 50, true, 0},
+      {"a new best, still over", 80, false, 1},
+      {"no new best", 10, false, 1},
+      {"a new best within 30 days", 90, false, 1},
+  };
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.name);
+    const int before = sdk.requests;
+    state->SetScore(r.score);
+    state->SetIsGameOver(true);
+    board->GameOver.Invoke();
+    Step(ReviewPromptSystem::kAskAfterGameOverSeconds / 2);
+    EXPECT_EQ(sdk.requests, before) << "not while the offer runs";
+    state->SetIsGameOver(!r.revived);
+    Step(ReviewPromptSystem::kAskAfterGameOverSeconds);
+    EXPECT_EQ(sdk.requests, r.wantRequests);
+    state->SetIsGameOver(false);
+  }
 }
 
 }  // namespace
