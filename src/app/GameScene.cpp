@@ -54,7 +54,7 @@ void RegisterGameScene() {
     const GameScreen screen = BuildGameScreen(cameraObject, canvas, preset, aboutUrl);
     GameObject* board = Instantiate(MakeCorvaneBoardTemplate(preset), screen.playFrame);
     board->name = kBoardGameId;
-    BuildServicesScreens(canvas);
+    BuildServicesScreens(canvas, screen.menu);
 
     // The ad placements; panels with monetize buttons register with the controller.
     const AdsConfig& ads = AdsConfig::Current();

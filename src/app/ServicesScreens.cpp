@@ -165,9 +165,29 @@ class PlayerNameField : public Component {
   std::string typed_;
 };
 
-class LeaderboardsView : public Component {
+// A screen opened over the menu closes with it (the back key closes the menu), so that it
+// never stays over a game in play.
+class ServicesScreenView : public Component {
  public:
   Ref<GameObject> content;
+  Ref<GameObject> menu;  // none: the screen stays until closed
+
+  void Update() override {
+    GameObject* c = content.Get();
+    GameObject* m = menu.Get();
+    if (c != nullptr && c->activeSelf() && m != nullptr && !m->activeInHierarchy()) {
+      Hide();
+    }
+  }
+  void Hide() {
+    if (GameObject* c = content.Get()) {
+      c->SetActive(false);
+    }
+  }
+};
+
+class LeaderboardsView : public ServicesScreenView {
+ public:
   Ref<GameObject> empty;
   std::vector<Ref<GameObject>> tabs;
   std::vector<Ref<GameObject>> rows;  // kTopRows + 1
@@ -193,11 +213,6 @@ class LeaderboardsView : public Component {
       c->SetActive(true);
     }
     SelectTab(tab_);
-  }
-  void Hide() {
-    if (GameObject* c = content.Get()) {
-      c->SetActive(false);
-    }
   }
 
   void SelectTab(int tab) {
@@ -266,7 +281,7 @@ class LeaderboardsView : public Component {
   [[nodiscard]] int Tab() const { return tab_; }
 };
 
-void BuildLeaderboardsScreen(GameObject* canvas) {
+void BuildLeaderboardsScreen(GameObject* canvas, GameObject* menu) {
   const auto& boards = ServicesCatalog::Current().leaderboards;
   constexpr float kRowHeight = 50;
   constexpr float kRowGap = 6;
@@ -275,7 +290,8 @@ void BuildLeaderboardsScreen(GameObject* canvas) {
   const ScreenFrame frame = BuildFrame(canvas, N::LeaderboardsScreen, "Leaderboards", height);
   auto* view = frame.layer->AddComponent<LeaderboardsView>();
   view->content = frame.content;
-  frame.close->onClick.Add(Bind(view, &LeaderboardsView::Hide));
+  view->menu = menu;
+  frame.close->onClick.Add(Bind(view, [view] { view->Hide(); }));
 
   GameObject* nameRow = Pinned("NameRow", frame.card, {0.5F, 1}, {kCardWidth - 40, 30}, {0, -69});
   auto* field = nameRow->AddComponent<PlayerNameField>();
@@ -318,9 +334,8 @@ void BuildLeaderboardsScreen(GameObject* canvas) {
 
 // ---------------------------------------------------------------- achievements
 
-class AchievementsView : public Component {
+class AchievementsView : public ServicesScreenView {
  public:
-  Ref<GameObject> content;
   std::vector<Ref<GameObject>> rows;  // in the catalog's order
 
   void Start() override {
@@ -338,11 +353,6 @@ class AchievementsView : public Component {
     if (GameServices* services = GameServices::Current()) {
       services->LoadAchievements(
           Bind(this, [this](bool, const std::vector<AchievementProgress>& list) { Fill(list); }));
-    }
-  }
-  void Hide() {
-    if (GameObject* c = content.Get()) {
-      c->SetActive(false);
     }
   }
 
@@ -371,7 +381,7 @@ class AchievementsView : public Component {
   ScopedConnection<> shown_;
 };
 
-void BuildAchievementsScreen(GameObject* canvas) {
+void BuildAchievementsScreen(GameObject* canvas, GameObject* menu) {
   const auto& all = ServicesCatalog::Current().achievements;
   constexpr float kRowHeight = 46;
   constexpr float kRowGap = 4;
@@ -380,7 +390,8 @@ void BuildAchievementsScreen(GameObject* canvas) {
   const ScreenFrame frame = BuildFrame(canvas, N::AchievementsScreen, "Achievements", height);
   auto* view = frame.layer->AddComponent<AchievementsView>();
   view->content = frame.content;
-  frame.close->onClick.Add(Bind(view, &AchievementsView::Hide));
+  view->menu = menu;
+  frame.close->onClick.Add(Bind(view, [view] { view->Hide(); }));
 
   for (std::size_t i = 0; i < all.size(); ++i) {
     const ServicesCatalog::Entry& entry = all[i];
@@ -518,10 +529,10 @@ std::string LeaderboardTabName(int tab) { return "LeaderboardTab" + std::to_stri
 std::string LeaderboardRowName(int row) { return "LeaderboardRow" + std::to_string(row); }
 std::string AchievementRowName(int row) { return "AchievementRow" + std::to_string(row); }
 
-void BuildServicesScreens(GameObject* canvas) {
+void BuildServicesScreens(GameObject* canvas, GameObject* menu) {
   GameObject::Create(N::ReviewPromptSystem)->AddComponent<ReviewPromptSystem>();
-  BuildLeaderboardsScreen(canvas);
-  BuildAchievementsScreen(canvas);
+  BuildLeaderboardsScreen(canvas, menu);
+  BuildAchievementsScreen(canvas, menu);
   BuildReviewDialog(canvas);
   BuildToast(canvas);
 }

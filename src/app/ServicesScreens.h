@@ -36,9 +36,9 @@ inline constexpr const char* ReviewPromptSystem = "ReviewPromptSystem";
 [[nodiscard]] std::string AchievementRowName(int row);  // "AchievementRow1" … "AchievementRow13"
 
 // Builds the two screens, the toast, the review dialog and the review prompt into the
-// scene's root canvas, from ServicesCatalog::Current(); gamePage is the link of the review
-// dialog.
-void BuildServicesScreens(GameObject* canvas);
+// scene's root canvas, from ServicesCatalog::Current(). The screens close when menu (the
+// menu's content, if given) closes.
+void BuildServicesScreens(GameObject* canvas, GameObject* menu = nullptr);
 
 // The menu's buttons: wires an authored button to its action.
 void WireLeaderboardsButton(Button* button);

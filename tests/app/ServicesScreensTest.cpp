@@ -38,7 +38,8 @@ class ServicesScreensTest : public test::WorldFixture {
     services->playerName = "Ann";
     GameObject::Create("UIController")->AddComponent<UIController>();
     canvas = CreateCanvas();
-    BuildServicesScreens(canvas);
+    menu = GameObject::Create("Menu", canvas);
+    BuildServicesScreens(canvas, menu);
     Frame();
   }
   void TearDown() override {
@@ -79,6 +80,7 @@ class ServicesScreensTest : public test::WorldFixture {
   test::SignedInServices services;
   DesktopReviewManager review;
   GameObject* canvas = nullptr;
+  GameObject* menu = nullptr;  // the screens are opened over it
   std::string previousRoot_;
 };
 
@@ -155,6 +157,23 @@ TEST_F(ServicesScreensTest, TheAchievementsShowEveryOneLockedOrWithItsDateAndAnU
     EXPECT_EQ(TextOf(row, "Description"), catalog.achievements[i].description);
     const bool open = catalog.achievements[i].id == ServiceIds::AchievementOpenLink;
     EXPECT_EQ(TextOf(row, "Status").rfind(open ? "Unlocked " : "Locked", 0), 0U) << TextOf(row, "Status");
+  }
+}
+
+TEST_F(ServicesScreensTest, AScreenClosesWithTheMenuBelowIt) {
+  for (const char* screen : {N::LeaderboardsScreen, N::AchievementsScreen}) {
+    SCOPED_TRACE(screen);
+    menu->SetActive(true);
+    if (std::string(screen) == N::LeaderboardsScreen) {
+      UIController::Instance()->ButtonShowLeaderboards();
+    } else {
+      UIController::Instance()->ButtonShowAchievements();
+    }
+    Frame();
+    ASSERT_TRUE(Find(screen)->activeInHierarchy());
+    menu->SetActive(false);  // the back key closed the menu
+    Frame();
+    EXPECT_FALSE(Find(screen)->activeInHierarchy());
   }
 }
 
