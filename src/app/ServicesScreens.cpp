@@ -474,9 +474,12 @@ void BuildToast(GameObject* canvas) {
 
 // ---------------------------------------------------------------- the review dialog
 
+// The desktop's review dialog. It does not hold up the game: only its card takes clicks,
+// it sits clear of the game-over notice, and it goes away when the menu opens or closes.
 class ReviewDialogView : public Component {
  public:
   Ref<GameObject> content;
+  Ref<GameObject> menu;
 
   void Start() override {
     if (auto* desktop = dynamic_cast<DesktopReviewManager*>(ReviewManager::Current())) {
@@ -488,35 +491,47 @@ class ReviewDialogView : public Component {
     if (GameObject* c = content.Get()) {
       c->SetActive(true);
     }
+    menuWasOpen_ = MenuOpen();
   }
   void Hide() {
     if (GameObject* c = content.Get()) {
       c->SetActive(false);
     }
   }
+  void Update() override {
+    const GameObject* c = content.Get();
+    if (c != nullptr && c->activeSelf() && MenuOpen() != menuWasOpen_) {
+      Hide();
+    }
+  }
 
  private:
+  [[nodiscard]] bool MenuOpen() const {
+    const GameObject* m = menu.Get();
+    return m != nullptr && m->activeInHierarchy();
+  }
+
   ScopedConnection<> shown_;
+  bool menuWasOpen_ = false;
 };
 
-void BuildReviewDialog(GameObject* canvas) {
+void BuildReviewDialog(GameObject* canvas, GameObject* menu) {
   GameObject* layer = Layer("ReviewLayer", canvas, kReviewSortingOrder);
   auto* view = layer->AddComponent<ReviewDialogView>();
+  view->menu = menu;
   GameObject* content = Stretched(N::ReviewDialog, layer);
   view->content = content;
-  GameObject* scrim = Stretched("Scrim", content);
-  scrim->AddComponent<Image>()->color = kScrim;
-  scrim->AddComponent<Button>()->onClick.Add(Bind(view, &ReviewDialogView::Hide));
 
-  GameObject* card = Pinned("Card", content, {0.5F, 0.5F}, {440, 250}, {0, kAboveBanner});
+  // Below the top bar, above the game-over notice's card.
+  GameObject* card = Pinned("Card", content, {0.5F, 1}, {440, 200}, {0, -96});
   Body(card, Kind::Field, 28);
   Label(Pinned("Title", card, {0.5F, 1}, {400, 44}, {0, -22}), "Enjoying Quarrow?", 32, true);
   Label(Pinned("Question", card, {0.5F, 1}, {400, 26}, {0, -72}), "A rating on the game's page helps it along.", 18,
         false, kCaptionAlpha);
-  Button* rate = CardButton(N::ReviewPageButton, card, {0.5F, 0}, {190, 56}, {-100, 28}, "Rate it", true);
+  Button* rate = CardButton(N::ReviewPageButton, card, {0.5F, 0}, {190, 56}, {-100, 24}, "Rate it", true);
   rate->gameObject()->AddComponent<OpenUrlButton>()->url = ServicesCatalog::Current().gamePage;
   rate->onClick.Add(Bind(view, &ReviewDialogView::Hide));
-  Button* dismiss = CardButton(N::ReviewDismissButton, card, {0.5F, 0}, {190, 56}, {100, 28}, "Not now", false);
+  Button* dismiss = CardButton(N::ReviewDismissButton, card, {0.5F, 0}, {190, 56}, {100, 24}, "Not now", false);
   dismiss->onClick.Add(Bind(view, &ReviewDialogView::Hide));
   rate->gameObject()->transform().pivot = {0.5F, 0};
   dismiss->gameObject()->transform().pivot = {0.5F, 0};
@@ -533,7 +548,7 @@ void BuildServicesScreens(GameObject* canvas, GameObject* menu) {
   GameObject::Create(N::ReviewPromptSystem)->AddComponent<ReviewPromptSystem>();
   BuildLeaderboardsScreen(canvas, menu);
   BuildAchievementsScreen(canvas, menu);
-  BuildReviewDialog(canvas);
+  BuildReviewDialog(canvas, menu);
   BuildToast(canvas);
 }
 

@@ -11,6 +11,7 @@
 #include "board/InputController.h"
 #include "board/StoredGameCheck.h"
 #include "board/WaveAlgorithm.h"
+#include "boosters/BoosterPreset.h"
 #include "boosters/GridCommands.h"
 #include "platform/Application.h"
 #include "platform/KeyValueStore.h"
@@ -121,7 +122,7 @@ void GameController_Quarrow::OnDestroy() {
 }
 
 void GameController_Quarrow::Update() {
-  if (isAnimating || isBoosterSelected) {
+  if (isAnimating || isBoosterSelected || BoosterRunning()) {
     return;
   }
   timeSinceMoveDown += Time::deltaTime();
@@ -160,10 +161,7 @@ void GameController_Quarrow::StartGame() {
   SaveGame();
 }
 
-void GameController_Quarrow::SaveGame() {
-  if (gameState == nullptr) {
-    return;
-  }
+std::vector<std::int64_t> GameController_Quarrow::BoardValues() const {
   std::vector<std::int64_t> values(field.size(), 0);
   for (int x = 0; x < bricksCount.x; ++x) {
     for (int y = 0; y < bricksCount.y; ++y) {
@@ -171,6 +169,21 @@ void GameController_Quarrow::SaveGame() {
         values[field.IndexOf({x, y})] = b->Number();
       }
     }
+  }
+  return values;
+}
+
+void GameController_Quarrow::SaveGame() { SaveBoard(false); }
+
+void GameController_Quarrow::SaveBoard(bool landed) {
+  if (gameState == nullptr) {
+    return;
+  }
+  std::vector<std::int64_t> values = BoardValues();
+  // The landed brick enters the grid when its landing animation ends; the record has it
+  // in its cell already, so that a game resumed from here finishes this landing.
+  if (landed) {
+    values[field.IndexOf(currentBrickCoords)] = CurrentBrick()->Number();
   }
   gameState->SetField(values);
   gameState->SetCurrentBrickCoords(currentBrickCoords);
@@ -202,10 +215,13 @@ bool GameController_Quarrow::LoadGame() {
   }
   const auto stored = [&](Vector2Int c) { return values[field.IndexOf(c)] >= 1; };
 
-  // A stored brick on an occupied cell would hide a board brick: it waits at the spawn
-  // cell instead, and with that cell taken too there is no game left to resume.
+  // A record stored at a landing holds the current brick in its own cell: that landing's
+  // cascade has still to run.
   Vector2Int coords = gameState->CurrentBrickCoords();
-  if (stored(coords)) {
+  const bool landed = stored(coords) && values[field.IndexOf(coords)] == gameState->CurrentBrick();
+  // Any other stored brick on an occupied cell would hide a board brick: it waits at the
+  // spawn cell instead, and with that cell taken too there is no game left to resume.
+  if (!landed && stored(coords)) {
     if (stored(SpawnCell())) {
       KeepStoredGameAside("the falling brick and the spawn cell both hold a brick");
       return false;
@@ -216,13 +232,13 @@ bool GameController_Quarrow::LoadGame() {
   for (int x = 0; x < bricksCount.x; ++x) {
     for (int y = 0; y < bricksCount.y; ++y) {
       const std::int64_t v = values[field.IndexOf({x, y})];
-      if (v >= 1) {
+      if (v >= 1 && !(landed && Vector2Int{x, y} == coords)) {
         field(x, y) = SpawnBrick({x, y}, v, false);
       }
     }
   }
   currentBrickCoords = coords;
-  currentBrick = SpawnBrick(coords, gameState->CurrentBrick(), true);
+  currentBrick = SpawnBrick(coords, gameState->CurrentBrick(), !landed);
   highestBrickNumber = gameState->HighestBrick();
   highestIndex = ExponentOf(highestBrickNumber);
   nextBrick->SetNumber(gameState->NextBrick());
@@ -242,6 +258,13 @@ bool GameController_Quarrow::LoadGame() {
     const std::int64_t n = GetRandomNumber();
     b->SetNumber(n);
     b->SetColorIndex(GetColorIndex(n));
+  }
+  if (landed) {
+    // The coins this cascade paid before the game stopped are stored already; a finished
+    // landing pays none, so that none is paid twice.
+    resumedLanding_ = true;
+    isFalling = true;
+    Land();
   }
   return true;
 }
@@ -357,14 +380,14 @@ void GameController_Quarrow::SetStartAndEndIndex() {
 // ---------------------------------------------------------------- input and the fall
 
 void GameController_Quarrow::OnLeft() {
-  if (isAnimating || isFalling) {
+  if (isAnimating || isFalling || BoosterRunning()) {
     return;
   }
   MoveHorizontally(-1);
 }
 
 void GameController_Quarrow::OnRight() {
-  if (isAnimating || isFalling) {
+  if (isAnimating || isFalling || BoosterRunning()) {
     return;
   }
   MoveHorizontally(1);
@@ -372,11 +395,15 @@ void GameController_Quarrow::OnRight() {
 
 void GameController_Quarrow::OnDown() {
   if (isBoosterSelected) {
-    isAnimating = true;
-    OnHighlightedTargetClick(this);
+    // Only a booster that acts on the board itself (Undo) fires this way; the others wait
+    // for their brick, and nothing fires while a brick is in the air.
+    if (IsSettled() && AcceptsBoosterTarget(this)) {
+      isAnimating = true;
+      OnHighlightedTargetClick(this);
+    }
     return;
   }
-  if (isAnimating || isFalling) {
+  if (isAnimating || isFalling || BoosterRunning()) {
     return;
   }
   isFalling = true;
@@ -385,7 +412,7 @@ void GameController_Quarrow::OnDown() {
 }
 
 void GameController_Quarrow::OnTapMove(int value) {
-  if (isBoosterSelected || isAnimating || isFalling) {
+  if (isBoosterSelected || isAnimating || isFalling || BoosterRunning()) {
     return;
   }
   const int x = currentBrickCoords.x;
@@ -434,9 +461,14 @@ void GameController_Quarrow::MoveDown() {
     return;
   }
   SaveGameState();
+  SaveBoard(true);
+  Land();
+}
+
+void GameController_Quarrow::Land() {
   isAnimating = true;
   PlaySound(SoundId::Landing);
-  brick->DoLandingAnimation(Bind(this, &GameController_Quarrow::OnLanded));
+  CurrentBrick()->DoLandingAnimation(Bind(this, &GameController_Quarrow::OnLanded));
 }
 
 void GameController_Quarrow::OnLanded() {
@@ -447,9 +479,12 @@ void GameController_Quarrow::OnLanded() {
 
 void GameController_Quarrow::OnLandingCascadeComplete() {
   isFalling = false;
+  resumedLanding_ = false;
   currentBrickCoords = SpawnCell();
   if (!IsEmpty(SpawnCell())) {
     isAnimating = true;
+    // The board as the cascade left it, not as it was at the landing.
+    gameState->SetField(BoardValues());
     gameState->SetIsGameOver(true);
     UserProgress::Current().SaveGameState(GameId());
     OnGameOver();
@@ -460,6 +495,76 @@ void GameController_Quarrow::OnLandingCascadeComplete() {
   nextBrick->SetNumber(next);
   nextBrick->SetColorIndex(GetColorIndex(next));
   SaveGame();
+}
+
+// ---------------------------------------------------------------- boosters
+
+void GameController_Quarrow::HighlightBoosterTarget(BoosterType type, bool active) {
+  isBoosterSelected = active;
+  boosterType = type;
+  switch (type) {
+    case BoosterType::Undo:
+      HighlightField(active);
+      break;
+    case BoosterType::ClearBrick:
+    case BoosterType::ClearNumber:
+    case BoosterType::Explosion:
+    case BoosterType::ClearHorizontalLine:
+    case BoosterType::ClearVerticalLine:
+      HighlightBricks(active);
+      break;
+    default:
+      break;
+  }
+}
+
+void GameController_Quarrow::HighlightField(bool active) {
+  isAnimating = active;
+  SetSortingOrder(fieldBackGround.Get(), active);
+}
+
+void GameController_Quarrow::HighlightBricks(bool active) {
+  BaseGameController::HighlightBricks(active);
+  for (int x = 0; x < bricksCount.x; ++x) {
+    for (int y = 0; y < bricksCount.y; ++y) {
+      if (NumberedBrick* b = BrickAt({x, y})) {
+        if (Image* image = b->gameObject()->GetComponentInChildren<Image>()) {
+          image->raycastTarget = active;
+        }
+      }
+    }
+  }
+}
+
+void GameController_Quarrow::OnBoostersComplete() {
+  // Busy until the cascade is over: no drop, no step sideways into a closing gap.
+  isAnimating = true;
+  Ref<GameController_Quarrow> self(this);
+  Normalize([self](std::vector<Vector2Int> moved) {
+    GameController_Quarrow* s = self.Get();
+    if (s == nullptr) {
+      return;
+    }
+    s->Merge(std::move(moved), [self] {
+      if (GameController_Quarrow* done = self.Get()) {
+        done->SaveGame();
+        done->OnBoosterSettled(true);
+      }
+    });
+  });
+}
+
+void GameController_Quarrow::OnClearGame() {
+  if (NumberedBrick* b = currentBrick.Get()) {
+    DestroyImmediate(b->gameObject());
+  }
+  currentBrick.Reset();
+}
+
+bool GameController_Quarrow::IsSettled() const {
+  // A finished game takes no booster: the game-over cover lies over the board.
+  const bool over = gameState != nullptr && gameState->IsGameOver();
+  return BaseGameController::IsSettled() && !isFalling && !over;
 }
 
 void GameController_Quarrow::PlaySound(SoundId id) const {
@@ -678,7 +783,8 @@ void GameController_Quarrow::Purge() {
 }
 
 void GameController_Quarrow::AfterMergingAnimation(const std::shared_ptr<MergePass>& pass, NumberedBrick* brick) {
-  if (Random::Value() < coinProbability) {
+  // Drawn either way, so that a finished landing takes the same numbers as the original.
+  if (Random::Value() < coinProbability && !resumedLanding_) {
     UserProgress& progress = UserProgress::Current();
     progress.SetCoins(Mathf::SaturatingAdd<std::int32_t>(progress.Coins(), 1));
     if (brick != nullptr) {

@@ -50,6 +50,15 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
 
   void StartGame() override;
   void SaveGame() override;
+  void HighlightBoosterTarget(BoosterType type, bool active) override;
+  // Lifts the background, whose layer holds the board's input, and holds the brick.
+  void HighlightField(bool active) override;
+  // Lifts the bricks of the grid and lets them (alone) take pointer hits while active.
+  void HighlightBricks(bool active) override;
+  // Closes the gaps, runs the merge cascade on the cells that moved, saves, then reports.
+  void OnBoostersComplete() override;
+  void OnClearGame() override;
+  [[nodiscard]] bool IsSettled() const override;
   // Restores the board from the record; false (nothing changed) when there is none to restore.
   virtual bool LoadGame();
 
@@ -102,7 +111,12 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   void AfterMergingAnimation(const std::shared_ptr<MergePass>& pass, NumberedBrick* brick);
   void UpdateHighestBrick(std::int64_t value);
   void Purge();
+  // The landing animation, then the brick enters the grid and its cascade runs.
+  void Land();
   void OnLanded();
+  // The live board as the record stores it; with landed, the current brick in its cell.
+  [[nodiscard]] std::vector<std::int64_t> BoardValues() const;
+  void SaveBoard(bool landed);
   void OnLandingCascadeComplete();
   void PlaySound(SoundId id) const;
   [[nodiscard]] const std::string& GameId() const;
@@ -110,6 +124,7 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   // Copies the stored game to its backup key with one warning, before a new game replaces it.
   void KeepStoredGameAside(const std::string& problem);
 
+  bool resumedLanding_ = false;  // the running cascade finishes a landing of an earlier run
   ScopedConnection<> leftConnection_;
   ScopedConnection<> rightConnection_;
   ScopedConnection<> downConnection_;

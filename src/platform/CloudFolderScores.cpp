@@ -187,7 +187,9 @@ bool CloudFolderServices::SetPlayerName(const std::string& name) {
     }
     unlocked = ReadAchievements();
   }
-  PlayerPrefs::SetString(kPlayerNameKey, name);
+  if (!PlayerPrefs::Persisted(PlayerPrefs::SetString(kPlayerNameKey, name))) {
+    return false;
+  }
   for (const auto& [board, value] : bests) {
     ReportScore(value, board, nullptr);
   }

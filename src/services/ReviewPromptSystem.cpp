@@ -124,7 +124,7 @@ bool ReviewPromptSystem::OfferAfterNewBest() {
   if (last > 0 && last <= now && now - last < kAskAgainSeconds) {
     return false;
   }
-  PlayerPrefs::SetString(kLastAskedKey, std::to_string(now));
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kLastAskedKey, std::to_string(now)));
   RequestReviewInfo();
   return true;
 }

@@ -59,7 +59,7 @@ class GameServicesTest : public ProgressFixture {
     overlay->SetActive(false);
     loading->loadingData = overlay;
     UserProgress::Current().SetCurrentGameId(kGame);
-    PlayerPrefs::SetString(kLevelTypeKey, "SIMPLE");
+    EXPECT_EQ(PlayerPrefs::SetString(kLevelTypeKey, "SIMPLE"), SaveResult::Saved);
     Frame();
   }
   // The current game's record, with these top scores.
@@ -109,7 +109,7 @@ TEST_F(GameServicesTest, TheLeaderboardCheckRepairsTheBehindSideOnly) {
     best->AddComponent<TopScoreCounter>();
     Frame();
     for (const char* flag : kFlags) {
-      PlayerPrefs::SetInt(flag, 0);
+      EXPECT_EQ(PlayerPrefs::SetInt(flag, 0), SaveResult::Saved);
     }
     overlay->SetActive(false);
     log.Clear();
@@ -288,7 +288,7 @@ TEST_F(ReviewPromptTest, AfterANewBestTheGameAsksAtMostOnceIn30Days) {
   // A stored time that is not a time, or lies ahead, does not silence it for good.
   for (const char* stored : {"soon", "99999999999"}) {
     SCOPED_TRACE(stored);
-    PlayerPrefs::SetString(ReviewPromptSystem::kLastAskedKey, stored);
+    EXPECT_EQ(PlayerPrefs::SetString(ReviewPromptSystem::kLastAskedKey, stored), SaveResult::Saved);
     EXPECT_TRUE(prompt->OfferAfterNewBest());
   }
   EXPECT_EQ(sdk.requests, 4);
@@ -305,7 +305,7 @@ class QuietBoard : public BaseGameController {
 TEST_F(ReviewPromptTest, AGameThatEndsWithANewBestAsksOnceTheLastChanceHasRunOut) {
   DestroyImmediate(prompt->gameObject());
   UserProgress::Current().SetCurrentGameId(kGame);
-  PlayerPrefs::SetString(kLevelTypeKey, "SIMPLE");
+  EXPECT_EQ(PlayerPrefs::SetString(kLevelTypeKey, "SIMPLE"), SaveResult::Saved);
   GameState* state = UserProgress::Current().SetGameState(kGame, std::make_unique<GameStateQuarrow>());
   auto* board = GameObject::Create(kGame)->AddComponent<QuietBoard>();
   prompt = GameObject::Create("ReviewPromptSystem")->AddComponent<ReviewPromptSystem>();
