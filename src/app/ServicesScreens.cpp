@@ -479,6 +479,7 @@ void BuildToast(GameObject* canvas) {
 class ReviewDialogView : public Component {
  public:
   Ref<GameObject> content;
+  Ref<GameObject> card;
   Ref<GameObject> menu;
 
   void Start() override {
@@ -488,10 +489,19 @@ class ReviewDialogView : public Component {
   }
   void OnDestroy() override { shown_.Disconnect(); }
   void Show() {
+    menuWasOpen_ = MenuOpen();
+    if (GameObject* c = card.Get()) {
+      // Over the menu's middle when asked from the menu, else below the top bar.
+      RectTransform& t = c->transform();
+      const Vector2 anchor = menuWasOpen_ ? Vector2{0.5F, 0.5F} : Vector2{0.5F, 1};
+      t.anchorMin = anchor;
+      t.anchorMax = anchor;
+      t.pivot = anchor;
+      t.anchoredPosition = menuWasOpen_ ? Vector2{0, kAboveBanner} : Vector2{0, -96};
+    }
     if (GameObject* c = content.Get()) {
       c->SetActive(true);
     }
-    menuWasOpen_ = MenuOpen();
   }
   void Hide() {
     if (GameObject* c = content.Get()) {
@@ -522,8 +532,9 @@ void BuildReviewDialog(GameObject* canvas, GameObject* menu) {
   GameObject* content = Stretched(N::ReviewDialog, layer);
   view->content = content;
 
-  // Below the top bar, above the game-over notice's card.
+  // Below the top bar, above the game-over notice's card (placed again at each show).
   GameObject* card = Pinned("Card", content, {0.5F, 1}, {440, 200}, {0, -96});
+  view->card = card;
   Body(card, Kind::Field, 28);
   Label(Pinned("Title", card, {0.5F, 1}, {400, 44}, {0, -22}), "Enjoying Quarrow?", 32, true);
   Label(Pinned("Question", card, {0.5F, 1}, {400, 26}, {0, -72}), "A rating on the game's page helps it along.", 18,
