@@ -78,8 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case ScriptOp::Click:
       case ScriptOp::Screenshot:
       case ScriptOp::Inspect:
+      case ScriptOp::Type:
         if (step.argument.empty()) {
-          Fail("a click, screenshot or inspect without its argument", text);
+          Fail("a click, screenshot, inspect or type without its argument", text);
         }
         break;
       case ScriptOp::Key:

@@ -6,6 +6,7 @@
 #include "app/CloudObjects.h"
 #include "app/CorvaneBoard.h"
 #include "app/GameScreen.h"
+#include "app/ServicesScreens.h"
 #include "boosters/BoosterPreset.h"
 #include "economy/AdsConfig.h"
 #include "economy/AdsController.h"
@@ -19,6 +20,7 @@
 #include "progress/GameIds.h"
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
+#include "services/ServicesCatalog.h"
 
 namespace quarrow {
 
@@ -36,6 +38,7 @@ void RegisterGameScene() {
   const std::string aboutUrl = LoadAboutUrl();
   (void)LoadGameBoosters(kBoardGameId);
   AdsConfig::Set(LoadAdsConfig());
+  ServicesCatalog::Set(LoadServicesCatalog());
   SceneManager::Register(kGameSceneName, [preset, aboutUrl](Scene&) {
     GameObject* cameraObject = GameObject::Create("Main Camera");
     cameraObject->tag = "MainCamera";
@@ -64,6 +67,7 @@ void RegisterGameScene() {
 
     // The selector builds the board into the play frame, with its boosters bar.
     BuildGameSelector(canvas, screen.playFrame, preset, kBoardGameId, MakeCorvaneBoardTemplate(preset));
+    BuildServicesScreens(canvas, screen.menu);
   });
 }
 

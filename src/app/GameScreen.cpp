@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/ScreenParts.h"
+#include "app/ServicesScreens.h"
 #include "app/ThemePicker.h"
 #include "app/ThemedParts.h"
 #include "board/BaseGameController.h"
@@ -237,6 +238,18 @@ Button* MenuButton(const char* name, GameObject* parent, float top, const std::s
   }
   auto* button = obj->AddComponent<Button>();
   InnerLabel(obj, caption, 26, primary);
+  return button;
+}
+
+// A quiet button of half the menu's width: column 0 at the left, 1 at the right.
+Button* HalfMenuButton(const char* name, GameObject* parent, float top, const std::string& caption, int column) {
+  constexpr float kGap = 8;
+  const float width = (kMenuButtonWidth - kGap) / 2;
+  const float x = (column == 0 ? -1.0F : 1.0F) * (width + kGap) / 2;
+  GameObject* obj = Pinned(name, parent, {0.5F, 1}, {width, kMenuButtonHeight}, {x, -top});
+  Body(obj, Kind::Empty, 16);
+  auto* button = obj->AddComponent<Button>();
+  InnerLabel(obj, caption, 24, false);
   return button;
 }
 
@@ -497,10 +510,15 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false)
       ->gameObject()
       ->AddComponent<RestartButton>();
-  MenuButton(N::AboutButton, card, next(kMenuButtonHeight), "About", false)
-      ->gameObject()
-      ->AddComponent<OpenUrlButton>()
-      ->url = aboutUrl;
+  // The services' screens, then About and Rate: two to a row, so that the menu fits above
+  // the ad banner.
+  const float servicesTop = next(kMenuButtonHeight);
+  WireLeaderboardsButton(HalfMenuButton(ServicesScreenNames::LeaderboardsButton, card, servicesTop, "Leaderboards", 0));
+  WireAchievementsButton(HalfMenuButton(ServicesScreenNames::AchievementsButton, card, servicesTop, "Achievements", 1));
+  const float aboutTop = next(kMenuButtonHeight);
+  HalfMenuButton(N::AboutButton, card, aboutTop, "About", 0)->gameObject()->AddComponent<OpenUrlButton>()->url =
+      aboutUrl;
+  WireRateButton(HalfMenuButton(ServicesScreenNames::RateButton, card, aboutTop, "Rate", 1));
   MenuButton(N::QuitButton, card, next(kMenuButtonHeight, 28), "Quit", false)->gameObject()->AddComponent<QuitButton>();
   card->transform().sizeDelta.y = y;
   BuildSettingsPanel(content, settings, menuToggle->GetComponent<Toggle>());

@@ -15,7 +15,7 @@ namespace GameScreenNames {
 inline constexpr const char* MenuToggle = "MenuToggle";
 inline constexpr const char* SoundButton = "SoundButton";
 inline constexpr const char* SoundUnavailable = "SoundUnavailable";  // the badge: no sound device
-inline constexpr const char* Menu = "Menu";  // the menu's content; active while it is shown
+inline constexpr const char* Menu = "Menu";                          // the menu's content; active while it is shown
 inline constexpr const char* ResumeButton = "ResumeButton";
 inline constexpr const char* DifficultyToggle = "DifficultyToggle";
 inline constexpr const char* SimpleButton = "SimpleButton";

@@ -95,13 +95,10 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
     step.op = ScriptOp::Frames;
     step.count = Mathf::RoundToInt(*s * kFrameRate);
   } else if (cmd == "key") {
-    static constexpr std::pair<std::string_view, KeyCode> kKeys[] = {{"left", KeyCode::LeftArrow},
-                                                                     {"right", KeyCode::RightArrow},
-                                                                     {"down", KeyCode::DownArrow},
-                                                                     {"up", KeyCode::UpArrow},
-                                                                     {"space", KeyCode::Space},
-                                                                     {"enter", KeyCode::Return},
-                                                                     {"escape", KeyCode::Escape}};
+    static constexpr std::pair<std::string_view, KeyCode> kKeys[] = {
+        {"left", KeyCode::LeftArrow}, {"right", KeyCode::RightArrow}, {"down", KeyCode::DownArrow},
+        {"up", KeyCode::UpArrow},     {"space", KeyCode::Space},      {"enter", KeyCode::Return},
+        {"return", KeyCode::Return},  {"escape", KeyCode::Escape}};
     bool found = false;
     for (const auto& [name, code] : kKeys) {
       if (w.size() == 2 && w[1] == name) {
@@ -110,7 +107,7 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
       }
     }
     if (!found) {
-      reason = "key needs one of left, right, down, up, space, enter, escape";
+      reason = "key needs one of left, right, down, up, space, enter, return, escape";
       return std::nullopt;
     }
     step.op = ScriptOp::Key;
@@ -153,6 +150,15 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
       return std::nullopt;
     }
     step.op = cmd == "click" ? ScriptOp::Click : (cmd == "inspect" ? ScriptOp::Inspect : ScriptOp::Screenshot);
+    step.argument = std::string(rest);
+  } else if (cmd == "type") {
+    const bool printable =
+        !rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    if (!printable) {
+      reason = "type needs text of printable ASCII characters";
+      return std::nullopt;
+    }
+    step.op = ScriptOp::Type;
     step.argument = std::string(rest);
   } else if (cmd == "dump") {
     if (w.size() != 1) {
@@ -277,6 +283,8 @@ long FramesOf(const ScriptStep& step) {
     case ScriptOp::TapCell:
     case ScriptOp::Click:
       return 2;
+    case ScriptOp::Type:
+      return 1;
     case ScriptOp::Screenshot:
     case ScriptOp::Dump:
     case ScriptOp::Inspect:
@@ -410,6 +418,10 @@ int RunScript(const Script& script, ScriptHost& host, Vector2 screenSize, std::o
         for (long i = 0; i < step.count && !host.QuitRequested(); ++i) {
           host.Frame();
         }
+        break;
+      case ScriptOp::Type:
+        world.PostText(step.argument);
+        host.Frame();
         break;
       case ScriptOp::Key:
         world.PostKey(step.key, true);

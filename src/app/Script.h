@@ -23,7 +23,7 @@
 
 namespace quarrow {
 
-enum class ScriptOp { Frames, Key, Tap, Drag, Click, Screenshot, Dump, TapCell, Inspect };
+enum class ScriptOp { Frames, Key, Tap, Drag, Click, Screenshot, Dump, TapCell, Inspect, Type };
 
 struct ScriptStep {
   ScriptOp op = ScriptOp::Frames;
@@ -32,7 +32,7 @@ struct ScriptStep {
   KeyCode key = KeyCode::Escape;
   Vector2 from;          // Tap, Drag: window pixels, origin top-left
   Vector2 to;            // Drag
-  std::string argument;  // Click, Inspect: object name; Screenshot: file
+  std::string argument;  // Click, Inspect: object name; Screenshot: file; Type: the text
   Vector2Int cell;       // TapCell
 };
 

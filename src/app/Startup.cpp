@@ -47,6 +47,8 @@ GameSession::~GameSession() {
   ads.reset();
   GameServices::Use(nullptr);
   services.reset();
+  ReviewManager::Use(nullptr);
+  review.reset();
   PlayerPrefs::Use(nullptr);
   store.reset();
   Debug::SetLogFile("");
@@ -79,6 +81,8 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
     session->services = std::make_unique<CloudFolderServices>(cloudDir);
     GameServices::Use(session->services.get());
   }
+  session->review = std::make_unique<DesktopReviewManager>();
+  ReviewManager::Use(session->review.get());
   Debug::SetLogFile((std::filesystem::path(options.dataDir) / "quarrow.log").string());
   Resources::SetRoot(options.assetsDir);
   Random::InitState(options.seed

@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/GameServices.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Review.h"
 #include "platform/World.h"
 
 namespace quarrow {
@@ -25,6 +26,7 @@ struct GameSession {
   std::unique_ptr<KeyValueStore> store;
   std::unique_ptr<HouseAds> ads;           // both ad SDKs, installed for the session
   std::unique_ptr<GameServices> services;  // null when offline
+  std::unique_ptr<ReviewManager> review;   // the desktop's review flow
   std::unique_ptr<World> world;
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FolderFiles.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 
@@ -26,39 +27,6 @@ std::uint64_t Digest(const SavedGameBytes& bytes) {
     h = (h ^ b) * 1099511628211ULL;
   }
   return h == 0 ? 1 : h;  // 0 means "absent"
-}
-
-// Closes a descriptor when it goes out of scope.
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f) : fd(f) {}
-  ~Fd() {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-};
-
-bool WriteAll(int fd, const SavedGameBytes& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool SyncFolder(const std::string& folder) {
-  const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return dir.fd >= 0 && ::fsync(dir.fd) == 0;
 }
 
 }  // namespace
@@ -121,83 +89,27 @@ void CloudFolderServices::Authenticate(SignInInteractivity interactivity, SignIn
 }
 
 std::optional<CloudFolderServices::Snapshot> CloudFolderServices::ReadSaved(const std::string& name) const {
-  const std::string path = (fs::path(SavesFolder()) / name).string();
-  Snapshot snapshot;
-  // A link could point anywhere; a saved game is a plain file of the folder.
-  const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (file.fd < 0) {
-    if (errno == ENOENT) {
-      return snapshot;
-    }
-    Debug::LogWarning("Cloud saved game \"" + name + "\" cannot be read: " + std::strerror(errno));
+  const std::optional<FolderFiles::ReadResult> read = FolderFiles::ReadPlainFile(
+      (fs::path(SavesFolder()) / name).string(), kMaxSavedGameBytes, "Cloud saved game \"" + name + "\"");
+  if (!read) {
     return std::nullopt;
   }
-  struct stat info {};
-  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    Debug::LogWarning("Cloud saved game \"" + name + "\" is not a plain file");
-    return std::nullopt;
+  Snapshot snapshot;
+  if (!read->exists) {
+    return snapshot;
   }
   snapshot.exists = true;
-  // Read one byte past the limit, so that a file that grew since fstat still shows.
-  std::uint8_t buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      Debug::LogWarning("Cloud saved game \"" + name + "\" cannot be read: " + std::strerror(errno));
-      return std::nullopt;
-    }
-    if (n == 0) {
-      break;
-    }
-    snapshot.bytes.insert(snapshot.bytes.end(), buffer, buffer + n);
-    if (snapshot.bytes.size() > kMaxSavedGameBytes) {
-      snapshot.tooLarge = true;
-      break;
-    }
-  }
+  snapshot.tooLarge = read->tooLarge;
   snapshot.version =
-      snapshot.tooLarge ? static_cast<std::uint64_t>(info.st_size) ^ Digest(snapshot.bytes) : Digest(snapshot.bytes);
-  if (snapshot.tooLarge) {
-    snapshot.bytes.clear();
+      snapshot.tooLarge ? static_cast<std::uint64_t>(read->size) ^ Digest(read->bytes) : Digest(read->bytes);
+  if (!snapshot.tooLarge) {
+    snapshot.bytes = read->bytes;
   }
   return snapshot;
 }
 
 bool CloudFolderServices::WriteSaved(const std::string& name, const SavedGameBytes& bytes) const {
-  const std::string folder = SavesFolder();
-  const std::string target = (fs::path(folder) / name).string();
-  static std::uint64_t counter = 0;
-  const std::string temp =
-      (fs::path(folder) / ("." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter)))
-          .string();
-  const auto fail = [&](const char* step) {
-    Debug::LogWarning("Cloud saved game \"" + name + "\" not written (" + step + ": " + std::strerror(errno) + ")");
-    ::unlink(temp.c_str());
-    return false;
-  };
-  {
-    const Fd file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (file.fd < 0) {
-      return fail("create");
-    }
-    if (!WriteAll(file.fd, bytes)) {
-      return fail("write");
-    }
-    if (::fsync(file.fd) != 0) {
-      return fail("fsync");
-    }
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    return fail("rename");
-  }
-  if (!SyncFolder(folder)) {
-    // The new name is in place; only its durability after a power cut is in doubt.
-    Debug::LogWarning("Cloud folder " + folder + " could not be synced: " + std::strerror(errno));
-  }
-  return true;
+  return FolderFiles::WriteAtomically(SavesFolder(), name, bytes, "Cloud saved game \"" + name + "\"");
 }
 
 CloudFolderServices::Open* CloudFolderServices::FindOpen(const SavedGameHandle& file) {

@@ -3,8 +3,21 @@
 // on one folder are two devices of one player; a folder shared by a sync tool works across
 // machines.
 //
-// Layout (room for more kinds beside saves/):
-//   <folder>/saves/<name>   one saved game: exactly its bytes, written atomically
+// Layout:
+//   <folder>/saves/<name>                         one saved game: exactly its bytes
+//   <folder>/leaderboards/<board id>/<player key>  a player's best on a board:
+//                                                   {"player":"Ann","value":1200,"date":1766570000}
+//   <folder>/achievements/<player key>             a player's achievements:
+//                                                   {"player":"Ann","achievements":{"<id>":{"percent":100,"steps":0,"date":…}}}
+// Every file is written atomically. A player key is the hex text of the player's name, so
+// that no name ever builds a path; each device writes only its own player's files, so two
+// devices never overwrite each other's entries. A player is a name: devices that use the
+// same name share one entry per board.
+//
+// Whatever is read from the folder is untrusted: a file that is a link, too large, not a
+// well-formed record, or whose player does not match its key is not used; a damaged one is
+// renamed to "<name>.damaged" and, when it is this player's, written afresh by the next
+// report.
 //
 // A saved game's version is a digest of its bytes, taken when it is opened. When another
 // device has written the saved game since the open, the conflict is settled by the open's
@@ -15,6 +28,7 @@
 // allowed with CanPromptAlways, and with CanPromptOnce only if the prompt was never shown
 // before, which the SDK remembers in the key-value store under "prompt_sign_in".
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +38,8 @@
 namespace quarrow {
 
 inline constexpr const char* kPromptSignInKey = "prompt_sign_in";
+// The player's name on the boards, chosen in the game; the login name until then.
+inline constexpr const char* kPlayerNameKey = "services_player_name";
 
 class CloudFolderServices final : public GameServices {
  public:
@@ -38,6 +54,24 @@ class CloudFolderServices final : public GameServices {
   void CommitUpdate(const SavedGameHandle& file, const SavedGameMetadataUpdate& update, SavedGameBytes bytes,
                     CommitCallback done) override;
   [[nodiscard]] std::string PlatformName() const override { return "Cloud folder"; }
+  void ReportScore(std::int64_t score, const std::string& leaderboardId, ReportCallback done) override;
+  void LoadScores(const std::string& leaderboardId, LeaderboardStart start, int rowCount,
+                  LeaderboardCollection collection, LeaderboardTimeSpan timeSpan, ScoresCallback done) override;
+  void ReportProgress(const std::string& achievementId, double percent, ReportCallback done) override;
+  void IncrementAchievement(const std::string& achievementId, std::int32_t steps, ReportCallback done) override;
+  void LoadAchievements(AchievementsCallback done) override;
+  [[nodiscard]] std::string PlayerName() const override;
+  bool SetPlayerName(const std::string& name) override;
+
+  // 1 to 20 of letters, digits, blanks, '_', '-' and '.', beginning with a letter or digit
+  // and not ending with a blank.
+  [[nodiscard]] static bool IsValidPlayerName(const std::string& name);
+  // The login name made into a valid player name, else "Player".
+  [[nodiscard]] static std::string DefaultPlayerName();
+  // The files read per board at most; entries beyond are not shown.
+  static constexpr int kMaxBoardFiles = 1000;
+  // Seconds since 1970 for the dates of posts and unlocks; tests set their own.
+  std::function<std::int64_t()> clock;
 
   [[nodiscard]] const std::string& Folder() const { return folder_; }
   [[nodiscard]] std::string SavesFolder() const;
@@ -61,6 +95,16 @@ class CloudFolderServices final : public GameServices {
   // Writes bytes as the saved game: temporary file, fsync, rename, fsync of the folder.
   [[nodiscard]] bool WriteSaved(const std::string& name, const SavedGameBytes& bytes) const;
   [[nodiscard]] bool UsableFolder(std::string& problem) const;
+  [[nodiscard]] std::int64_t Now() const;
+  [[nodiscard]] std::string BoardFolder(const std::string& leaderboardId) const;
+  [[nodiscard]] std::string AchievementsFolder() const;
+  // The player's achievements as stored; empty when there are none or the file is damaged
+  // (then kept aside). nullopt when the file cannot be read at all.
+  [[nodiscard]] std::optional<std::vector<AchievementProgress>> ReadAchievements() const;
+  [[nodiscard]] bool WriteAchievements(const std::vector<AchievementProgress>& list) const;
+  // Applies change to the player's entry of id and writes the file; false when not written.
+  bool UpdateAchievement(const std::string& id, const std::function<void(AchievementProgress&)>& change,
+                         bool& newlyUnlocked);
   Open* FindOpen(const SavedGameHandle& file);
 
   std::string folder_;

@@ -2,13 +2,16 @@
 // The game-services SDK as the game sees it: sign-in and saved games opened by name with an
 // automatic conflict rule. Every answer arrives as a callback on the main thread, from
 // DispatchCallbacks, never inside the request; answers to different requests may arrive in
-// any order. Leaderboard and achievement operations join this interface beside the saved
-// games.
+// any order. Leaderboards keep one best entry per player; achievements are unlocked by
+// reporting 100 percent of their progress.
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Event.h"
 
 namespace quarrow {
 
@@ -62,12 +65,43 @@ inline constexpr std::size_t kMaxSavedGameBytes = 1024 * 1024;
 // never a path.
 [[nodiscard]] bool IsValidSavedGameName(const std::string& name);
 
+enum class LeaderboardStart { TopScores, PlayerCentered };
+enum class LeaderboardCollection { Public, Social };
+enum class LeaderboardTimeSpan { Daily, Weekly, AllTime };
+
+struct LeaderboardEntry {
+  std::string playerName;
+  std::int64_t value = 0;
+  std::int64_t date = 0;  // seconds since 1970 (UTC) of the post that set the value
+  int rank = 0;           // 1 for the best
+  bool own = false;       // the signed-in player's entry
+};
+
+// The answer to a scores request. valid is false when the board could not be read at all.
+struct LeaderboardScoreData {
+  bool valid = false;
+  std::string leaderboardId;
+  std::optional<LeaderboardEntry> playerScore;  // none: the player has no entry there
+  std::vector<LeaderboardEntry> scores;         // best first
+};
+
+struct AchievementProgress {
+  std::string id;
+  double percent = 0;      // 0 … 100
+  std::int32_t steps = 0;  // of an incremental achievement
+  bool unlocked = false;
+  std::int64_t date = 0;  // seconds since 1970 (UTC) of the unlock
+};
+
 class GameServices {
  public:
   using SignInCallback = std::function<void(SignInStatus)>;
   using OpenCallback = std::function<void(SavedGameRequestStatus, const SavedGameHandle&)>;
   using ReadCallback = std::function<void(SavedGameRequestStatus, const SavedGameBytes&)>;
   using CommitCallback = std::function<void(SavedGameRequestStatus, const SavedGameHandle&)>;
+  using ReportCallback = std::function<void(bool success)>;
+  using ScoresCallback = std::function<void(const LeaderboardScoreData&)>;
+  using AchievementsCallback = std::function<void(bool success, const std::vector<AchievementProgress>&)>;
 
   GameServices() = default;
   virtual ~GameServices() = default;
@@ -88,6 +122,27 @@ class GameServices {
                             CommitCallback done) = 0;
   // The name of the services for log lines.
   [[nodiscard]] virtual std::string PlatformName() const = 0;
+
+  // Leaderboards keep the best value each player reported. A negative value is refused.
+  virtual void ReportScore(std::int64_t score, const std::string& leaderboardId, ReportCallback done) = 0;
+  // rowCount entries from the best (TopScores) or around the player's own (PlayerCentered).
+  virtual void LoadScores(const std::string& leaderboardId, LeaderboardStart start, int rowCount,
+                          LeaderboardCollection collection, LeaderboardTimeSpan timeSpan, ScoresCallback done) = 0;
+  // Progress in percent; 100 unlocks, and the first unlock raises AchievementUnlocked.
+  virtual void ReportProgress(const std::string& achievementId, double percent, ReportCallback done) = 0;
+  virtual void IncrementAchievement(const std::string& achievementId, std::int32_t steps, ReportCallback done) = 0;
+  // Every achievement the player has progress in.
+  virtual void LoadAchievements(AchievementsCallback done) = 0;
+  // The player's name on the boards, and renaming it; false when the name is refused.
+  [[nodiscard]] virtual std::string PlayerName() const = 0;
+  virtual bool SetPlayerName(const std::string& name) = 0;
+
+  // The services' own screens; the game draws them and listens for these.
+  void ShowLeaderboardUI() { LeaderboardUIRequested.Invoke(); }
+  void ShowAchievementsUI() { AchievementsUIRequested.Invoke(); }
+  Event<> LeaderboardUIRequested;
+  Event<> AchievementsUIRequested;
+  Event<const std::string&> AchievementUnlocked;  // the id, when the unlock's answer arrives
 
   // Delivers the answers that are due, in the order this back end chooses; answers queued
   // by these callbacks wait for the next call. Returns how many were delivered.

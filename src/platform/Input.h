@@ -1,6 +1,8 @@
 #pragma once
 // Keys (per frame) and pointer notifications (delivered by the event system to the
 // topmost object under the pointer that handles them, searching up through its parents).
+#include <string>
+
 #include "platform/Math.h"
 #include "platform/Object.h"
 
@@ -17,6 +19,8 @@ namespace Input {
 // Marks this frame's press of key as handled: later readers see neither this press nor
 // its release, so one key press does one thing.
 void ConsumeKey(KeyCode key);
+// The characters typed in this frame (UTF-8), a backspace as '\b'.
+[[nodiscard]] const std::string& inputString();
 }  // namespace Input
 
 // Positions are screen pixels, origin bottom-left.

@@ -77,6 +77,93 @@ void ScriptedGameServices::CommitUpdate(const SavedGameHandle& file, const Saved
   });
 }
 
+void ScriptedGameServices::ReportScore(std::int64_t score, const std::string& leaderboardId, ReportCallback done) {
+  reports.push_back({leaderboardId, score});
+  const bool ok = authenticated_ && !failReport.contains(leaderboardId) && score >= 0;
+  if (ok) {
+    auto [it, added] = playerScores.emplace(leaderboardId, score);
+    it->second = std::max(it->second, score);
+  }
+  Queue("report " + leaderboardId, [done = std::move(done), ok] {
+    if (done) {
+      done(ok);
+    }
+  });
+}
+
+void ScriptedGameServices::LoadScores(const std::string& leaderboardId, LeaderboardStart /*start*/, int rowCount,
+                                      LeaderboardCollection /*collection*/, LeaderboardTimeSpan /*timeSpan*/,
+                                      ScoresCallback done) {
+  scoreRequests.push_back(leaderboardId);
+  LeaderboardScoreData data;
+  data.leaderboardId = leaderboardId;
+  data.valid = authenticated_ && !failLoadScores.contains(leaderboardId);
+  if (data.valid) {
+    if (const auto o = otherScores.find(leaderboardId); o != otherScores.end()) {
+      data.scores = o->second;
+    }
+    if (const auto p = playerScores.find(leaderboardId); p != playerScores.end()) {
+      data.scores.push_back({playerName, p->second, 0, 0, true});
+    }
+    std::stable_sort(data.scores.begin(), data.scores.end(),
+                     [](const LeaderboardEntry& a, const LeaderboardEntry& b) { return a.value > b.value; });
+    for (std::size_t i = 0; i < data.scores.size(); ++i) {
+      data.scores[i].rank = static_cast<int>(i + 1);
+      if (data.scores[i].own) {
+        data.playerScore = data.scores[i];
+      }
+    }
+    data.scores.resize(std::min(data.scores.size(), static_cast<std::size_t>(std::max(0, rowCount))));
+  }
+  Queue("scores " + leaderboardId, [done = std::move(done), data = std::move(data)] {
+    if (done) {
+      done(data);
+    }
+  });
+}
+
+void ScriptedGameServices::ReportProgress(const std::string& achievementId, double percent, ReportCallback done) {
+  progressReports.push_back(achievementId + " " + std::to_string(static_cast<int>(percent)));
+  AchievementProgress& a = achievements[achievementId];
+  a.id = achievementId;
+  const bool was = a.unlocked;
+  a.percent = std::max(a.percent, percent);
+  a.unlocked = a.percent >= 100;
+  const bool unlocked = a.unlocked && !was;
+  Queue("progress " + achievementId, [this, done = std::move(done), unlocked, achievementId] {
+    if (done) {
+      done(true);
+    }
+    if (unlocked) {
+      AchievementUnlocked.Invoke(achievementId);
+    }
+  });
+}
+
+void ScriptedGameServices::IncrementAchievement(const std::string& achievementId, std::int32_t steps,
+                                                ReportCallback done) {
+  increments.push_back(achievementId + " " + std::to_string(steps));
+  achievements[achievementId].id = achievementId;
+  achievements[achievementId].steps += steps;
+  Queue("increment " + achievementId, [done = std::move(done)] {
+    if (done) {
+      done(true);
+    }
+  });
+}
+
+void ScriptedGameServices::LoadAchievements(AchievementsCallback done) {
+  std::vector<AchievementProgress> list;
+  for (const auto& [id, a] : achievements) {
+    list.push_back(a);
+  }
+  Queue("achievements", [done = std::move(done), list = std::move(list), ok = authenticated_] {
+    if (done) {
+      done(ok, list);
+    }
+  });
+}
+
 int ScriptedGameServices::DispatchCallbacks() {
   if (holdAnswers) {
     return 0;

@@ -30,6 +30,23 @@ class ScriptedGameServices final : public GameServices {
   int opens = 0;
   std::vector<SignInInteractivity> signIns;
 
+  // --- leaderboards and achievements
+  struct Report {
+    std::string leaderboardId;
+    std::int64_t score = 0;
+    bool operator==(const Report&) const = default;
+  };
+  std::string playerName = "Tester";
+  std::set<std::string> failReport;                                  // boards whose score reports fail
+  std::set<std::string> failLoadScores;                              // boards whose loads answer invalid
+  std::map<std::string, std::int64_t> playerScores;                  // board -> the player's best
+  std::map<std::string, std::vector<LeaderboardEntry>> otherScores;  // board -> other players
+  std::vector<Report> reports;                                       // every report asked, in order
+  std::vector<std::string> scoreRequests;                            // the board of every scores load
+  std::map<std::string, AchievementProgress> achievements;
+  std::vector<std::string> progressReports;  // "<id> <percent>" of every report
+  std::vector<std::string> increments;       // "<id> <steps>" of every increment
+
   [[nodiscard]] bool IsAuthenticated() const override { return authenticated_; }
   void Initialize(const GameServicesConfig& config) override { initialized = config.enableSavedGames; }
   void Authenticate(SignInInteractivity interactivity, SignInCallback done) override;
@@ -39,6 +56,17 @@ class ScriptedGameServices final : public GameServices {
   void CommitUpdate(const SavedGameHandle& file, const SavedGameMetadataUpdate& update, SavedGameBytes bytes,
                     CommitCallback done) override;
   [[nodiscard]] std::string PlatformName() const override { return "Scripted services"; }
+  void ReportScore(std::int64_t score, const std::string& leaderboardId, ReportCallback done) override;
+  void LoadScores(const std::string& leaderboardId, LeaderboardStart start, int rowCount,
+                  LeaderboardCollection collection, LeaderboardTimeSpan timeSpan, ScoresCallback done) override;
+  void ReportProgress(const std::string& achievementId, double percent, ReportCallback done) override;
+  void IncrementAchievement(const std::string& achievementId, std::int32_t steps, ReportCallback done) override;
+  void LoadAchievements(AchievementsCallback done) override;
+  [[nodiscard]] std::string PlayerName() const override { return playerName; }
+  bool SetPlayerName(const std::string& name) override {
+    playerName = name;
+    return !name.empty();
+  }
 
   int DispatchCallbacks() override;
   [[nodiscard]] bool HasPendingCallbacks() const override { return !pending_.empty(); }

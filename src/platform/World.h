@@ -74,6 +74,8 @@ class World {
   // positions are screen pixels with the origin at the bottom-left.
   void PostPointer(PointerAction action, Vector2 position, int pointerId = 0);
   void PostKey(KeyCode key, bool pressed);
+  // Typed text (UTF-8, '\b' for a backspace), read in the next Tick with Input::inputString.
+  void PostText(const std::string& text) { textQueue_ += text; }
 
   // Frames on demand: 0 while something moves (a per-frame routine, a playing animation,
   // a component asking with KeepAwake) or waits for the next frame (a scene change, a
@@ -165,6 +167,7 @@ class World {
   std::vector<Ref<Component>> componentDestroys_;
   std::vector<Ref<Component>> pendingAwake_;
   std::vector<KeyEvent> keyQueue_;
+  std::string textQueue_;
   std::vector<PointerEvent> pointerQueue_;
   std::unique_ptr<PointerState> pointer_;
   int building_ = 0;

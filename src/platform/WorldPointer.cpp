@@ -16,6 +16,7 @@ struct KeyState {
   std::array<bool, kKeyCount> up{};
   std::array<bool, kKeyCount> held{};
   std::array<bool, kKeyCount> consumed{};  // held, and its release is reported to no one
+  std::string typed;
 };
 KeyState gKeys;
 
@@ -68,6 +69,7 @@ void ConsumeKey(KeyCode key) {
   gKeys.up[i] = false;
   gKeys.consumed[i] = gKeys.held[i];
 }
+const std::string& inputString() { return gKeys.typed; }
 }  // namespace Input
 
 void World::DispatchInput() {
@@ -88,6 +90,8 @@ void World::DispatchInput() {
     }
   }
   keyQueue_.clear();
+  gKeys.typed = keysBlocked_ ? std::string() : std::move(textQueue_);
+  textQueue_.clear();
   auto events = std::move(pointerQueue_);
   pointerQueue_.clear();
   for (const PointerEvent& e : events) {

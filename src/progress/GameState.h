@@ -44,6 +44,9 @@ class GameState {
   void SetScore(std::int64_t value);
   [[nodiscard]] std::int64_t TopScoreSimple() const { return topScoreSimple; }
   [[nodiscard]] std::int64_t TopScoreInfinite() const { return topScoreInfinite; }
+  // Sets a top score as it is, without a post or StateUpdate (the leaderboard check).
+  void SetTopScoreSimple(std::int64_t value) { topScoreSimple = value; }
+  void SetTopScoreInfinite(std::int64_t value) { topScoreInfinite = value; }
   [[nodiscard]] bool IsGameOver() const { return isGameOver; }
   void SetIsGameOver(bool value) { isGameOver = value; }
   [[nodiscard]] const std::string& ThemeId() const { return themeId; }

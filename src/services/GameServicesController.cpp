@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 
 #include "platform/Event.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/World.h"
 #include "progress/CloudVariables.h"
 #include "progress/DamagedText.h"
 #include "progress/DataLoadingFromCloud.h"
@@ -14,6 +16,8 @@
 #include "progress/SavedGameManager.h"
 #include "progress/StorageKeys.h"
 #include "progress/UserProgress.h"
+#include "services/UIController.h"
+#include "shell/Counters.h"
 #include "shell/Sound.h"
 
 namespace quarrow {
@@ -293,10 +297,108 @@ void GameServicesController::OnSignedIn(SignInStatus status, bool logOthers) {
 }
 
 void GameServicesController::GetPlayerScoreFromLeaderboard() {
-  // The leaderboard requests go here, before the saved games are fetched without waiting
-  // for their answers.
+  GameServices* services = GameServices::Current();
+  for (const bool simple : {true, false}) {
+    if (!SignedIn()) {
+      break;
+    }
+    services->LoadScores(
+        simple ? ServiceIds::LeaderboardTopScoreSimple : ServiceIds::LeaderboardTopScoreInfinite,
+        LeaderboardStart::PlayerCentered, 1, LeaderboardCollection::Public, LeaderboardTimeSpan::AllTime,
+        Bind(this, [this, simple](const LeaderboardScoreData& data) { OnPlayerScoreLoaded(data, simple); }));
+  }
   if (SavedGameManager* manager = SavedGameManager::Instance()) {
     manager->FetchSavedGameData();
+  }
+}
+
+void GameServicesController::OnPlayerScoreLoaded(const LeaderboardScoreData& data, bool simple) {
+  const char* board = simple ? ServiceIds::LeaderboardTopScoreSimple : ServiceIds::LeaderboardTopScoreInfinite;
+  if (!data.valid || !data.playerScore) {
+    // No entry of this player: the board has nothing to give back.
+    return;
+  }
+  const std::int64_t value = data.playerScore->value;
+  if (value < 0 || value > std::numeric_limits<std::int32_t>::max()) {
+    Debug::LogWarning("Leaderboard " + std::string(board) + " holds " + std::to_string(value) +
+                      " for this player, outside the range of a top score; it is ignored");
+    return;
+  }
+  UserProgress& progress = UserProgress::Current();
+  GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId());
+  if (state == nullptr) {
+    return;
+  }
+  const std::int64_t top = simple ? state->TopScoreSimple() : state->TopScoreInfinite();
+  if (value < top) {
+    PostToLeaderboard(top, board);
+    return;
+  }
+  if (value == top) {
+    return;
+  }
+  if (DataLoadingFromCloud* overlay = DataLoadingFromCloud::Instance()) {
+    overlay->ShowDataLoading();
+  }
+  const auto raised = static_cast<std::int32_t>(value);
+  if (simple) {
+    state->SetTopScoreSimple(raised);
+  } else {
+    state->SetTopScoreInfinite(raised);
+  }
+  // Every score counter, so that the best one shown is the raised one.
+  for (ScoreCounter* counter : FindObjectsOfType<ScoreCounter>()) {
+    counter->OnStateUpdate();
+  }
+  for (const RecordNames& r : kRecords) {
+    (void)PlayerPrefs::Persisted(PlayerPrefs::SetInt(r.flag, 1));
+  }
+}
+
+// ---------------------------------------------------------------- leaderboards and achievements
+
+void GameServicesController::PostToLeaderboard(std::int64_t newScore, const std::string& leaderboard_id) {
+  if (!SignedIn()) {
+    return;
+  }
+  GameServices::Current()->ReportScore(newScore, leaderboard_id, [](bool success) {
+    if (success) {
+      Debug::Log("Posted new score to leaderboard easy");
+    } else {
+      Debug::LogError("Unable to post new score to leaderboard easy");
+    }
+  });
+}
+
+void GameServicesController::ShowLeaderboardUI() {
+  if (SignedIn()) {
+    GameServices::Current()->ShowLeaderboardUI();
+  }
+}
+
+void GameServicesController::UnlockAchievement(const std::string& id) {
+  if (!SignedIn()) {
+    Debug::Log("Achievement Not Authenticated EDITOR " + id);
+    return;
+  }
+  GameServices::Current()->ReportProgress(id, 100.0, [](bool) {});
+}
+
+void GameServicesController::RevealAchievement(const std::string& id) {
+  if (GameServices* services = GameServices::Current()) {
+    services->ReportProgress(id, 0.0, [](bool) {});
+  }
+}
+
+void GameServicesController::IncrementAchievement(const std::string& id, std::int32_t stepsToIncrement) {
+  if (GameServices* services = GameServices::Current()) {
+    services->IncrementAchievement(id, stepsToIncrement, [](bool) {});
+  }
+}
+
+void GameServicesController::ShowAchievementsUI() {
+  if (GameServices* services = GameServices::Current()) {
+    services->ShowAchievementsUI();
   }
 }
 

@@ -39,8 +39,24 @@ class GameServicesController : public Component {
   // Sign-in that may show the prompt once; sign-in that may always show it (for a button).
   void AuthenticateUser();
   void SignInUser();
-  // The leaderboard check after a sign-in; it ends by fetching the saved games.
+  // The leaderboard check after a sign-in: asks for the player's entries of both top-score
+  // boards, then fetches the saved games at once. An entry below the device's top score is
+  // raised to it; an entry above it becomes the device's top score and makes the next cloud
+  // loads take the cloud copies (overlay shown, all four first-time flags 1). Only a
+  // well-formed entry of this player in the signed 32-bit range counts: none means nothing
+  // to repair, one out of range is refused with a warning.
   void GetPlayerScoreFromLeaderboard();
+
+  // The services' leaderboards and achievements. Posts, the leaderboard screen and unlocks
+  // need a sign-in; reveal, increment and the achievements screen leave that to the
+  // services.
+  static void PostToLeaderboard(std::int64_t newScore, const std::string& leaderboard_id);
+  static void ShowLeaderboardUI();
+  static void UnlockAchievement(const std::string& id);
+  static void RevealAchievement(const std::string& id);
+  static void IncrementAchievement(const std::string& id, std::int32_t stepsToIncrement);
+  static void ShowAchievementsUI();
+  [[nodiscard]] static bool SignedIn();
 
   void LoadLocalGameState() { LoadLocal(Record::GameState); }
   void LoadLocalUserProgress() { LoadLocal(Record::UserProgress); }
@@ -99,7 +115,7 @@ class GameServicesController : public Component {
   // Local wins: the holder takes the local copy, the record counts as loaded, and the
   // local copy is written to the cloud.
   void KeepLocal(Record record, const std::string& local);
-  [[nodiscard]] static bool SignedIn();
+  void OnPlayerScoreLoaded(const LeaderboardScoreData& data, bool simple);
   [[nodiscard]] bool& Loaded(Record record);
   [[nodiscard]] bool& Saving(Record record);
 

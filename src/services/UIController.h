@@ -1,6 +1,6 @@
 #pragma once
-// The scene-side front of the game services: leaderboard posts and achievement unlocks.
-// Offline stand-in: every request is logged and goes nowhere.
+// The scene-side front of the game services that game code and buttons call: leaderboard
+// posts, achievement unlocks and the buttons of the services' screens.
 #include <cstdint>
 #include <string>
 
@@ -32,10 +32,20 @@ inline constexpr const char* AchievementClearVerticalLineBooster = "achievement_
 
 class UIController : public Component {
  public:
+  [[nodiscard]] static UIController* Instance();
+
   // Pushes the stored level type to the cloud at every creation of the scene.
   void Start() override;
+  void Awake() override;
+  void OnDestroy() override;
+  // Signed out: nothing.
   static void PostToLeaderboard(std::int64_t scoreToPost, const std::string& leaderboardId);
+  // Signed out: a log line only.
   static void UnlockAchievement(const std::string& achievementId);
+  static void IncrementAchievement(const std::string& achievementId);
+  // The menu's buttons; signed out they only log.
+  void ButtonShowLeaderboards();
+  void ButtonShowAchievements();
 };
 
 }  // namespace quarrow

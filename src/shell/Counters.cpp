@@ -8,9 +8,9 @@
 #include "platform/UI.h"
 #include "platform/World.h"
 #include "progress/GameState.h"
-#include "shell/ReduceMotion.h"
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
+#include "shell/ReduceMotion.h"
 
 namespace quarrow {
 

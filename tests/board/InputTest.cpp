@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{A::Down, Col(0)}, {A::Move, Col(3)}, {A::Move, kBeside}, {A::Up, kBeside}},
                     {"M3", "R", "R"}},
         // A tap is no drag: wherever it ends, it drops as before.
-        GestureCase{"ATapBesideTheColumnsStillDrops", Setup::Pointer, {{A::Down, kPadding}, {A::Up, kPadding}},
-                    {"D", "D"}}),
+        GestureCase{
+            "ATapBesideTheColumnsStillDrops", Setup::Pointer, {{A::Down, kPadding}, {A::Up, kPadding}}, {"D", "D"}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 class KeyInputTest : public BoardFixture {};

@@ -11,9 +11,11 @@
 
 #include "board/BoardFixture.h"
 #include "board/PointsPopup.h"
+#include "common/SignedInServices.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/World.h"
+#include "services/UIController.h"
 
 namespace quarrow::test {
 namespace {
@@ -586,6 +588,7 @@ TEST_F(MergeTest, TheSimpleLevelTypeNeverMovesTheWindow) {
   s.rows = Board({"2 . . . .", "4 . 128 128 ."});
   s.current = {4, 7};
   StartBoard(s);
+  SignedInServices services;
   LogCapture log;
   board->Merge({{2, 0}}, nullptr);
   Step(3);
@@ -593,7 +596,9 @@ TEST_F(MergeTest, TheSimpleLevelTypeNeverMovesTheWindow) {
   EXPECT_EQ(board->startIndex, 1);
   EXPECT_EQ(board->endIndex, 3);
   EXPECT_EQ(LiveRows(), Board({"2 . . . .", "4 . 256 . ."}));
-  EXPECT_TRUE(log.Contains("PostToLeaderboard leaderboard_highest_brick_simple 256"));
+  const auto posted = std::find(services->reports.begin(), services->reports.end(),
+                                ScriptedGameServices::Report{ServiceIds::LeaderboardHighestBrickSimple, 256});
+  EXPECT_NE(posted, services->reports.end());
   EXPECT_FALSE(log.Contains("startSquare="));
 }
 

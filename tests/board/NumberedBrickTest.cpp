@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "board/BoardFixture.h"
-#include "shell/ReduceMotion.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "shell/ReduceMotion.h"
 
 namespace quarrow::test {
 namespace {
@@ -59,9 +59,18 @@ TEST(BrickLabelTest, OneFontSizePerLabelLengthThatFitsTheWidestLetters) {
     float size;
   };
   const Case cases[] = {
-      {2, 34},        {8, 34},        {16, 34},         {64, 34},
-      {128, 31.67F},  {512, 31.67F},  {16384, 31.67F},  {1048576 * 32, 31.67F},  // "33M"
-      {1024, 24.52F}, {8192, 24.52F}, {131072, 24.52F}, {536870912, 24.52F},
+      {2, 34},
+      {8, 34},
+      {16, 34},
+      {64, 34},
+      {128, 31.67F},
+      {512, 31.67F},
+      {16384, 31.67F},
+      {1048576 * 32, 31.67F},  // "33M"
+      {1024, 24.52F},
+      {8192, 24.52F},
+      {131072, 24.52F},
+      {536870912, 24.52F},
       {std::int64_t{1} << 57, 24.52F},
   };
   for (const Case& c : cases) {

@@ -8,7 +8,9 @@
 #include "board/BoardFixture.h"
 #include "boosters/BoosterPreset.h"
 #include "boosters/BoostersController.h"
+#include "common/SignedInServices.h"
 #include "platform/KeyValueStore.h"
+#include "services/UIController.h"
 #include "shell/Sound.h"
 
 namespace quarrow::test {
@@ -157,6 +159,42 @@ TEST_F(BoosterUseTest, LinesEmptyTheClickedBricksRowOrColumnAndTheBricksAboveDro
     EXPECT_EQ(LiveRows(), Rows(c.after));
     EXPECT_EQ(StoredRows(), Rows(c.after));
     EXPECT_EQ(Units(), 0);
+    NextCase();
+  }
+}
+
+// The boosters that carry an achievement unlock it on their use; the others unlock nothing.
+TEST_F(BoosterUseTest, EachBoosterUseUnlocksItsAchievementOrNone) {
+  struct Case {
+    BoosterType type;
+    const char* achievement;  // null: none
+  };
+  const Case cases[] = {
+      {BoosterType::Undo, ServiceIds::AchievementUndoBooster},
+      {BoosterType::ClearBrick, ServiceIds::AchievementClearBrickBooster},
+      {BoosterType::ClearNumber, ServiceIds::AchievementClearNumberBooster},
+      {BoosterType::ClearVerticalLine, ServiceIds::AchievementClearVerticalLineBooster},
+      {BoosterType::Explosion, nullptr},
+      {BoosterType::ClearHorizontalLine, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    SignedInServices services;
+    Start(Rows({". . . . .", "4 . . . .", "2 8 . . ."}));
+    if (c.type == BoosterType::Undo) {
+      Drop();  // a landing to take back
+      services->progressReports.clear();
+    }
+    Arm(c.type);
+    if (c.type == BoosterType::Undo) {
+      InputDown();
+    } else {
+      ClickAt(CellCentre({0, 0}));
+    }
+    SettleUse();
+    EXPECT_EQ(services->progressReports, c.achievement != nullptr
+                                             ? std::vector<std::string>{std::string(c.achievement) + " 100"}
+                                             : std::vector<std::string>{});
     NextCase();
   }
 }

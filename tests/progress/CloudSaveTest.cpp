@@ -109,6 +109,16 @@ class CloudSaveTest : public test::ProgressFixture {
     }
   }
   [[nodiscard]] int Commits(const std::string& name) const { return Count(svc().committed, name); }
+  // Delivers the answers of the leaderboard check that are waiting.
+  void DeliverScoreAnswers() {
+    for (std::size_t i = 0; i < svc().Pending().size();) {
+      if (svc().Pending()[i].rfind("scores ", 0) == 0) {
+        ASSERT_TRUE(svc().Deliver(i));
+      } else {
+        ++i;
+      }
+    }
+  }
   void SaveGame(int score) {
     EXPECT_EQ(PlayerPrefs::SetString(kGame, Game(score)), SaveResult::Saved);
     UserProgress::Current().SaveGameState(kGame);
@@ -323,6 +333,9 @@ class FirstTimeFlagTest : public CloudSaveTest {
       svc().saved[each.key] = each.cloud;
     }
     EXPECT_EQ(PlayerPrefs::SetInt(FlagOf(c.record), first ? 1 : 0), SaveResult::Saved);
+    // A cloud game state taken in a former round posted its score; this device starts
+    // with no entry on the boards.
+    svc().playerScores.clear();
   }
 };
 
@@ -383,7 +396,8 @@ TEST_F(CloudSaveTest, TheCloudGameStateGoesToTheGameItIsNamedAfter) {
   svc().holdAnswers = true;
   SceneManager::LoadScene(kScene);
   Frame();
-  ASSERT_TRUE(svc().Deliver(0));  // the sign-in; then the opens of sound, progress, level type, game
+  ASSERT_TRUE(svc().Deliver(0));  // the sign-in; then the leaderboard check, and the opens of sound,
+  DeliverScoreAnswers();          // progress, level type, game
   ASSERT_TRUE(svc().Deliver(1));  // the progress opens first ...
   ASSERT_TRUE(svc().Deliver(3));  // ... and reads first
   ASSERT_EQ(UserProgress::Current().CurrentGameId(), "Tarn");
@@ -450,6 +464,7 @@ TEST_F(CloudSaveTest, AnswersInAnyOrderSettleEveryRecord) {
       SceneManager::LoadScene(kScene);
       Frame();
       ASSERT_TRUE(svc().Deliver(0)) << "the sign-in";
+      DeliverScoreAnswers();
       ASSERT_EQ(svc().Pending(), (std::vector<std::string>{"open PPK_SFX_SAVE_KEY", "open PPK_USER_PROGRESS_SAVE_KEY",
                                                            "open LEVEL_TYPE_SAVE_KEY", "open Corvane"}));
       svc().Deliver(3);  // the opens of Corvane, the progress and the sound queue their reads

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/SignedInServices.h"
 #include "platform/KeyValueStore.h"
 #include "progress/LevelType.h"
 #include "progress/ProgressFixture.h"
@@ -187,6 +188,7 @@ TEST_F(GameStateTest, ScoreRaisesOnlyTheCurrentLevelTypesTopAndPostsNewBests) {
       {"stored infinite", "INFINITE", 10, 10, 12, 10, 12, ServiceIds::LeaderboardTopScoreInfinite},
       {"a lower score keeps both tops", "SIMPLE", 20, 20, 5, 20, 20, nullptr},
   };
+  test::SignedInServices services;
   for (const TopScoreCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.levelWord != nullptr) {
@@ -207,10 +209,12 @@ TEST_F(GameStateTest, ScoreRaisesOnlyTheCurrentLevelTypesTopAndPostsNewBests) {
     EXPECT_EQ(s->TopScoreSimple(), c.wantSimple);
     EXPECT_EQ(s->TopScoreInfinite(), c.wantInfinite);
     EXPECT_EQ(updates, 1) << "raised also when no top changes";
-    EXPECT_EQ(Posts("PostToLeaderboard"), c.postedTo != nullptr ? 1 : 0);
-    if (c.postedTo != nullptr) {
-      EXPECT_EQ(Posts(std::string("PostToLeaderboard ") + c.postedTo + " " + std::to_string(c.score)), 1);
-    }
+    using Report = ScriptedGameServices::Report;
+    const std::vector<Report> want =
+        c.postedTo != nullptr ? std::vector<Report>{{c.postedTo, c.score}} : std::vector<Report>{};
+    EXPECT_EQ(services->reports, want);
+    EXPECT_EQ(Posts("Posting score to leaderboard"), c.postedTo != nullptr ? 1 : 0);
+    services->reports.clear();
   }
 }
 
@@ -218,12 +222,13 @@ TEST_F(GameStateTest, PostedScoreIsTheCurrentGamesScore) {
   struct Case {
     const char* name;
     bool currentGameHasRecord;
-    const char* expectedPost;
+    std::int64_t expectedPost;
   };
   const Case cases[] = {
-      {"current game's record is another", true, "PostToLeaderboard leaderboard_top_score_infinite 42 "},
-      {"current game has no record", false, "PostToLeaderboard leaderboard_top_score_infinite 11 "},
+      {"current game's record is another", true, 42},
+      {"current game has no record", false, 11},
   };
+  test::SignedInServices services;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UserProgress::ResetCurrent();
@@ -233,7 +238,9 @@ TEST_F(GameStateTest, PostedScoreIsTheCurrentGamesScore) {
     log.Clear();
     other.SetScore(11);
     EXPECT_EQ(other.TopScoreInfinite(), 11);
-    EXPECT_EQ(Posts(c.expectedPost), 1);
+    EXPECT_EQ(services->reports,
+              (std::vector<ScriptedGameServices::Report>{{ServiceIds::LeaderboardTopScoreInfinite, c.expectedPost}}));
+    services->reports.clear();
   }
 }
 

@@ -203,7 +203,7 @@ TEST_F(LevelTypeTest, ChoosingALevelOnlyStoresItUntilTheNextScene) {
     Frame();
 
     EXPECT_EQ(PlayerPrefs::GetString(kLevelTypeKey), c.wantWord);
-    EXPECT_EQ(Posts("UnlockAchievement achievement_simple_level"), c.wantUnlocks);
+    EXPECT_EQ(Posts("Achievement Not Authenticated EDITOR achievement_simple_level"), c.wantUnlocks);
     EXPECT_EQ(DifficultyManager::CurrentLevelType(), LevelType::Infinite);
     EXPECT_EQ(b.infinite->colorType, ColorType::Button) << "the buttons keep the running level type";
     EXPECT_EQ(b.simple->colorType, ColorType::Empty);

@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ShellSceneFixture.h"
 #include "platform/KeyValueStore.h"

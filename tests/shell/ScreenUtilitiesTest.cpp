@@ -224,7 +224,7 @@ TEST_F(ScreenUtilitiesTest, LinkButtonOpensItsLinkAndUnlocksTheAchievement) {
     Frame();
     EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings);
     // The click earns the achievement also when the link could not be opened.
-    EXPECT_TRUE(log.Contains(std::string("UnlockAchievement ") + ServiceIds::AchievementOpenLink));
+    EXPECT_TRUE(log.Contains(std::string("Achievement Not Authenticated EDITOR ") + ServiceIds::AchievementOpenLink));
     DestroyImmediate(obj);
   }
   Application::SetUrlOpener("xdg-open");

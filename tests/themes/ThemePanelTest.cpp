@@ -323,10 +323,10 @@ TEST_F(ThemePanelTest, AVideoPurchaseAfterSeveralOpeningsIsRecordedOnceWithItsAc
   EXPECT_EQ(UserProgress::Current().GetItemsPurchasedCount("Ember"), 1);
   int unlocks = 0;
   for (const LogLine& line : log.Lines()) {
-    unlocks += line.text.find("UnlockAchievement") != std::string::npos ? 1 : 0;
+    unlocks += line.text.find("Achievement Not Authenticated EDITOR ") != std::string::npos ? 1 : 0;
   }
   EXPECT_EQ(unlocks, 1);
-  EXPECT_TRUE(log.Contains(std::string("UnlockAchievement ") + ServiceIds::AchievementTheme3));
+  EXPECT_TRUE(log.Contains(std::string("Achievement Not Authenticated EDITOR ") + ServiceIds::AchievementTheme3));
   EXPECT_FALSE(Locked());
   EXPECT_EQ(StoredThemeId(), "Ember") << "stored at the purchase";
   Close();
@@ -346,7 +346,7 @@ TEST_F(ThemePanelTest, ACoinPurchasePaysOnceAndAKeyOutsideOneToSevenUnlocksNothi
   Frame();
   EXPECT_EQ(Coins(), 200);
   EXPECT_EQ(UserProgress::Current().GetItemsPurchasedCount("Fern"), 1);
-  EXPECT_FALSE(log.Contains("UnlockAchievement"));
+  EXPECT_FALSE(log.Contains("Achievement Not Authenticated EDITOR "));
   EXPECT_FALSE(Locked());
   EXPECT_FALSE(Tile("Fern")->coinIcon->activeSelf());
   // Back to a free theme and to the bought one: nothing is paid again.

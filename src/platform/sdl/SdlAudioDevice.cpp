@@ -11,8 +11,8 @@ namespace quarrow {
 
 namespace {
 
-void IgnoreAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
-                     const char* /*fmt*/, ...) {}
+void IgnoreAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/,
+                     ...) {}
 
 // Without a sound card, ALSA prints its own error lines while SDL probes it; the game's one
 // warning says it all. The library is looked up at run time: SDL loads it the same way, and

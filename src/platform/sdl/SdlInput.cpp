@@ -215,8 +215,15 @@ bool SdlInput::Handle(const SDL_Event& e, World& world) {
         return true;
       }
       return false;
+    case SDL_TEXTINPUT:
+      world.PostText(e.text.text);
+      return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE) {
+        world.PostText("\b");  // repeats too, as a held backspace deletes on
+        return true;
+      }
       if (e.key.repeat == 0) {
         if (const auto key = MapKey(e.key.keysym.sym)) {
           world.PostKey(*key, e.type == SDL_KEYDOWN);
