@@ -2,9 +2,11 @@
 // "Corvane" board.
 #include "app/GameScene.h"
 
+#include "app/BoostersScreen.h"
 #include "app/CloudObjects.h"
 #include "app/CorvaneBoard.h"
 #include "app/GameScreen.h"
+#include "boosters/BoosterPreset.h"
 #include "economy/AdsConfig.h"
 #include "economy/AdsController.h"
 #include "economy/ShowAds.h"
@@ -32,6 +34,7 @@ void RegisterGameScene() {
   const GamePresetValues preset = LoadGamePreset(kBoardGameId);
   GameIds::Register(kBoardGameId);
   const std::string aboutUrl = LoadAboutUrl();
+  (void)LoadGameBoosters(kBoardGameId);
   AdsConfig::Set(LoadAdsConfig());
   SceneManager::Register(kGameSceneName, [preset, aboutUrl](Scene&) {
     GameObject* cameraObject = GameObject::Create("Main Camera");
@@ -49,9 +52,6 @@ void RegisterGameScene() {
     // The screen around the board (counters, menu, sound and level buttons); the board
     // goes into its play frame.
     const GameScreen screen = BuildGameScreen(cameraObject, canvas, preset, aboutUrl);
-    GameObject* board = Instantiate(MakeCorvaneBoardTemplate(preset), screen.playFrame);
-    board->name = kBoardGameId;
-
     // The ad placements; panels with monetize buttons register with the controller.
     const AdsConfig& ads = AdsConfig::Current();
     GameObject* adsObject = GameObject::Create("Ads");
@@ -61,6 +61,9 @@ void RegisterGameScene() {
     adsController->rewardedAdUnitId = ads.rewardedAdUnitId;
     adsObject->AddComponent<VideoAdsController>()->GameId = ads.videoAdsGameId;
     adsObject->AddComponent<ShowAds>();
+
+    // The selector builds the board into the play frame, with its boosters bar.
+    BuildGameSelector(canvas, screen.playFrame, preset, kBoardGameId, MakeCorvaneBoardTemplate(preset));
   });
 }
 

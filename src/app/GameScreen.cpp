@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/ScreenParts.h"
 #include "board/BaseGameController.h"
 #include "platform/GameObject.h"
 #include "platform/HouseAds.h"
@@ -141,23 +142,8 @@ class GameOverNotice : public Component {
 
 GameObject* Node(const char* name, GameObject* parent) { return GameObject::Create(name, parent); }
 
-// An object anchored at one point of its parent, with its pivot at that point.
-GameObject* Pinned(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 offset = {}) {
-  GameObject* obj = Node(name, parent);
-  RectTransform& t = obj->transform();
-  t.anchorMin = anchor;
-  t.anchorMax = anchor;
-  t.pivot = anchor;
-  t.sizeDelta = size;
-  t.anchoredPosition = offset;
-  return obj;
-}
-
-GameObject* Stretched(const char* name, GameObject* parent) {
-  GameObject* obj = Node(name, parent);
-  obj->transform().StretchToParent();
-  return obj;
-}
+using ScreenParts::Pinned;
+using ScreenParts::Stretched;
 
 // Themes the graphic on obj. With ownAlpha the graphic keeps that alpha under every theme.
 SetThemeColor* Tint(GameObject* obj, Kind kind, int index = 0, std::optional<float> ownAlpha = std::nullopt) {

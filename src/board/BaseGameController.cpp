@@ -4,9 +4,14 @@
 #include <cassert>
 #include <limits>
 
+#include "boosters/BoosterPreset.h"
+#include "boosters/BoostersController.h"
 #include "boosters/GridCommands.h"
 #include "platform/World.h"
+#include "progress/GameState.h"
+#include "services/UIController.h"
 #include "shell/SortingOrderApplier.h"
+#include "shell/Sound.h"
 
 namespace quarrow {
 
@@ -179,6 +184,23 @@ void BaseGameController::LastChance(const ::quarrow::LastChance& /*lastChance*/)
 void BaseGameController::HighlightBoosterTarget(BoosterType type, bool active) {
   isBoosterSelected = active;
   boosterType = type;
+  switch (type) {
+    case BoosterType::Undo:
+    case BoosterType::Explosion:
+    case BoosterType::ClearHorizontalLine:
+    case BoosterType::ClearVerticalLine:
+      HighlightField(active);
+      break;
+    case BoosterType::ClearBrick:
+    case BoosterType::ClearNumber:
+      HighlightBricks(active);
+      break;
+    case BoosterType::RemoveFigure:
+      HighlightFigures(active);
+      break;
+    default:
+      break;
+  }
 }
 
 void BaseGameController::HighlightField(bool active) { SetSortingOrder(fieldTransform.Get(), active); }
@@ -195,11 +217,92 @@ void BaseGameController::HighlightBricks(bool active) {
 
 void BaseGameController::BoosterExecute(Component* /*target*/) {}
 
+bool BaseGameController::AcceptsBoosterTarget(const Component* target) const {
+  switch (boosterType) {
+    case BoosterType::Undo:
+      return target == this;
+    case BoosterType::ClearBrick:
+    case BoosterType::ClearNumber:
+    case BoosterType::Explosion:
+    case BoosterType::ClearHorizontalLine:
+    case BoosterType::ClearVerticalLine: {
+      const auto* brick = dynamic_cast<const NumberedBrick*>(target);
+      return brick != nullptr && BrickAt(GetCoords(*brick)) == brick;
+    }
+    default:
+      // Figures are told apart by the figure boards; a Booker has no target.
+      return false;
+  }
+}
+
+bool BaseGameController::IsSettled() const { return !boosterRunning_; }
+
 void BaseGameController::OnHighlightedTargetClick(Component* target) {
-  if (!isBoosterSelected) {
+  if (!isBoosterSelected || !IsSettled() || !AcceptsBoosterTarget(target)) {
     return;
   }
+  if (const SoundCollection* sounds = soundCollection.Get()) {
+    if (PlaySfx* sfx = sounds->GetSfx(SoundId::Destroying)) {
+      sfx->Play();
+    }
+  }
   BoosterExecute(target);
+}
+
+void BaseGameController::ExecuteBooster(Component* target, GameState* state) {
+  boosterRunning_ = true;
+  const BoosterType type = boosterType;
+  if (type != BoosterType::Undo && state != nullptr) {
+    state->SaveGameState();
+  }
+  const auto* brick = dynamic_cast<const Brick*>(target);
+  const Vector2Int c = brick != nullptr ? GetCoords(*brick) : Vector2Int{};
+  switch (type) {
+    case BoosterType::Undo: {
+      Undo::ClearGame(field);
+      OnClearGame();
+      const bool ok = state != nullptr && Undo::Execute(*state, [this] { StartGame(); });
+      UIController::UnlockAchievement(ServiceIds::AchievementUndoBooster);
+      OnBoosterSettled(ok);
+      return;
+    }
+    case BoosterType::ClearBrick:
+      ClearBrick::Execute(field, c);
+      UIController::UnlockAchievement(ServiceIds::AchievementClearBrickBooster);
+      break;
+    case BoosterType::ClearNumber:
+      if (const NumberedBrick* b = BrickAt(c)) {
+        ClearNumber::Execute(field, b->Number());
+      }
+      UIController::UnlockAchievement(ServiceIds::AchievementClearNumberBooster);
+      break;
+    case BoosterType::Explosion:
+      AnimateDestroy(c, [this] { OnBoostersComplete(); });
+      return;
+    case BoosterType::ClearHorizontalLine:
+      ClearHorizontalLines::Execute(field, c.y, 1);
+      break;
+    case BoosterType::ClearVerticalLine:
+      ClearVerticalLines::Execute(field, c.x, 1);
+      UIController::UnlockAchievement(ServiceIds::AchievementClearVerticalLineBooster);
+      break;
+    default:
+      break;
+  }
+  OnBoostersComplete();
+}
+
+void BaseGameController::OnBoostersComplete() {
+  SaveGame();
+  OnBoosterSettled(true);
+}
+
+void BaseGameController::OnBoosterSettled(bool succeed) {
+  if (!boosterRunning_) {
+    return;
+  }
+  boosterRunning_ = false;
+  BoostersController::Instance().OnBoosterProceeded(succeed);
 }
 
 }  // namespace quarrow

@@ -19,6 +19,7 @@ namespace quarrow {
 
 class Animator;
 class FigureController;
+class GameState;
 class SoundCollection;
 struct LastChance;
 // Defined with the booster catalogue; the board only stores and passes it.
@@ -55,9 +56,13 @@ class BaseGameController : public Component {
   virtual void HighlightFigures(bool /*active*/) {}
   // Runs the armed booster on the clicked object (a brick, a figure or the board itself).
   virtual void BoosterExecute(Component* target);
-  virtual void OnBoostersComplete() { SaveGame(); }
+  // Settles the board after a booster changed it, saves it, then reports the use.
+  virtual void OnBoostersComplete();
   virtual void OnFigureRemoved(FigureController* /*figure*/) {}
   virtual void OnClearGame() {}
+  // No brick in the air, no cascade, no booster use under way and the game not over: a
+  // booster may act.
+  [[nodiscard]] virtual bool IsSettled() const;
 
  protected:
   void OnGameOver() { GameOver.Invoke(); }
@@ -87,8 +92,21 @@ class BaseGameController : public Component {
   void DestroyOneSquare(Vector2Int coords);
   // Raises (active) or restores an object's drawing order.
   void SetSortingOrder(GameObject* obj, bool active);
-  // A click on a booster target: runs the armed booster, if any.
+  // A click on a booster target: runs the armed booster when the target is of the kind
+  // it acts on and no use is still settling.
   void OnHighlightedTargetClick(Component* target);
+  // Whether the armed booster would change the board when used on target: the board itself
+  // for Undo, a brick standing in its cell for the brick boosters, nothing for the rest.
+  // Any other target is ignored, so that no unit is spent on a use that does nothing.
+  [[nodiscard]] virtual bool AcceptsBoosterTarget(const Component* target) const;
+  // True from a use's click until its board is settled and saved.
+  [[nodiscard]] bool BoosterRunning() const { return boosterRunning_; }
+
+  // The body of BoosterExecute, shared by every board; state holds the undo snapshots.
+  void ExecuteBooster(Component* target, GameState* state);
+  // Ends a running use: the unit is spent (succeed) only now, after the board was saved,
+  // so that a process killed mid-use keeps both the old board and the unit.
+  void OnBoosterSettled(bool succeed);
 
   [[nodiscard]] RectTransform& FieldRect() const { return fieldTransform->transform(); }
   // The pivot of brickTemplate's rectangle (read once from a copy).
@@ -102,12 +120,16 @@ class BaseGameController : public Component {
   void SpawnDestroyAnimation(Vector2Int coords, std::function<void()> onComplete);
 
   int highlightSortingOrder = 0;
+  bool boosterRunning_ = false;
   mutable std::optional<Vector2> brickPivot_;
 };
 
 // Adds the game's persisted state record, owned by the player's progress.
 template <class T>
 class BaseGameControllerOf : public BaseGameController {
+ public:
+  void BoosterExecute(Component* target) override { ExecuteBooster(target, gameState); }
+
  protected:
   // Pushes an undo snapshot of the record as it was last saved.
   void SaveGameState() {

@@ -11,6 +11,7 @@
 #include "board/InputController.h"
 #include "board/StoredGameCheck.h"
 #include "board/WaveAlgorithm.h"
+#include "boosters/BoosterPreset.h"
 #include "boosters/GridCommands.h"
 #include "platform/Application.h"
 #include "platform/KeyValueStore.h"
@@ -121,7 +122,7 @@ void GameController_Quarrow::OnDestroy() {
 }
 
 void GameController_Quarrow::Update() {
-  if (isAnimating || isBoosterSelected) {
+  if (isAnimating || isBoosterSelected || BoosterRunning()) {
     return;
   }
   timeSinceMoveDown += Time::deltaTime();
@@ -357,14 +358,14 @@ void GameController_Quarrow::SetStartAndEndIndex() {
 // ---------------------------------------------------------------- input and the fall
 
 void GameController_Quarrow::OnLeft() {
-  if (isAnimating || isFalling) {
+  if (isAnimating || isFalling || BoosterRunning()) {
     return;
   }
   MoveHorizontally(-1);
 }
 
 void GameController_Quarrow::OnRight() {
-  if (isAnimating || isFalling) {
+  if (isAnimating || isFalling || BoosterRunning()) {
     return;
   }
   MoveHorizontally(1);
@@ -372,11 +373,15 @@ void GameController_Quarrow::OnRight() {
 
 void GameController_Quarrow::OnDown() {
   if (isBoosterSelected) {
-    isAnimating = true;
-    OnHighlightedTargetClick(this);
+    // Only a booster that acts on the board itself (Undo) fires this way; the others wait
+    // for their brick, and nothing fires while a brick is in the air.
+    if (IsSettled() && AcceptsBoosterTarget(this)) {
+      isAnimating = true;
+      OnHighlightedTargetClick(this);
+    }
     return;
   }
-  if (isAnimating || isFalling) {
+  if (isAnimating || isFalling || BoosterRunning()) {
     return;
   }
   isFalling = true;
@@ -385,7 +390,7 @@ void GameController_Quarrow::OnDown() {
 }
 
 void GameController_Quarrow::OnTapMove(int value) {
-  if (isBoosterSelected || isAnimating || isFalling) {
+  if (isBoosterSelected || isAnimating || isFalling || BoosterRunning()) {
     return;
   }
   const int x = currentBrickCoords.x;
@@ -460,6 +465,76 @@ void GameController_Quarrow::OnLandingCascadeComplete() {
   nextBrick->SetNumber(next);
   nextBrick->SetColorIndex(GetColorIndex(next));
   SaveGame();
+}
+
+// ---------------------------------------------------------------- boosters
+
+void GameController_Quarrow::HighlightBoosterTarget(BoosterType type, bool active) {
+  isBoosterSelected = active;
+  boosterType = type;
+  switch (type) {
+    case BoosterType::Undo:
+      HighlightField(active);
+      break;
+    case BoosterType::ClearBrick:
+    case BoosterType::ClearNumber:
+    case BoosterType::Explosion:
+    case BoosterType::ClearHorizontalLine:
+    case BoosterType::ClearVerticalLine:
+      HighlightBricks(active);
+      break;
+    default:
+      break;
+  }
+}
+
+void GameController_Quarrow::HighlightField(bool active) {
+  isAnimating = active;
+  SetSortingOrder(fieldBackGround.Get(), active);
+}
+
+void GameController_Quarrow::HighlightBricks(bool active) {
+  BaseGameController::HighlightBricks(active);
+  for (int x = 0; x < bricksCount.x; ++x) {
+    for (int y = 0; y < bricksCount.y; ++y) {
+      if (NumberedBrick* b = BrickAt({x, y})) {
+        if (Image* image = b->gameObject()->GetComponentInChildren<Image>()) {
+          image->raycastTarget = active;
+        }
+      }
+    }
+  }
+}
+
+void GameController_Quarrow::OnBoostersComplete() {
+  // Busy until the cascade is over: no drop, no step sideways into a closing gap.
+  isAnimating = true;
+  Ref<GameController_Quarrow> self(this);
+  Normalize([self](std::vector<Vector2Int> moved) {
+    GameController_Quarrow* s = self.Get();
+    if (s == nullptr) {
+      return;
+    }
+    s->Merge(std::move(moved), [self] {
+      if (GameController_Quarrow* done = self.Get()) {
+        done->SaveGame();
+        done->OnBoosterSettled(true);
+      }
+    });
+  });
+}
+
+void GameController_Quarrow::OnClearGame() {
+  if (NumberedBrick* b = currentBrick.Get()) {
+    DestroyImmediate(b->gameObject());
+  }
+  currentBrick.Reset();
+}
+
+bool GameController_Quarrow::IsSettled() const {
+  // A finished game takes no booster: the game-over cover lies over the board.
+  const bool over = gameState != nullptr && gameState->IsGameOver();
+  return BaseGameController::IsSettled() && !isFalling && !over;
 }
 
 void GameController_Quarrow::PlaySound(SoundId id) const {

@@ -50,6 +50,15 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
 
   void StartGame() override;
   void SaveGame() override;
+  void HighlightBoosterTarget(BoosterType type, bool active) override;
+  // Lifts the background, whose layer holds the board's input, and holds the brick.
+  void HighlightField(bool active) override;
+  // Lifts the bricks of the grid and lets them (alone) take pointer hits while active.
+  void HighlightBricks(bool active) override;
+  // Closes the gaps, runs the merge cascade on the cells that moved, saves, then reports.
+  void OnBoostersComplete() override;
+  void OnClearGame() override;
+  [[nodiscard]] bool IsSettled() const override;
   // Restores the board from the record; false (nothing changed) when there is none to restore.
   virtual bool LoadGame();
 

@@ -16,6 +16,10 @@ inline constexpr const char* LeaderboardHighestBrickSimple = "leaderboard_highes
 inline constexpr const char* LeaderboardHighestBrickInfinite = "leaderboard_highest_brick_infinite";
 inline constexpr const char* AchievementSimpleLevel = "achievement_simple_level";
 inline constexpr const char* AchievementOpenLink = "achievement_open_link";
+inline constexpr const char* AchievementUndoBooster = "achievement_undo_booster";
+inline constexpr const char* AchievementClearBrickBooster = "achievement_clear_brick_booster";
+inline constexpr const char* AchievementClearNumberBooster = "achievement_clear_number_booster";
+inline constexpr const char* AchievementClearVerticalLineBooster = "achievement_clear_vertical_line_booster";
 }  // namespace ServiceIds
 
 class UIController : public Component {

@@ -10,6 +10,7 @@
 #include "progress/StorageKeys.h"
 #include "progress/UserProgress.h"
 #include "services/UIController.h"
+#include "shell/GameSelector.h"
 
 namespace quarrow {
 
@@ -81,6 +82,12 @@ void QuitToggle::Update() {
   // always closes an open menu instead of first "opening" it again.
   if (const Toggle* toggle = GetComponent<Toggle>()) {
     slide = toggle->isOn();
+  }
+  // With the menu closed, the key first cancels an armed booster or closes the buy panel.
+  if (!slide) {
+    if (GameSelector* selector = FindObjectOfType<GameSelector>(); selector != nullptr && selector->TakeBackKey()) {
+      return;
+    }
   }
   slide = !slide;
   OnEscap(slide);

@@ -52,7 +52,7 @@ TEST(GamePresetTest, MalformedValuesNameTheFileAndTheField) {
       {"\"moveDuration\": 0.08", "\"moveDuration\": 0.01", "moveDuration: must be longer than one frame"},
       {"\"coinProbability\": 0.1", "\"coinProbability\": 1.5", "coinProbability: must lie in 0"},
       {"\"x\": 5", "\"x\": 0", "bricksCount.x: must lie in 1"},
-      {"\"cellSize\": 84", "\"cellSizes\": 84", "layout.cellSize: missing"},
+      {"\"cellSize\": 80", "\"cellSizes\": 80", "layout.cellSize: missing"},
       {"\"spawnColumns\": true", "\"spawnColumns\": 1", "spawnColumns: expected true or false"},
   };
   for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 #include "board/GameController_Quarrow.h"
 #include "board/InputController.h"
 #include "board/NumberedBrick.h"
+#include "boosters/BoostersController.h"
 #include "common/TempDir.h"
 #include "common/WorldFixture.h"
 #include "platform/Animator.h"
@@ -54,8 +55,17 @@ class TestBoard : public GameController_Quarrow {
   using GameController_Quarrow::startIndex;
   using BaseGameControllerOf<GameStateQuarrow>::gameState;
 
+  using BaseGameController::BoosterRunning;
+  using BaseGameController::OnHighlightedTargetClick;
+
   int targetClicks = 0;
-  void BoosterExecute(Component* /*target*/) override { ++targetClicks; }
+  bool executeBoosters = false;  // run the real booster after counting the click
+  void BoosterExecute(Component* target) override {
+    ++targetClicks;
+    if (executeBoosters) {
+      BaseGameControllerOf<GameStateQuarrow>::BoosterExecute(target);
+    }
+  }
 };
 
 struct BoardSetup {
@@ -108,6 +118,7 @@ class BoardFixture : public WorldFixture {
   }
 
   static void ResetSingletons() {
+    BoostersController::ResetInstance();
     ThemeController::ResetInstance();
     UserProgress::ResetCurrent();
     StorageKeys::ResetForTests();

@@ -201,7 +201,7 @@ TEST_F(GameLoopTest, OnlyABlockedSpawnCellEndsTheGame) {
   }
 }
 
-TEST_F(GameLoopTest, AnArmedBoosterFreezesTheFallAndTakesTheDownCommand) {
+TEST_F(GameLoopTest, AnArmedBoosterFreezesTheFallButTakesNoDownCommandWhileABrickIsInTheAir) {
   StartBoard();
   InputDown();
   ASSERT_EQ(Row(), 6);
@@ -209,9 +209,18 @@ TEST_F(GameLoopTest, AnArmedBoosterFreezesTheFallAndTakesTheDownCommand) {
   Step(1);
   EXPECT_EQ(Row(), 6);
   InputDown();
+  EXPECT_EQ(board->targetClicks, 0);
+  EXPECT_FALSE(board->IsAnimating());
+  EXPECT_EQ(Row(), 6);
+}
+
+TEST_F(GameLoopTest, AnArmedUndoTakesTheDownCommandOnASettledBoard) {
+  StartBoard();
+  board->isBoosterSelected = true;
+  InputDown();
   EXPECT_EQ(board->targetClicks, 1);
   EXPECT_TRUE(board->IsAnimating());
-  EXPECT_EQ(Row(), 6);
+  EXPECT_EQ(Row(), 7);
 }
 
 TEST_F(GameLoopTest, ABrickSavedMidFallResumesWaitingAtItsRow) {

@@ -1,0 +1,7 @@
+#include "boosters/RemoveFigureStub.h"
+
+namespace quarrow {
+
+void RemoveFigure::Execute(FigureController* /*figure*/) {}
+
+}  // namespace quarrow
