@@ -3,6 +3,8 @@
 // and the templates of the board object, its bricks and its column strips.
 #include <string>
 
+#include "boosters/LastChance.h"
+#include "economy/Price.h"
 #include "platform/Math.h"
 #include "platform/Resources.h"
 
@@ -16,6 +18,8 @@ struct GamePresetValues {
   bool spawnColumns = true;
   float swipeThreshold = 20;  // screen pixels
   float moveThreshold = 80;   // screen pixels
+  Price price;                // unlock price; a value below 1 means free ("price", optional)
+  ::quarrow::LastChance lastChance;  // what a revive clears ("lastChance", optional)
   struct Layout {
     // Logical units of the 540 × 960 layout, origin bottom-left.
     float cellSize = 84;
