@@ -25,8 +25,8 @@ constexpr float kBoardScaleBig = 1.0F;
 constexpr float kBoardScaleMiddle = 0.86F;
 constexpr float kBoardScaleSmall = 0.6F;
 constexpr float kBoardScaleSeconds = 0.25F;
-constexpr float kBoardLiftMiddle = 24;  // layout units
-constexpr float kBoardLiftSmall = 60;
+constexpr float kBoardLiftMiddle = -20;  // layout units, upwards
+constexpr float kBoardLiftSmall = -40;
 
 // ---------------------------------------------------------------- preset reading
 

@@ -9,6 +9,8 @@
 #include "boosters/BoostersController.h"
 #include "boosters/BoostersPanel.h"
 #include "boosters/GameOverAds.h"
+#include "board/InputController.h"
+#include "economy/AdsController.h"
 #include "economy/MonetizeButton.h"
 #include "economy/PriceLabel.h"
 #include "economy/ShowAds.h"
@@ -84,6 +86,12 @@ void GameSelector::OnEnable() {
   }
 }
 
+void GameSelector::Start() {
+  if (AdsController* ads = AdsController::Instance()) {
+    ads->SetLockedGamePanel(lockedGroup.Get(), monetizeButton.Get());
+  }
+}
+
 void GameSelector::OnDisable() {
   proceededConnection_.Disconnect();
   purchasedConnection_.Disconnect();
@@ -93,6 +101,9 @@ void GameSelector::OnDisable() {
 
 void GameSelector::UpdateCurrentGame() {
   gameOverConnection_.Disconnect();
+  if (selected_ != nullptr) {
+    OnBoosterDeselected(selected_);
+  }
   if (BaseGameController* old = currentGame.Get()) {
     DestroyImmediate(old->gameObject());
   }
@@ -138,6 +149,12 @@ void GameSelector::UpdateCurrentGame() {
       bar->SetActive(true);
     }
     return;
+  }
+  // The cover stops pointers; the keys of a frozen board must not steer its brick either.
+  if (BaseGameController* game = currentGame.Get()) {
+    if (auto* keys = game->GetComponent<StandaloneInputController>()) {
+      keys->SetEnabled(false);
+    }
   }
   if (PriceLabel* label = priceLabel.Get()) {
     label->SetPrice(preset.name, preset.price);

@@ -82,6 +82,8 @@ class GameSelector : public Component {
   // Creation: picks the stored game and builds it.
   void Awake() override;
   void OnEnable() override;
+  // Makes the locked game's monetize button the recipient of main-network rewards while shown.
+  void Start() override;
   void OnDisable() override;
   // Arms a booster chosen while the board was busy once the board has settled.
   void Update() override;
