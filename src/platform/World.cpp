@@ -68,24 +68,29 @@ void World::EndBuild() {
   if (--building_ > 0) {
     return;
   }
-  // Components created by these calls are queued behind and handled in the same pass.
-  for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
-    Component* c = pendingAwake_[i].Get();
-    if (c == nullptr || c->detached_ || c->awoken_) {
-      continue;
-    }
-    c->awoken_ = true;
-    c->Awake();
-    c = pendingAwake_[i].Get();
-    if (c == nullptr || c->detached_) {
-      continue;
-    }
-    if (c->enabled_ && c->owner_->activeInHierarchy() && !c->enabledCalled_) {
-      c->enabledCalled_ = true;
-      c->OnEnable();
+  // The pass works on its own batch: a build begun and ended inside one of these calls
+  // (a template instantiated from an Awake) runs and clears its own queue, and must not
+  // take this one's entries from under it.
+  while (!pendingAwake_.empty()) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(pendingAwake_);
+    for (const Ref<Component>& ref : batch) {
+      Component* c = ref.Get();
+      if (c == nullptr || c->detached_ || c->awoken_) {
+        continue;
+      }
+      c->awoken_ = true;
+      c->Awake();
+      c = ref.Get();
+      if (c == nullptr || c->detached_) {
+        continue;
+      }
+      if (c->enabled_ && c->owner_->activeInHierarchy() && !c->enabledCalled_) {
+        c->enabledCalled_ = true;
+        c->OnEnable();
+      }
     }
   }
-  pendingAwake_.clear();
 }
 
 void World::DeliverEnable(GameObject& obj, bool enable) {

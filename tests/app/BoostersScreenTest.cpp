@@ -119,6 +119,12 @@ class BoostersScreenTest : public test::WorldFixture {
   }
   [[nodiscard]] static bool Shown(const char* name) { return Active(name) != nullptr; }
   [[nodiscard]] static GameController_Quarrow* Board() { return FindObjectOfType<GameController_Quarrow>(); }
+  [[nodiscard]] static std::vector<std::int64_t> StoredField() {
+    GameStateQuarrow stored;
+    std::string error;
+    EXPECT_TRUE(stored.FromJson(PlayerPrefs::GetString(kGameId, ""), error)) << error;
+    return stored.GetField();
+  }
   [[nodiscard]] static std::vector<std::int64_t> StoredBottomRow() {
     GameStateQuarrow stored;
     std::string error;
@@ -197,6 +203,25 @@ TEST_F(BoostersScreenTest, OnlyTheLiftedBricksAnswerWhileArmedAndAUseSettlesAndS
   EXPECT_EQ(CountOf("ClearBrick"), "1");
   EXPECT_FALSE(Shown(B::Blocker));
   EXPECT_FALSE(Board()->isBoosterSelected);
+}
+
+TEST_F(BoostersScreenTest, AnArmedUndoTakesATapOnTheBoardAndRestoresTheBoardOfBeforeTheDrop) {
+  Store({2, 4, 8, 0, 16}, {"Undo"});
+  Load();
+  const std::vector<std::int64_t> before = StoredField();
+  Key(KeyCode::DownArrow);
+  Step(2);
+  ASSERT_TRUE(Board()->IsSettled());
+  ASSERT_NE(StoredField(), before);
+  Click("BoosterUndo");
+  // The lifted background takes the tap: the board's own input issues the down command.
+  TapCell({0, 5});
+  Frame();
+  EXPECT_EQ(StoredField(), before);
+  EXPECT_EQ(CountOf("Undo"), "(empty)");
+  EXPECT_FALSE(Shown(B::Blocker));
+  EXPECT_FALSE(Board()->isBoosterSelected);
+  EXPECT_FALSE(Board()->IsAnimating());
 }
 
 TEST_F(BoostersScreenTest, ABoosterNotHeldOpensThePanelAndClosingItBuysNothing) {

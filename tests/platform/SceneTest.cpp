@@ -97,6 +97,37 @@ TEST_F(SceneTest, TemplateBuildDefersAwakeUntilFieldsAreSet) {
   EXPECT_EQ(holder->childCount(), 2);
 }
 
+TEST_F(SceneTest, AnAwakeThatBuildsATemplateLeavesTheRestOfItsBuildAwakeAndEnabled) {
+  // The builder's Awake instantiates two templates (two nested builds, each ending before
+  // the outer pass has reached the components queued after the builder).
+  class Builder : public Recorder {
+   public:
+    Builder() : Recorder("builder") {}
+    void Awake() override {
+      Recorder::Awake();
+      for (const char* id : {"n1", "n2"}) {
+        Instantiate(
+            [id](GameObject* parent) {
+              GameObject* o = GameObject::Create(id, parent);
+              o->AddComponent<Recorder>(id);
+              return o;
+            },
+            gameObject());
+      }
+    }
+  };
+  Instantiate(
+      [](GameObject* parent) {
+        GameObject* root = GameObject::Create("root", parent);
+        root->AddComponent<Builder>();
+        root->AddComponent<Recorder>("after");
+        return root;
+      },
+      nullptr);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"builder.Awake", "n1.Awake", "n1.OnEnable", "n2.Awake", "n2.OnEnable",
+                                              "builder.OnEnable", "after.Awake", "after.OnEnable"}));
+}
+
 TEST_F(SceneTest, RefsTurnNullWhenTargetIsDestroyed) {
   GameObject* parent = GameObject::Create("p");
   GameObject* child = GameObject::Create("c", parent);
