@@ -84,14 +84,19 @@ void GameOverAds::StartTimer() {
   CountDownAnimation(lastChanceSeconds);
 }
 
+// Counted in real time: a panel opened and closed over the dialog leaves the time scale at 0
+// (the board stays frozen behind a finished game), and the offer must still run out.
 void GameOverAds::CountDownAnimation(float time) {
   auto remaining = std::make_shared<float>(time);
   countdown_ = StartRoutine([this, remaining, time] {
     if (*remaining <= 0) {
-      expiry_ = StartDelay(kExpiryDelay, [this] { OnTimerOver(); });
+      expiry_ = StartDelay(kExpiryDelay, [this] { OnTimerOver(); }, false);
       return false;
     }
-    *remaining -= Time::deltaTime();
+    *remaining -= Time::unscaledDeltaTime();
+    if (World::Exists()) {
+      World::Current().KeepAwake();
+    }
     const bool coins = lastChanceWithCoins && lastChanceWithCoins->activeInHierarchy();
     const float share = *remaining > 0 ? *remaining / time : 0;
     if (coins) {

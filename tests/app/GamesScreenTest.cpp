@@ -320,6 +320,9 @@ TEST_F(GamesScreenTest, MaximizingWhileTheDialogShowsKeepsTheBoardBehindIt) {
   EXPECT_TRUE(Shown(G::Cover));
   EXPECT_FALSE(Shown("BoostersBar"));
   EXPECT_TRUE(Shown(G::Navigation));
+  // The board stays frozen, but the offer still runs out.
+  Step(10.2F);
+  EXPECT_TRUE(Shown(G::Restart));
   // Stepping to another game closes the dialog.
   Click(G::Next);
   EXPECT_FALSE(Shown(G::Dialog));
