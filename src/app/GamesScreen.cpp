@@ -280,9 +280,9 @@ GamesParts BuildGamesParts(GameObject* canvas, GameObject* playFrame, const Game
 
   // The name sits in the middle of the top bar, between the coins and the buttons.
   GameObject* topBar = playFrame->FindChild("TopBar");
-  GameObject* nameObj = Pinned(N::GameName, topBar != nullptr ? topBar : playFrame, {0.5F, 0.5F}, {120, 40},
-                               {12, 0});
-  parts.gameName = TextLabel(nameObj, "", 26, true);
+  GameObject* nameObj = Pinned(N::GameName, topBar != nullptr ? topBar : playFrame, {0.5F, 0.5F}, {116, 40},
+                               {10, 0});
+  parts.gameName = TextLabel(nameObj, "", 24, true);
 
   parts.dialog = BuildDialog(canvas, bar);
   return parts;
