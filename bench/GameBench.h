@@ -2,8 +2,11 @@
 // Shared by the game benchmarks: a private data directory, the real start-up on it, the
 // "Corvane" board of the running scene, boards written as stored records, and the quarrow
 // binary beside the benchmark programs.
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -92,8 +95,11 @@ inline Board FullBoard() {
 // directory of its own. Information lines stay out of the benchmark's output.
 class GameRun {
  public:
-  explicit GameRun(const std::string& storedRecord = "", std::uint64_t seed = 1) {
+  // The screen is width × height pixels.
+  explicit GameRun(const std::string& storedRecord = "", std::uint64_t seed = 1, int width = 540, int height = 960) {
     Debug::SetEchoLevel(LogLevel::Warning);
+    options_.width = width;
+    options_.height = height;
     options_.dataDir = (dir_.path() / "data").string();
     options_.assetsDir = QUARROW_SOURCE_ASSETS_DIR;
     options_.headless = true;
@@ -157,7 +163,7 @@ class GameRun {
  private:
   void Start() {
     std::ostringstream err;
-    session_ = StartGame(options_, 540, 960, err);
+    session_ = StartGame(options_, options_.width, options_.height, err);
     if (!session_) {
       Fail(err.str());
     }
@@ -173,6 +179,24 @@ class GameRun {
   Options options_;
   std::unique_ptr<GameSession> session_;
 };
+
+// CPU time of the calling thread, in seconds: what a frame costs, without the time the
+// machine gave to other work.
+inline double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The value at fraction q (0..1) of the sorted values, nearest rank; 0 when there are none.
+inline double Quantile(std::vector<double> values, double q) {
+  if (values.empty()) {
+    return 0;
+  }
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size())));
+  return values[std::min(values.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
 
 // The quarrow binary: $QUARROW_BINARY, else the one beside this program.
 inline std::string QuarrowBinary() {

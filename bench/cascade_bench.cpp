@@ -1,8 +1,10 @@
 // One full landing cascade on a crowded 5 × 8 "Corvane" board, frames stepped headless
 // without drawing: a 2 lands on the 2 at the top of a chain 128, 64, … 2, the chain merges
 // in seven passes up to 256, and the infinite level type's purge clears the small bricks.
-// Reports the mean cost of one cascade and the busiest frame in it.
+// Reports the mean cost of one cascade and the busiest frame of all runs, in CPU time (the
+// thread's own, so that time given to other work on a shared machine does not count).
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +82,12 @@ class Assets {
   fs::path dir_;
 };
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 std::vector<std::int64_t> StoredField() {
   std::vector<std::int64_t> field(40, 0);
   for (int line = 0; line < 8; ++line) {
@@ -142,9 +150,9 @@ struct Run {
     double busiest = 0;
     frames = 0;
     while (board->IsAnimating() || frames < 2) {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = ThreadCpuSeconds();
       world->Tick(kFrame);
-      busiest = std::max(busiest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      busiest = std::max(busiest, ThreadCpuSeconds() - start);
       if (++frames > 60 * 30) {
         std::abort();  // a cascade that never ends
       }

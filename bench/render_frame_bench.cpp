@@ -1,12 +1,16 @@
-// The busiest frame of a landing cascade, update and render together: the real game
-// scene at 540 × 960, drawn offscreen by the SDL software renderer, on a crowded board
-// where one dropped 2 sets off a chain of merges from the floor up to 2^18. Each
-// iteration plays the whole cascade; its time is the CPU time of its busiest frame.
+// The slowest frames of a landing cascade, update and render together, as the window's
+// painter draws them: the real game scene drawn by the game's painter into a memory
+// surface, repainting only what changed, on a crowded board where one dropped 2 sets off
+// a chain of merges from the floor up to 2^18. Each iteration replays the same seeded
+// cascade; its time is the CPU time of its slowest frame. A frame's cost is the least CPU
+// time it took over the replays (the work is the same each time; what the machine's other
+// load adds is not), and the counters give the largest such cost (busiest_frame_ms), the
+// 99th percentile of them, and the slowest frame as measured in any one replay.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "GameBench.h"
 #include "platform/sdl/SdlOffscreen.h"
@@ -16,12 +20,6 @@ namespace {
 
 constexpr float kFrame = 1.0F / 60;
 constexpr int kMaxFrames = 60 * 60;
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // Columns 1 and 3 hold rising numbers of opposite exponent parity, so the brick in the
 // middle merges with each side in turn; columns 0 and 4 fill the board with numbers that
@@ -39,42 +37,48 @@ std::string CascadeRecord() {
   return RecordText(board, {kColumns / 2, kRows - 1}, 2, 2, 0, 1, 3, 0);
 }
 
-void BM_BusiestCascadeFrame(benchmark::State& state) {
+// Arguments: screen width and height in pixels.
+void BM_CascadeFrames(benchmark::State& state) {
+  const auto width = static_cast<int>(state.range(0));
+  const auto height = static_cast<int>(state.range(1));
   const std::string record = CascadeRecord();
-  GameRun run(record);
+  GameRun run(record, 1, width, height);
   std::string error;
-  auto offscreen = SdlOffscreen::Create(540, 960, run.options().assetsDir, error);
+  auto offscreen = SdlOffscreen::Create(width, height, run.options().assetsDir, error);
   if (!offscreen) {
     GameRun::Fail(error);
   }
   const Vector2Int spawn{kColumns / 2, kRows - 1};
-  double frames = 0;
-  double cpuTotal = 0;
+  std::vector<double> frameSeconds;  // every frame of every replay
+  std::vector<double> leastSeconds;  // per frame of the cascade, over the replays
   double busiestUpdate = 0;
   double busiestRender = 0;
   std::int64_t highest = 0;
   for (auto _ : state) {
     run.RestartWith(record);
     World& world = run.world();
-    world.Render(offscreen->backend());  // the picture caches, as the frames before the drop
-    benchmark::DoNotOptimize(offscreen->Pixels());
+    offscreen->repainter().Invalidate();
+    offscreen->Draw(world);  // the picture caches, as the frames before the drop
     world.PostKey(KeyCode::DownArrow, true);
     double busiest = 0;
-    for (int frame = 0; frame < kMaxFrames; ++frame) {
+    for (std::size_t frame = 0; frame < static_cast<std::size_t>(kMaxFrames); ++frame) {
       if (frame == 1) {
         world.PostKey(KeyCode::DownArrow, false);
       }
-      const double start = CpuSeconds();
+      const double start = ThreadCpuSeconds();
       world.Tick(kFrame);
-      const double updated = CpuSeconds();
-      world.Render(offscreen->backend());
-      benchmark::DoNotOptimize(offscreen->Pixels());
-      const double end = CpuSeconds();
+      const double updated = ThreadCpuSeconds();
+      offscreen->Draw(world);
+      const double end = ThreadCpuSeconds();
       busiest = std::max(busiest, end - start);
       busiestUpdate = std::max(busiestUpdate, updated - start);
       busiestRender = std::max(busiestRender, end - updated);
-      cpuTotal += end - start;
-      ++frames;
+      frameSeconds.push_back(end - start);
+      if (leastSeconds.size() <= frame) {
+        leastSeconds.push_back(end - start);
+      } else {
+        leastSeconds[frame] = std::min(leastSeconds[frame], end - start);
+      }
       if (frame > 1 && !GameRun::Board().IsAnimating() && GameRun::Record().CurrentBrickCoords() == spawn) {
         break;
       }
@@ -83,13 +87,20 @@ void BM_BusiestCascadeFrame(benchmark::State& state) {
     state.SetIterationTime(busiest);
   }
   const auto iterations = static_cast<double>(state.iterations());
-  state.counters["frames_per_cascade"] = frames / iterations;
-  state.counters["mean_frame_us"] = cpuTotal / frames * 1e6;
-  state.counters["busiest_update_us"] = busiestUpdate * 1e6;
-  state.counters["busiest_render_us"] = busiestRender * 1e6;
+  state.counters["frames_per_cascade"] = static_cast<double>(frameSeconds.size()) / iterations;
+  state.counters["p99_frame_ms"] = Quantile(leastSeconds, 0.99) * 1e3;
+  state.counters["busiest_frame_ms"] = Quantile(leastSeconds, 1.0) * 1e3;
+  state.counters["busiest_frame_any_run_ms"] = Quantile(frameSeconds, 1.0) * 1e3;
+  state.counters["busiest_update_ms"] = busiestUpdate * 1e3;
+  state.counters["busiest_render_ms"] = busiestRender * 1e3;
   state.counters["highest_brick"] = static_cast<double>(highest);
 }
-BENCHMARK(BM_BusiestCascadeFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CascadeFrames)
+    ->Args({540, 960})
+    ->Args({2160, 3840})
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarrow::bench

@@ -1,6 +1,8 @@
-// Whole quarrow processes, headless: start-up to the end of the first frame (process start
-// to exit of `quarrow --headless --frames 1`), on a first start and on a resumed game, and
-// the peak resident memory of a scripted headless session that plays a few dozen bricks.
+// Whole quarrow processes, headless: start-up to the first drawn frame (process start to
+// exit of `quarrow --headless --frames 1 --screenshot FILE`: the frame is drawn and saved),
+// on a first start and on a resumed game; the peak resident memory of a scripted headless
+// session that plays a few dozen bricks; and how many simulated seconds a headless session
+// plays per second of wall-clock time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,9 +25,12 @@ namespace {
 
 struct Exit {
   int status = -1;
-  double seconds = 0;
+  double seconds = 0;     // wall-clock, spawn to exit
+  double cpuSeconds = 0;  // user + system
   long maxRssKb = 0;
 };
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
 // Runs quarrow with args, output discarded, and waits for it.
 Exit RunQuarrow(const std::vector<std::string>& args) {
@@ -55,30 +61,51 @@ Exit RunQuarrow(const std::vector<std::string>& args) {
   exit.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   exit.maxRssKb = usage.ru_maxrss;
+  exit.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   if (exit.status != 0) {
     GameRun::Fail(all[0] + " exited with status " + std::to_string(exit.status));
   }
   return exit;
 }
 
-void BM_StartupToFirstFrameFirstStart(benchmark::State& state) {
+// Median wall-clock and CPU time over the runs, as counters (the machine is shared: the
+// median is the figure to quote, the mean of the manual times follows the slowest runs).
+void ReportStartups(benchmark::State& state, std::vector<double> wall, std::vector<double> cpu) {
+  state.counters["median_ms"] = Quantile(std::move(wall), 0.5) * 1e3;
+  state.counters["median_cpu_ms"] = Quantile(std::move(cpu), 0.5) * 1e3;
+}
+
+void BM_StartupToFirstDrawnFrameFirstStart(benchmark::State& state) {
+  std::vector<double> wall;
+  std::vector<double> cpu;
   for (auto _ : state) {
     TempDir dir;
-    const Exit exit = RunQuarrow({"--data-dir", (dir.path() / "data").string(), "--headless", "--frames", "1"});
+    const Exit exit = RunQuarrow({"--data-dir", (dir.path() / "data").string(), "--headless", "--frames", "1",
+                                  "--screenshot", (dir.path() / "first.png").string()});
     state.SetIterationTime(exit.seconds);
+    wall.push_back(exit.seconds);
+    cpu.push_back(exit.cpuSeconds);
   }
+  ReportStartups(state, wall, cpu);
 }
-BENCHMARK(BM_StartupToFirstFrameFirstStart)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstDrawnFrameFirstStart)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-void BM_StartupToFirstFrameResumed(benchmark::State& state) {
+void BM_StartupToFirstDrawnFrameResumed(benchmark::State& state) {
   TempDir dir;
-  const std::vector<std::string> args{"--data-dir", (dir.path() / "data").string(), "--headless", "--frames", "1"};
+  const std::vector<std::string> args{"--data-dir",   (dir.path() / "data").string(),     "--headless", "--frames", "1",
+                                      "--screenshot", (dir.path() / "first.png").string()};
   (void)RunQuarrow(args);  // the game to resume
+  std::vector<double> wall;
+  std::vector<double> cpu;
   for (auto _ : state) {
-    state.SetIterationTime(RunQuarrow(args).seconds);
+    const Exit exit = RunQuarrow(args);
+    state.SetIterationTime(exit.seconds);
+    wall.push_back(exit.seconds);
+    cpu.push_back(exit.cpuSeconds);
   }
+  ReportStartups(state, wall, cpu);
 }
-BENCHMARK(BM_StartupToFirstFrameResumed)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstDrawnFrameResumed)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Drops in every column in turn, with the screenshots a test session takes.
 std::string SessionScript(const std::filesystem::path& dir) {
@@ -108,6 +135,39 @@ void BM_HeadlessSessionPeakRss(benchmark::State& state) {
   state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
 }
 BENCHMARK(BM_HeadlessSessionPeakRss)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A long headless session: 400 drops, each followed by a few seconds of play, start-up and
+// all. Counter: simulated seconds (frames / 60) per wall-clock second, the median of the runs.
+void BM_HeadlessSimulationSpeed(benchmark::State& state) {
+  constexpr int kDrops = 400;
+  constexpr int kFramesAfterDrop = 180;
+  std::string script;
+  struct Move {
+    const char* text;
+    int keys;
+  };
+  const Move moves[] = {
+      {"key left\n", 1}, {"", 0}, {"key right\n", 1}, {"key right\nkey right\n", 2}, {"key left\nkey left\n", 2}};
+  long frames = 0;
+  for (int i = 0; i < kDrops; ++i) {
+    const Move& move = moves[i % 5];
+    script += move.text;
+    script += "key down\nframes " + std::to_string(kFramesAfterDrop) + "\n";
+    frames += kFramesAfterDrop + 2L * (move.keys + 1);  // a key is held for one frame, released in the next
+  }
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    TempDir dir;
+    const std::filesystem::path path = dir.path() / "long.txt";
+    std::ofstream(path) << script;
+    const Exit exit = RunQuarrow(
+        {"--data-dir", (dir.path() / "data").string(), "--seed", "3", "--headless", "--script", path.string()});
+    state.SetIterationTime(exit.seconds);
+    ratios.push_back(static_cast<double>(frames) / 60.0 / exit.seconds);
+  }
+  state.counters["simulated_per_wall_second"] = Quantile(ratios, 0.5);
+}
+BENCHMARK(BM_HeadlessSimulationSpeed)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarrow::bench

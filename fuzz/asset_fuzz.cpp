@@ -141,7 +141,7 @@ void GamePresetCase(Assets& a, const std::string& text) {
   a.Frame(1.0F / 60);
   DestroyImmediate(board);
   a.world->Tick(1.0F / 60);
-  PlayerPrefs::DeleteKey("Corvane");
+  (void)PlayerPrefs::Persisted(PlayerPrefs::DeleteKey("Corvane"));
 }
 
 void ThemesCase(Assets& a, const std::string& text) {

@@ -95,7 +95,7 @@ void ForgetEverything(Game& game) {
   UserProgress::ResetCurrent();
   StorageKeys::ResetForTests();
   for (const StoreEntry& e : game.store->All()) {
-    PlayerPrefs::DeleteKey(e.key);
+    (void)PlayerPrefs::Persisted(PlayerPrefs::DeleteKey(e.key));
   }
 }
 
@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ForgetEverything(game);
   Random::InitState(text.size());
   game.difficulty->currentLevelType = text.size() % 2 == 0 ? LevelType::Infinite : LevelType::Simple;
-  PlayerPrefs::SetString(kGameId, text);
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kGameId, text));
 
   GameObject* board = Instantiate(MakeCorvaneBoardTemplate(game.preset), game.canvas);
   board->name = kGameId;

@@ -16,20 +16,47 @@ import subprocess
 import sys
 import tempfile
 
-# benchmark name -> (figure, value, unit, target, how): value is "cpu", "real" (the
-# benchmark's time; manual-time benchmarks put their own measure there) or a counter name.
+# benchmark key -> rows (figure, value, unit, target, at_least): value is "cpu", "real" (the
+# benchmark's time; manual-time benchmarks put their own measure there) or a counter name;
+# at_least marks a figure that must reach its target rather than stay under it. The key is
+# the benchmark's name without its iterations and time-kind parts ("BM_X/540/960").
 FIGURES = {
-    "BM_StoreWritePerFallStep": ("Store write per fall step (SetString, file-backed WAL)", "cpu", "us", 50),
-    "BM_SaveGameFullBoard": ("SaveGame, full 5x8 board (board -> record -> store)", "cpu", "us", None),
-    "BM_LoadGameFullBoard": ("LoadGame, full 5x8 board (record -> live board)", "real", "us", None),
-    "BM_ReadStoredRecordFullBoard": ("Stored record read and parsed, full board", "cpu", "us", None),
-    "BM_BusiestCascadeFrame": ("Busiest cascade frame, CPU, update + render 540x960", "real", "ms", 2),
-    "BM_StartupToFirstFrameFirstStart": ("Start-up to first frame, headless, first start", "real", "ms", 150),
-    "BM_StartupToFirstFrameResumed": ("Start-up to first frame, headless, resumed game", "real", "ms", 150),
-    "BM_HeadlessSessionPeakRss": ("Peak RSS, scripted headless session (40 bricks)", "peak_rss_MB", "MB", 60),
-    "BM_LandingCascade": ("Busiest landing-cascade frame, update only", "busiest_frame_us", "us", 1000),
-    "BM_CloudPushOfAGameRecord": ("Cloud push of a full-board record (atomic write, 2 fsyncs)", "real", "ms", None),
+    "BM_StoreWritePerFallStep": [("Store write per fall step (SetString, file-backed WAL)", "cpu", "us", 50, False)],
+    "BM_SaveGameFullBoard": [("SaveGame, full 5x8 board (board -> record -> store)", "cpu", "us", None, False)],
+    "BM_LoadGameFullBoard": [("LoadGame, full 5x8 board (record -> live board)", "real", "us", None, False)],
+    "BM_ReadStoredRecordFullBoard": [("Stored record read and parsed, full board", "cpu", "us", None, False)],
+    "BM_CascadeFrames/540/960": [
+        ("Busiest cascade frame, CPU, update + render 540x960 (true maximum)", "busiest_frame_ms", "ms", 0.5, False),
+        ("Cascade frames, 99th percentile, CPU, 540x960", "p99_frame_ms", "ms", None, False)],
+    "BM_CascadeFrames/2160/3840": [
+        ("Busiest cascade frame, CPU, update + render 2160x3840 (true maximum)", "busiest_frame_ms", "ms", 4, False),
+        ("Cascade frames, 99th percentile, CPU, 2160x3840", "p99_frame_ms", "ms", None, False)],
+    "BM_StartupToFirstDrawnFrameFirstStart": [
+        ("Start-up to first drawn frame, headless with screenshot, first start (median)", "median_ms", "ms", 15,
+         False),
+        ("Start-up to first drawn frame, first start, CPU time (median)", "median_cpu_ms", "ms", None, False)],
+    "BM_StartupToFirstDrawnFrameResumed": [
+        ("Start-up to first drawn frame, headless with screenshot, resumed game (median)", "median_ms", "ms", 15,
+         False),
+        ("Start-up to first drawn frame, resumed game, CPU time (median)", "median_cpu_ms", "ms", None, False)],
+    "BM_HeadlessSessionPeakRss": [("Peak RSS, scripted headless session (40 bricks)", "peak_rss_MB", "MB", 60, False)],
+    "BM_HeadlessSimulationSpeed": [
+        ("Headless simulation speed, simulated s per wall s (median)", "simulated_per_wall_second", "x", 1300, True)],
+    "BM_LandingCascade": [("Busiest landing-cascade frame, update only, CPU", "busiest_frame_us", "us", 1000, False)],
+    "BM_CloudPushOfAGameRecord": [
+        ("Cloud push of a full-board record (atomic write, 2 fsyncs)", "real", "ms", None, False)],
 }
+# Figures of tools/window_bench.py: (figure, key, unit, target); one set per renderer.
+WINDOW_FIGURES = [
+    ("start-up to first frame shown", "startup_ms", "ms", None),
+    ("RSS after 5 s idle", "idle_rss_mb", "MiB", 30),
+    ("threads", "threads", "", None),  # a count; shown with two decimals like the rest
+    ("CPU while moving bricks for 3.5 s", "moving_cpu_s", "s", 0.05),
+    ("busiest frame while moving, CPU", "busiest_frame_ms", "ms", None),
+]
+# The player's window as auto chooses it gets the targets; the accelerated renderer forced
+# onto the same machine is shown beside it for comparison.
+WINDOW_RUNS = [("auto", True), ("gpu", False)]
 IDLE_FIGURE = "Idle CPU, window under Xvfb, nothing moving"
 IDLE_TARGET = 1.0
 
@@ -37,8 +64,9 @@ TO_MICROSECONDS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 
 
 def base_name(name):
-    # "BM_X/iterations:5/manual_time" -> "BM_X"
-    return name.split("/")[0]
+    # "BM_X/540/960/iterations:5/manual_time" -> "BM_X/540/960"
+    parts = [p for p in name.split("/") if not p.startswith("iterations:") and p not in ("manual_time", "real_time")]
+    return "/".join(parts)
 
 
 def convert(value, from_unit, to_unit):
@@ -67,21 +95,40 @@ def rows_of(report, program):
             continue
         name = base_name(b["name"])
         unit = b.get("time_unit", "ns")
-        spec = FIGURES.get(name)
-        if spec is None:
+        specs = FIGURES.get(name)
+        if specs is None:
             rows.append({"figure": f"{program}: {b['name']} (CPU)", "value": b["cpu_time"], "unit": unit,
                          "target": None})
             continue
-        figure, what, shown_unit, target = spec
-        if what in ("cpu", "real"):
-            value = convert(b["cpu_time" if what == "cpu" else "real_time"], unit, shown_unit)
-        else:
-            value = b.get(what)
-            if value is None:
-                rows.append({"figure": figure, "value": None, "unit": shown_unit, "target": target,
-                             "error": f"no counter {what}"})
-                continue
-        rows.append({"figure": figure, "value": value, "unit": shown_unit, "target": target})
+        for figure, what, shown_unit, target, at_least in specs:
+            row = {"figure": figure, "unit": shown_unit, "target": target, "at_least": at_least}
+            if what in ("cpu", "real"):
+                row["value"] = convert(b["cpu_time" if what == "cpu" else "real_time"], unit, shown_unit)
+            elif b.get(what) is None:
+                row["value"] = None
+                row["error"] = f"no counter {what}"
+            else:
+                row["value"] = b[what]
+            rows.append(row)
+    return rows
+
+
+def run_window(script, binary, renderer, with_targets):
+    label = f"Window under Xvfb, --renderer {renderer}"
+    proc = subprocess.run([sys.executable, script, "--renderer", renderer, binary], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True)
+    if proc.returncode != 0:
+        reason = (proc.stderr.strip().splitlines() or ["no result"])[-1]
+        kind = "skip" if proc.returncode == 77 else "error"
+        return [{"figure": label, "value": None, "unit": "", "target": None, kind: reason}]
+    values = dict(line.split("=", 1) for line in proc.stdout.splitlines() if "=" in line)
+    path = values.get("path", "?")
+    rows = []
+    for figure, key, unit, target in WINDOW_FIGURES:
+        value = values.get(key)
+        rows.append({"figure": f"{label} ({path}): {figure}", "value": float(value) if value else None,
+                     "unit": unit, "target": target if with_targets else None,
+                     **({} if value else {"error": f"no {key}"})})
     return rows
 
 
@@ -106,6 +153,8 @@ def verdict(row):
         return "skipped (" + row["skip"] + ")"
     if row["target"] is None:
         return "-"
+    if row.get("at_least"):
+        return "pass" if row["value"] >= row["target"] else "FAIL"
     return "pass" if row["value"] <= row["target"] else "FAIL"
 
 
@@ -113,12 +162,14 @@ def fmt_value(row):
     if row.get("value") is None:
         return "-"
     v = row["value"]
-    digits = 0 if v >= 100 else 1 if v >= 10 else 2
-    return f"{v:.{digits}f} {row['unit']}"
+    digits = 0 if v >= 100 else 1 if v >= 10 else 2 if v >= 0.1 else 3
+    return f"{v:.{digits}f} {row['unit']}".rstrip()
 
 
 def fmt_target(row):
-    return "-" if row["target"] is None else f"<= {row['target']} {row['unit']}"
+    if row["target"] is None:
+        return "-"
+    return f"{'>=' if row.get('at_least') else '<='} {row['target']} {row['unit']}".rstrip()
 
 
 def print_table(rows, markdown):
@@ -136,6 +187,21 @@ def print_table(rows, markdown):
     print(rule)
     for line in lines:
         print(" | ".join(c.ljust(w) for c, w in zip(line, widths)))
+
+
+def machine_line():
+    model = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    load = os.getloadavg()[0] if hasattr(os, "getloadavg") else float("nan")
+    return (f"Machine: {model}, {os.cpu_count()} logical CPUs, load average {load:.1f} at the end "
+            f"(times are CPU time or medians; a loaded machine raises them)")
 
 
 def main():
@@ -161,13 +227,25 @@ def main():
             failed = True
             continue
         rows.extend(rows_of(report, program))
+    tools = os.path.dirname(os.path.abspath(__file__))
+    for renderer, with_targets in WINDOW_RUNS:
+        print(f"== window, --renderer {renderer}", file=sys.stderr, flush=True)
+        rows.extend(run_window(os.path.join(tools, "window_bench.py"), os.path.join(args.build_dir, "quarrow"),
+                               renderer, with_targets))
     print("== idle check", file=sys.stderr, flush=True)
     rows.append(run_idle(args.idle_script))
 
-    # Figures with targets first, in the order above; the rest after them.
-    order = {spec[0]: i for i, spec in enumerate(FIGURES.values())}
-    order[IDLE_FIGURE] = len(order)
-    rows.sort(key=lambda r: order.get(r["figure"], len(order) + 1))
+    # Figures in the order above, the window's and the idle check after them, the other
+    # benchmarks last.
+    order = {}
+    for specs in FIGURES.values():
+        for spec in specs:
+            order.setdefault(spec[0], len(order))
+    window_rank = len(order)
+    rows.sort(key=lambda r: order.get(r["figure"], window_rank if r["figure"].startswith("Window") or
+                                      r["figure"] == IDLE_FIGURE else window_rank + 1))
+    print()
+    print(machine_line(), flush=True)
     print()
     print_table(rows, args.markdown)
     missed = [r for r in rows if verdict(r).startswith("FAIL")]

@@ -114,6 +114,21 @@ settled() {
   return 1
 }
 
+# Waits until the probes read other than $1, then until they settle, and prints them; prints
+# $1 when nothing changed within the limit. A click is answered a few frames later, so a
+# picture read at once may still be the one before it.
+after_change() {
+  local before="$1"
+  for _ in $(seq 1 $((timeout * 4))); do
+    if [[ "$(probe)" != "$before" ]]; then
+      settled
+      return
+    fi
+    sleep 0.25
+  done
+  echo "$before"
+}
+
 # The test environment may ask SDL for its dummy video driver; this check needs the X one.
 unset SDL_VIDEODRIVER
 "$binary" --data-dir "$data/window" "${options[@]}" > "$data/out.txt" 2>&1 &
@@ -128,13 +143,13 @@ start_picture="$(settled)"
 
 # A tap on the centre column drops the brick: the new game must be told from a closed menu.
 xdotool mousemove --window "$window" "$cell_x" "$cell_y" click 1
-dropped_picture="$(settled)"
+dropped_picture="$(after_change "$start_picture")"
 if [[ "$(sed -n 2p <<< "$dropped_picture")" == "$(sed -n 2p <<< "$start_picture")" ]]; then
   echo "restart_repaint: the tap dropped no brick" >&2
   exit 1
 fi
 xdotool mousemove --window "$window" "$menu_x" "$menu_y" click 1
-menu_picture="$(settled)"
+menu_picture="$(after_change "$dropped_picture")"
 if [[ "$menu_picture" == "$dropped_picture" ]]; then
   echo "restart_repaint: the menu did not open" >&2
   exit 1

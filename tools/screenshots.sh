@@ -31,32 +31,21 @@ key down
 wait 1.5
 SCRIPT
 
-# Changes only the theme id of the game record stored in a data directory (first making the
-# record with one headless frame when there is none): the game, its scores and everything
-# else stored stay as they are. Usage: set_theme DATA_DIR THEME
-set_theme() {
-  if ! "$game" --data-dir "$1" store get Corvane >/dev/null 2>&1; then
-    "$game" --headless --seed 7 --frames 1 --data-dir "$1"
-  fi
-  local record
-  record=$("$game" --data-dir "$1" store get Corvane)
-  record=$(python3 -c 'import json, sys
-r = json.loads(sys.argv[1])
-r["themeId"] = sys.argv[2]
-print(json.dumps(r, separators=(",", ":")))' "$record" "$2")
-  "$game" --data-dir "$1" store set Corvane "$record"
-}
-
-# One data directory per theme: the theme is the stored choice of the game's record.
+# The game in its first theme, then the theme picker with each theme tried on in turn.
+"$game" --headless --offline --seed 7 --data-dir "$work/game" --script "$work/play.txt" --screenshot docs/screen.png
 themes=(Midnight Daylight Beacon Pips)
+{
+  cat "$work/play.txt"
+  echo "click ThemesButton"
+  for theme in "${themes[@]}"; do
+    printf 'click ThemeTile%s\nframes 10\nscreenshot %s\n' "$theme" "$work/$theme.png"
+  done
+} > "$work/picker.txt"
+"$game" --headless --offline --seed 7 --data-dir "$work/picker" --script "$work/picker.txt"
 shots=()
 for theme in "${themes[@]}"; do
-  dir="$work/$theme"
-  set_theme "$dir" "$theme"
-  "$game" --headless --offline --seed 7 --data-dir "$dir" --script "$work/play.txt" --screenshot "$work/$theme.png"
   shots+=("$work/$theme.png")
 done
-cp "$work/Midnight.png" docs/screen.png
 python3 tools/png_sheet.py docs/themes.png --shrink 2 "${shots[@]}"
 
 # The menu over a new game.

@@ -125,6 +125,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
   std::optional<std::string> cloudDir;
   std::string firstGameOption;  // an option that makes no sense with `store`
   std::string firstHeadlessOption;
+  std::string windowOption;
 
   const auto fail = [&result](std::string message) {
     result.error = std::move(message);
@@ -184,7 +185,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
     }
 
     if (name != "--data-dir" && name != "--seed" && name != "--size" && name != "--frames" && name != "--script" &&
-        name != "--screenshot" && name != "--ads" && name != "--cloud-dir") {
+        name != "--screenshot" && name != "--ads" && name != "--cloud-dir" && name != "--renderer") {
       return fail("unknown option: " + name);
     }
     const std::optional<std::string> value = takeValue();
@@ -231,6 +232,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
       }
       options.width = size->first;
       options.height = size->second;
+    } else if (name == "--renderer") {
+      const auto renderer = ParseRendererChoice(*value);
+      if (!renderer) {
+        return invalid("auto, software or gpu");
+      }
+      options.renderer = *renderer;
+      windowOption = name;
     } else {
       if (firstHeadlessOption.empty()) {
         firstHeadlessOption = name;
@@ -260,6 +268,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
     }
   } else if (!firstHeadlessOption.empty() && !options.headless) {
     return fail(firstHeadlessOption + " needs --headless");
+  } else if (!windowOption.empty() && options.headless) {
+    return fail(windowOption + " cannot be used with --headless");
   }
 
   options.dataDir = dataDir ? *dataDir : DefaultDataDir(env);
@@ -278,7 +288,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const Command
 std::string UsageText() {
   return "Usage:\n"
          "  quarrow [--data-dir DIR] [--cloud-dir DIR | --offline] [--seed N] [--size WxH]\n"
-         "          [--ads house|none|fail]\n"
+         "          [--ads house|none|fail] [--renderer auto|software|gpu]\n"
          "          [--headless [--frames N] [--script FILE] [--screenshot FILE]]\n"
          "  quarrow [--data-dir DIR] store dump | get KEY | set KEY VALUE | set-int KEY N | "
          "delete KEY\n"
@@ -294,6 +304,9 @@ std::string UsageText() {
          "  --seed N           seed of the random numbers, for a repeatable game\n"
          "  --size WxH         window size in pixels (default 540x960; at most 7680 a side and\n"
          "                     7680x4320 in area)\n"
+         "  --renderer R       how the window draws: auto (default) uses the accelerated renderer\n"
+         "                     only on a real GPU and else the game's own painter; software\n"
+         "                     always paints; gpu always takes the accelerated renderer\n"
          "  --ads MODE         the ads: house (default: the game's own offline ads), none\n"
          "                     (nothing ever loads) or fail (every load fails and is logged)\n"
          "  --headless         run without a window or sound, at a fixed 60 frames a second\n"

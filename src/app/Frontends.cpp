@@ -13,7 +13,6 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
-#include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlHeadless.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -74,6 +73,7 @@ int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err
       HeadlessHost host(world, *frontEnd);
       const Vector2 screen{static_cast<float>(options.width), static_cast<float>(options.height)};
       if (const int status = RunScript(*script, host, screen, out, err); status != 0) {
+        (void)SaveBeforeExit(*session, err);
         return status;
       }
     } else {
@@ -87,7 +87,7 @@ int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err
     err << "quarrow: " << e.what() << '\n';
     return 1;
   }
-  return 0;
+  return SaveBeforeExit(*session, err);
 }
 
 int RunHeadless(const Options& options) { return RunHeadlessWith(options, std::cout, std::cerr); }
@@ -97,6 +97,7 @@ int RunWindow(const Options& options) {
   settings.width = options.width;
   settings.height = options.height;
   settings.assetsDir = options.assetsDir;
+  settings.renderer = options.renderer;
   const std::unique_ptr<SdlWindow> window = SdlWindow::Open(settings, std::cerr);
   if (!window) {
     return 1;
@@ -106,11 +107,6 @@ int RunWindow(const Options& options) {
   if (!session) {
     return 1;
   }
-  const std::unique_ptr<SdlAudioDevice> audio = SdlAudioDevice::Open();
-  Audio::UseDevice(audio.get());
-  struct UninstallAudio {
-    ~UninstallAudio() { Audio::UseDevice(nullptr); }
-  } uninstallAudio;
   try {
     window->Run(*session->world);
   } catch (const AssetError& e) {

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/ScreenParts.h"
+#include "app/ThemePicker.h"
+#include "app/ThemedParts.h"
 #include "board/BaseGameController.h"
 #include "platform/GameObject.h"
 #include "platform/HouseAds.h"
@@ -16,6 +18,7 @@
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
 #include "shell/Counters.h"
+#include "shell/SaveFailedNotice.h"
 #include "shell/ScreenUtilities.h"
 #include "shell/Sound.h"
 #include "themes/ThemedViews.h"
@@ -42,6 +45,8 @@ constexpr float kMenuRowGap = 14;
 // below the menu, whose scrim closes it.
 constexpr int kTopBarSortingOrder = 60;
 constexpr int kMenuSortingOrder = 100;
+// Above everything: the player must see it with the menu open too. It takes no input.
+constexpr int kSaveNoticeSortingOrder = 110;
 
 constexpr float kCaptionAlpha = 0.62F;
 constexpr Color kCoinGold = Color::Hex(0xF5C542);
@@ -115,46 +120,10 @@ GameObject* Node(const char* name, GameObject* parent) { return GameObject::Crea
 
 using ScreenParts::Pinned;
 using ScreenParts::Stretched;
-
-// Themes the graphic on obj. With ownAlpha the graphic keeps that alpha under every theme.
-SetThemeColor* Tint(GameObject* obj, Kind kind, int index = 0, std::optional<float> ownAlpha = std::nullopt) {
-  auto* tint = obj->AddComponent<SetThemeColor>();
-  tint->colorType = kind;
-  tint->index = index;
-  if (ownAlpha) {
-    tint->setAlpha = false;
-    if (auto* g = obj->GetComponent<Graphic>()) {
-      g->color.a = *ownAlpha;
-    }
-  }
-  return tint;
-}
-
-Image* Body(GameObject* obj, Kind kind, float radius, int index = 0, std::optional<float> ownAlpha = std::nullopt) {
-  auto* image = obj->AddComponent<Image>();
-  image->cornerRadius = radius;
-  Tint(obj, kind, index, ownAlpha);
-  return image;
-}
-
-Text* Label(GameObject* obj, const std::string& text, float size, bool bold,
-            std::optional<float> ownAlpha = std::nullopt) {
-  auto* label = obj->AddComponent<Text>();
-  label->text = text;
-  label->fontSize = size;
-  label->bold = bold;
-  label->raycastTarget = false;
-  label->shrinkToFit = true;
-  Tint(obj, Kind::Text, 0, ownAlpha);
-  return label;
-}
-
-// A child label over the whole of its parent, 12 units in from either side.
-Text* InnerLabel(GameObject* parent, const std::string& text, float size, bool bold) {
-  GameObject* obj = Stretched("Label", parent);
-  obj->transform().sizeDelta = {-24, 0};
-  return Label(obj, text, size, bold);
-}
+using ThemedParts::Body;
+using ThemedParts::InnerLabel;
+using ThemedParts::Label;
+using ThemedParts::Tint;
 
 // A button of the menu's column: accent (primary) or quiet.
 Button* MenuButton(const char* name, GameObject* parent, float top, const std::string& caption, bool primary) {
@@ -330,6 +299,7 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
     button->onClick.Add(Bind(hint, &LevelChoiceHint::Refresh));
   }
 
+  MenuButton(ThemePickerNames::ThemesMenuButton, card, next(kMenuButtonHeight), "Themes", false);
   MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false)
       ->gameObject()
       ->AddComponent<RestartButton>();
@@ -345,6 +315,33 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   panel->content = content;
   panel->hideButtons = {resume, scrimButton};
   return content;
+}
+
+// A strip near the bottom of the safe area; its colours stay the same under every theme.
+void BuildSaveFailedNotice(GameObject* safeArea) {
+  GameObject* layer = Stretched("SaveNoticeLayer", safeArea);
+  auto* layerCanvas = layer->AddComponent<Canvas>();
+  layerCanvas->overrideSorting = true;
+  layerCanvas->sortingOrder = kSaveNoticeSortingOrder;
+  auto* notice = layer->AddComponent<SaveFailedNotice>();
+
+  // Over the controls hint, which matters less while saving fails; clear of the board.
+  GameObject* content = Pinned(N::SaveFailedNotice, layer, {0.5F, 0}, {500, 38}, {0, 8});
+  auto* strip = content->AddComponent<Image>();
+  strip->color = Color::Hex(0xB3261E).WithAlpha(0.92F);
+  strip->cornerRadius = 14;
+  strip->raycastTarget = false;
+  GameObject* labelObject = Stretched("Label", content);
+  labelObject->transform().sizeDelta = {-24, 0};
+  auto* label = labelObject->AddComponent<Text>();
+  label->fontSize = 18;
+  label->bold = true;
+  label->color = Color::Hex(0xFFFFFF);
+  label->raycastTarget = false;
+  label->shrinkToFit = true;
+  content->SetActive(false);
+  notice->content = content;
+  notice->label = label;
 }
 
 }  // namespace
@@ -398,6 +395,8 @@ GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePre
   BuildScoreCards(screen.playFrame, board);
   BuildHint(screen.playFrame);
   screen.menu = BuildMenu(canvas, screen.playFrame->FindChild(N::MenuToggle), aboutUrl);
+  BuildSaveFailedNotice(screen.safeArea);
+  BuildThemePicker(canvas, screen.playFrame->FindChild("TopBar"), screen.menu);
   return screen;
 }
 

@@ -27,6 +27,7 @@ inline constexpr const char* Score = "Score";
 inline constexpr const char* TopScore = "TopScore";
 inline constexpr const char* Coins = "Coins";
 inline constexpr const char* PlayFrame = "PlayFrame";
+inline constexpr const char* SaveFailedNotice = "SaveFailedNotice";  // active while saving fails
 }  // namespace GameScreenNames
 
 // The about link's authored asset: {"url": "…"}.

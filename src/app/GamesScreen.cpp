@@ -274,15 +274,18 @@ GamesParts BuildGamesParts(GameObject* canvas, GameObject* playFrame, const Game
   };
   parts.previous = arrow(N::Previous, false);
   parts.next = arrow(N::Next, true);
-  parts.indicators = Pinned(N::Indicators, parts.navigation, {0.5F, 1}, {200, kDotSide}, {0, -90});
+  // Above the score cards: the game's name over the left one, the page dots over the right.
+  const float band = l.boardBottom + l.cellSize * static_cast<float>(board.bricksCount.y) + 92;
+  const float left = l.boardCenterX - boardWidth / 2;
+  parts.indicators = Pinned(N::Indicators, parts.navigation, {0, 0}, {160, kDotSide});
+  parts.indicators->transform().pivot = {0.5F, 0.5F};
+  parts.indicators->transform().anchoredPosition = {l.boardCenterX + boardWidth / 2 - 80, band + 14};
   parts.indicators->AddComponent<CentredRow>();
   parts.indicatorTemplate = IndicatorTemplate();
 
-  // The name sits in the middle of the top bar, between the coins and the buttons.
-  GameObject* topBar = playFrame->FindChild("TopBar");
-  GameObject* nameObj = Pinned(N::GameName, topBar != nullptr ? topBar : playFrame, {0.5F, 0.5F}, {116, 40},
-                               {10, 0});
-  parts.gameName = TextLabel(nameObj, "", 24, true);
+  GameObject* nameObj = Pinned(N::GameName, playFrame, {0, 0}, {150, 28}, {left + 6, band});
+  parts.gameName = TextLabel(nameObj, "", 22, true);
+  parts.gameName->alignment = TextAlign::Left;
 
   parts.dialog = BuildDialog(canvas, bar);
   return parts;

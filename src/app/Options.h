@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FrontEnd.h"
+
 namespace quarrow {
 
 // Which ad service answers: the game's own house ads, none (nothing ever loads), or one
@@ -25,6 +27,7 @@ struct Options {
   AdsMode ads = AdsMode::House;        // --ads house|none|fail
   std::string cloudDir;                // resolved: --cloud-dir, else <dataDir>/cloud
   bool offline = false;                // --offline: no sign-in to the game services
+  RendererChoice renderer = RendererChoice::Auto;  // --renderer auto|software|gpu (window only)
 };
 
 }  // namespace quarrow

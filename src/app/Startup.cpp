@@ -20,13 +20,28 @@
 
 namespace quarrow {
 
-GameSession::~GameSession() {
-  if (world) {
+namespace {
+// At exit the game may wait this long for another program's lock.
+constexpr int kExitBusyTimeoutMs = 1000;
+
+// The last cloud push, then the scene and everything in it.
+void EndWorld(GameSession& session) {
+  if (session.world) {
     if (SavedGameManager* manager = SavedGameManager::Instance()) {
       manager->PushOnQuit();
     }
   }
-  world.reset();
+  session.world.reset();
+}
+}  // namespace
+
+GameSession::~GameSession() {
+  // Without SaveBeforeExit (a window, or an early return) the last attempt is made here.
+  const bool ended = world == nullptr;
+  EndWorld(*this);
+  if (store && !ended && !PlayerPrefs::Flush(kExitBusyTimeoutMs)) {
+    Debug::LogError("quarrow: progress not saved (" + PlayerPrefs::FailureReason() + ")");
+  }
   AdNetworks::Use(nullptr);
   VideoAdsSdk::Use(nullptr);
   ads.reset();
@@ -48,6 +63,13 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
   session->store = KeyValueStore::Open(StoreFilePath(options.dataDir), error);
   if (!session->store) {
     err << "quarrow: " << error << '\n';
+    return nullptr;
+  }
+  // A real commit: a full disk or a read-only store shows now, not at the first save. A
+  // lock held by another program may pass; saving then waits for it.
+  if (!session->store->CheckWritable() && session->store->LastFailure() != StoreFailure::Locked) {
+    err << "quarrow: cannot write to the store " << session->store->Path() << ": "
+        << DescribeFailure(session->store->LastFailure()) << " (" << session->store->LastError() << ")\n";
     return nullptr;
   }
   PlayerPrefs::Use(session->store.get());
@@ -75,6 +97,21 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
     return nullptr;
   }
   return session;
+}
+
+int SaveBeforeExit(GameSession& session, std::ostream& err) {
+  EndWorld(session);
+  if (PlayerPrefs::Flush(kExitBusyTimeoutMs)) {
+    return 0;
+  }
+  err << "quarrow: progress not saved (" << PlayerPrefs::FailureReason() << "):";
+  const char* separator = " ";
+  for (const std::string& key : PlayerPrefs::UnsavedKeys()) {
+    err << separator << key;
+    separator = ", ";
+  }
+  err << '\n';
+  return 1;
 }
 
 }  // namespace quarrow

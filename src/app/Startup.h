@@ -36,4 +36,8 @@ struct GameSession {
 [[nodiscard]] std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, int screenHeight,
                                                      std::ostream& err);
 
+// Ends the session's world, then makes a last attempt to write what the store refused.
+// Returns 0 when everything is stored, else 1 after naming the unsaved keys on err.
+[[nodiscard]] int SaveBeforeExit(GameSession& session, std::ostream& err);
+
 }  // namespace quarrow

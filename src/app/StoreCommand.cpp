@@ -20,6 +20,16 @@ constexpr Verb kVerbs[] = {
     {"dump", 0, ""}, {"get", 1, "KEY"}, {"set", 2, "KEY VALUE"}, {"set-int", 2, "KEY N"}, {"delete", 1, "KEY"},
 };
 
+// Exit status of a write: 0, or 1 with the key and the store's reason on err.
+int WriteStatus(bool written, const std::string& key, const KeyValueStore& store, std::ostream& err) {
+  if (written) {
+    return 0;
+  }
+  err << "quarrow: not saved: " << key << " (" << DescribeFailure(store.LastFailure()) << ": " << store.LastError()
+      << ")\n";
+  return 1;
+}
+
 bool ParseInt64(const std::string& text, std::int64_t& value) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -72,15 +82,14 @@ int RunStoreCommand(const std::vector<std::string>& args, KeyValueStore& store, 
       out << store.GetString(key) << '\n';
       return 0;
     }
-    return store.DeleteKey(key) ? 0 : 1;
+    return WriteStatus(store.DeleteKey(key), key, store, err);
   }
   if (verb == "set") {
-    return store.SetString(key, args[2]) ? 0 : 1;
+    return WriteStatus(store.SetString(key, args[2]), key, store, err);
   }
   std::int64_t number = 0;
   (void)ParseInt64(args[2], number);  // checked above
-  // The store has logged why a write failed.
-  return store.SetInt(key, number) ? 0 : 1;
+  return WriteStatus(store.SetInt(key, number), key, store, err);
 }
 
 }  // namespace quarrow

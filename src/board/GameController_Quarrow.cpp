@@ -162,10 +162,7 @@ void GameController_Quarrow::StartGame() {
   SaveGame();
 }
 
-void GameController_Quarrow::SaveGame() {
-  if (gameState == nullptr) {
-    return;
-  }
+std::vector<std::int64_t> GameController_Quarrow::BoardValues() const {
   std::vector<std::int64_t> values(field.size(), 0);
   for (int x = 0; x < bricksCount.x; ++x) {
     for (int y = 0; y < bricksCount.y; ++y) {
@@ -173,6 +170,21 @@ void GameController_Quarrow::SaveGame() {
         values[field.IndexOf({x, y})] = b->Number();
       }
     }
+  }
+  return values;
+}
+
+void GameController_Quarrow::SaveGame() { SaveBoard(false); }
+
+void GameController_Quarrow::SaveBoard(bool landed) {
+  if (gameState == nullptr) {
+    return;
+  }
+  std::vector<std::int64_t> values = BoardValues();
+  // The landed brick enters the grid when its landing animation ends; the record has it
+  // in its cell already, so that a game resumed from here finishes this landing.
+  if (landed) {
+    values[field.IndexOf(currentBrickCoords)] = CurrentBrick()->Number();
   }
   gameState->SetField(values);
   gameState->SetCurrentBrickCoords(currentBrickCoords);
@@ -204,10 +216,13 @@ bool GameController_Quarrow::LoadGame() {
   }
   const auto stored = [&](Vector2Int c) { return values[field.IndexOf(c)] >= 1; };
 
-  // A stored brick on an occupied cell would hide a board brick: it waits at the spawn
-  // cell instead, and with that cell taken too there is no game left to resume.
+  // A record stored at a landing holds the current brick in its own cell: that landing's
+  // cascade has still to run.
   Vector2Int coords = gameState->CurrentBrickCoords();
-  if (stored(coords)) {
+  const bool landed = stored(coords) && values[field.IndexOf(coords)] == gameState->CurrentBrick();
+  // Any other stored brick on an occupied cell would hide a board brick: it waits at the
+  // spawn cell instead, and with that cell taken too there is no game left to resume.
+  if (!landed && stored(coords)) {
     if (stored(SpawnCell())) {
       KeepStoredGameAside("the falling brick and the spawn cell both hold a brick");
       return false;
@@ -218,13 +233,13 @@ bool GameController_Quarrow::LoadGame() {
   for (int x = 0; x < bricksCount.x; ++x) {
     for (int y = 0; y < bricksCount.y; ++y) {
       const std::int64_t v = values[field.IndexOf({x, y})];
-      if (v >= 1) {
+      if (v >= 1 && !(landed && Vector2Int{x, y} == coords)) {
         field(x, y) = SpawnBrick({x, y}, v, false);
       }
     }
   }
   currentBrickCoords = coords;
-  currentBrick = SpawnBrick(coords, gameState->CurrentBrick(), true);
+  currentBrick = SpawnBrick(coords, gameState->CurrentBrick(), !landed);
   highestBrickNumber = gameState->HighestBrick();
   highestIndex = ExponentOf(highestBrickNumber);
   nextBrick->SetNumber(gameState->NextBrick());
@@ -244,6 +259,13 @@ bool GameController_Quarrow::LoadGame() {
     const std::int64_t n = GetRandomNumber();
     b->SetNumber(n);
     b->SetColorIndex(GetColorIndex(n));
+  }
+  if (landed) {
+    // The coins this cascade paid before the game stopped are stored already; a finished
+    // landing pays none, so that none is paid twice.
+    resumedLanding_ = true;
+    isFalling = true;
+    Land();
   }
   return true;
 }
@@ -440,9 +462,14 @@ void GameController_Quarrow::MoveDown() {
     return;
   }
   SaveGameState();
+  SaveBoard(true);
+  Land();
+}
+
+void GameController_Quarrow::Land() {
   isAnimating = true;
   PlaySound(SoundId::Landing);
-  brick->DoLandingAnimation(Bind(this, &GameController_Quarrow::OnLanded));
+  CurrentBrick()->DoLandingAnimation(Bind(this, &GameController_Quarrow::OnLanded));
 }
 
 void GameController_Quarrow::OnLanded() {
@@ -453,9 +480,12 @@ void GameController_Quarrow::OnLanded() {
 
 void GameController_Quarrow::OnLandingCascadeComplete() {
   isFalling = false;
+  resumedLanding_ = false;
   currentBrickCoords = SpawnCell();
   if (!IsEmpty(SpawnCell())) {
     isAnimating = true;
+    // The board as the cascade left it, not as it was at the landing.
+    gameState->SetField(BoardValues());
     gameState->SetIsGameOver(true);
     UserProgress::Current().SaveGameState(GameId());
     OnGameOver();
@@ -810,7 +840,8 @@ void GameController_Quarrow::Purge() {
 }
 
 void GameController_Quarrow::AfterMergingAnimation(const std::shared_ptr<MergePass>& pass, NumberedBrick* brick) {
-  if (Random::Value() < coinProbability) {
+  // Drawn either way, so that a finished landing takes the same numbers as the original.
+  if (Random::Value() < coinProbability && !resumedLanding_) {
     UserProgress& progress = UserProgress::Current();
     progress.SetCoins(Mathf::SaturatingAdd<std::int32_t>(progress.Coins(), 1));
     if (brick != nullptr) {

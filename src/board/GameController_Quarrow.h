@@ -116,7 +116,12 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   void AfterMergingAnimation(const std::shared_ptr<MergePass>& pass, NumberedBrick* brick);
   void UpdateHighestBrick(std::int64_t value);
   void Purge();
+  // The landing animation, then the brick enters the grid and its cascade runs.
+  void Land();
   void OnLanded();
+  // The live board as the record stores it; with landed, the current brick in its cell.
+  [[nodiscard]] std::vector<std::int64_t> BoardValues() const;
+  void SaveBoard(bool landed);
   void OnLandingCascadeComplete();
   void ResumeAfterLastChance();
   void PlaySound(SoundId id) const;
@@ -125,6 +130,7 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   // Copies the stored game to its backup key with one warning, before a new game replaces it.
   void KeepStoredGameAside(const std::string& problem);
 
+  bool resumedLanding_ = false;  // the running cascade finishes a landing of an earlier run
   ScopedConnection<> leftConnection_;
   ScopedConnection<> rightConnection_;
   ScopedConnection<> downConnection_;

@@ -30,6 +30,9 @@ long PlayCount() { return state().playCount; }
 void AudioSource::Play() {
   ++playCount_;
   ++state().playCount;
+  if (state().device != nullptr && clip == nullptr && loadClip) {
+    clip = loadClip();
+  }
   if (state().device != nullptr && clip != nullptr) {
     state().device->Play(clip, pitch, volume);
   }

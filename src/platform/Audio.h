@@ -1,6 +1,7 @@
 #pragma once
 // Audio sources with a settable pitch, and mixer states switched at once. A device is
 // optional: without one (headless, or no sound card) everything runs silently.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ void UseDevice(AudioDevice* device);  // null: silent
 class AudioSource : public Component {
  public:
   std::shared_ptr<const AudioClip> clip;
+  // Makes clip on the first play that reaches a device, when clip is still null: sounds
+  // that are expensive to make cost nothing in a silent run.
+  std::function<std::shared_ptr<const AudioClip>()> loadClip;
   float pitch = 1;
   float volume = 1;
   void Play();

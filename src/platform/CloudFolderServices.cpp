@@ -102,7 +102,7 @@ void CloudFolderServices::Authenticate(SignInInteractivity interactivity, SignIn
     if (!mayPrompt) {
       status = SignInStatus::UiSignInRequired;
     } else {
-      PlayerPrefs::SetInt(kPromptSignInKey, 1);
+      (void)PlayerPrefs::Persisted(PlayerPrefs::SetInt(kPromptSignInKey, 1));
     }
   }
   if (status == SignInStatus::Success) {

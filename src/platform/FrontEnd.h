@@ -1,13 +1,29 @@
 #pragma once
 // A driver of the one frame loop: a window with frames on demand, or fixed headless frames.
 // app/ opens one, starts the game on its screen size and hands it the World.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Math.h"
 
 namespace quarrow {
 
 class World;
+
+// How a window draws: with the game's own painter into the window's pixels, or through the
+// accelerated renderer. Auto takes the renderer only when a real GPU is behind it.
+enum class RendererChoice { Auto, Software, Gpu };
+enum class RenderPath { Painter, Gpu };
+
+// "auto", "software" or "gpu".
+[[nodiscard]] std::optional<RendererChoice> ParseRendererChoice(std::string_view text);
+// True when a device name that an accelerated renderer reports (OpenGL's GL_RENDERER)
+// names a rasteriser on the CPU: llvmpipe, softpipe, swrast and their kin.
+[[nodiscard]] bool IsSoftwareRasteriser(std::string_view deviceName);
+// The path for a window, given the device of the accelerated renderer, or nullopt when none
+// could be created.
+[[nodiscard]] RenderPath ChooseRenderPath(RendererChoice choice, std::optional<std::string_view> acceleratedDevice);
 
 class FrontEnd {
  public:

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <set>
 #include <utility>
 
 #include "platform/Log.h"
@@ -176,6 +177,37 @@ bool KeyValueStore::SetString(const std::string& key, const std::string& value) 
 
 bool KeyValueStore::SetInt(const std::string& key, std::int64_t value) { return Write(key, value); }
 
+bool KeyValueStore::DeleteKey(const std::string& key) { return Remove(key); }
+
+bool KeyValueStore::Fail() {
+  const int code = sqlite3_extended_errcode(db_) & 0xff;
+  switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      lastFailure_ = StoreFailure::Locked;
+      break;
+    case SQLITE_FULL:
+      lastFailure_ = StoreFailure::Full;
+      break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      lastFailure_ = StoreFailure::ReadOnly;
+      break;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      lastFailure_ = StoreFailure::WriteError;
+      break;
+    default:
+      lastFailure_ = StoreFailure::Other;
+      break;
+  }
+  lastError_ = Describe(db_);
+  return false;
+}
+
 bool KeyValueStore::Write(const std::string& key, const StoreValue& value) {
   StatementUse use(stmts_->put);
   use.BindText(1, key);
@@ -186,21 +218,64 @@ bool KeyValueStore::Write(const std::string& key, const StoreValue& value) {
     use.BindInt(2, kKindString);
     use.BindText(3, std::get<std::string>(value));
   }
-  if (use.Step() != SQLITE_DONE) {
-    Debug::LogError("KeyValueStore: cannot write \"" + key + "\" to " + path_ + ": " + sqlite3_errmsg(db_));
-    return false;
-  }
-  return true;
+  return use.Step() == SQLITE_DONE || Fail();
 }
 
-bool KeyValueStore::DeleteKey(const std::string& key) {
+bool KeyValueStore::Remove(const std::string& key) {
   StatementUse use(stmts_->remove);
   use.BindText(1, key);
-  if (use.Step() != SQLITE_DONE) {
-    Debug::LogError("KeyValueStore: cannot delete \"" + key + "\" from " + path_ + ": " + sqlite3_errmsg(db_));
-    return false;
+  return use.Step() == SQLITE_DONE || Fail();
+}
+
+bool KeyValueStore::Apply(const std::vector<StoreWrite>& writes) {
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return Fail();
   }
-  return true;
+  bool ok = true;
+  for (const StoreWrite& w : writes) {
+    ok = w.value ? Write(w.key, *w.value) : Remove(w.key);
+    if (!ok) {
+      break;
+    }
+  }
+  if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    return true;
+  }
+  if (ok) {
+    (void)Fail();  // the commit itself was refused
+  }
+  // Keeps the reason of the first failure; a failed statement may have ended the
+  // transaction already.
+  if (sqlite3_get_autocommit(db_) == 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return false;
+}
+
+bool KeyValueStore::CheckWritable() {
+  // Written and removed in one transaction: the pages still reach the log on commit.
+  static const std::string kProbeKey = "\x1fwrite check";
+  return Apply({{kProbeKey, StoreValue{std::int64_t{1}}}, {kProbeKey, std::nullopt}});
+}
+
+void KeyValueStore::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
+
+std::string DescribeFailure(StoreFailure failure) {
+  switch (failure) {
+    case StoreFailure::None:
+      return "";
+    case StoreFailure::Locked:
+      return "the store is locked by another program";
+    case StoreFailure::Full:
+      return "disk full";
+    case StoreFailure::ReadOnly:
+      return "the store is read-only";
+    case StoreFailure::WriteError:
+      return "write error";
+    case StoreFailure::Other:
+      break;
+  }
+  return "the store refused to write";
 }
 
 std::vector<StoreEntry> KeyValueStore::All() const {
@@ -232,63 +307,174 @@ std::string KeyValueStore::DumpJson() const {
 namespace PlayerPrefs {
 
 namespace {
-KeyValueStore*& Installed() {
-  static KeyValueStore* store = nullptr;
-  return store;
+
+struct State {
+  KeyValueStore* store = nullptr;
+  std::vector<StoreWrite> kept;  // newest value per key, in the order first kept
+  StoreFailure failure = StoreFailure::None;
+  std::set<StoreFailure> reported;  // kinds logged since saving last worked
+  float sinceRetry = 0;
+};
+
+State& Prefs() {
+  static State state;
+  return state;
 }
 
-KeyValueStore* StoreForWrite(const std::string& key) {
-  KeyValueStore* store = Installed();
-  if (store == nullptr) {
-    Debug::LogError("PlayerPrefs: no store installed; \"" + key + "\" is not saved");
+StoreWrite* KeptWrite(const std::string& key) {
+  for (StoreWrite& w : Prefs().kept) {
+    if (w.key == key) {
+      return &w;
+    }
   }
-  return store;
+  return nullptr;
 }
+
+void ReportFailure(const std::string& what) {
+  State& p = Prefs();
+  p.failure = p.store->LastFailure();
+  if (p.reported.insert(p.failure).second) {
+    Debug::LogError("PlayerPrefs: cannot save " + what + " to " + p.store->Path() + ": " + p.store->LastError() + " (" +
+                    DescribeFailure(p.failure) + "); unsaved values are kept in memory and retried");
+  }
+}
+
+SaveResult Put(const std::string& key, std::optional<StoreValue> value) {
+  State& p = Prefs();
+  if (p.store == nullptr) {
+    Debug::LogError("PlayerPrefs: no store installed; \"" + key + "\" is not saved");
+    return SaveResult::Dropped;
+  }
+  // While values wait, later writes wait behind them: written out of order, an older
+  // value could land after a newer one.
+  if (!p.kept.empty()) {
+    if (StoreWrite* w = KeptWrite(key)) {
+      w->value = std::move(value);
+    } else {
+      p.kept.push_back({key, std::move(value)});
+    }
+    return SaveResult::Kept;
+  }
+  const bool ok =
+      value ? (std::holds_alternative<std::int64_t>(*value) ? p.store->SetInt(key, std::get<std::int64_t>(*value))
+                                                            : p.store->SetString(key, std::get<std::string>(*value)))
+            : p.store->DeleteKey(key);
+  if (ok) {
+    return SaveResult::Saved;
+  }
+  p.kept.push_back({key, std::move(value)});
+  p.sinceRetry = 0;
+  ReportFailure("\"" + key + "\"");
+  return SaveResult::Kept;
+}
+
+bool Retry() {
+  State& p = Prefs();
+  if (p.kept.empty() || p.store == nullptr) {
+    return true;
+  }
+  if (!p.store->Apply(p.kept)) {
+    ReportFailure(std::to_string(p.kept.size()) + " kept values");
+    return false;
+  }
+  Debug::LogWarning("PlayerPrefs: saving to " + p.store->Path() + " works again; wrote " +
+                    std::to_string(p.kept.size()) + " kept values");
+  p.kept.clear();
+  p.reported.clear();
+  p.failure = StoreFailure::None;
+  return true;
+}
+
 }  // namespace
 
-void Use(KeyValueStore* store) { Installed() = store; }
+void Use(KeyValueStore* store) {
+  Prefs() = State{};
+  Prefs().store = store;
+  if (store != nullptr) {
+    store->SetBusyTimeout(kWriteBusyTimeoutMs);
+  }
+}
 
-KeyValueStore* Store() { return Installed(); }
+KeyValueStore* Store() { return Prefs().store; }
 
 bool HasKey(const std::string& key) {
-  const KeyValueStore* store = Installed();
+  if (const StoreWrite* w = KeptWrite(key)) {
+    return w->value.has_value();
+  }
+  const KeyValueStore* store = Prefs().store;
   return store != nullptr && store->HasKey(key);
 }
 
 std::string GetString(const std::string& key, const std::string& fallback) {
-  const KeyValueStore* store = Installed();
+  if (const StoreWrite* w = KeptWrite(key)) {
+    if (!w->value) {
+      return fallback;
+    }
+    if (const auto* number = std::get_if<std::int64_t>(&*w->value)) {
+      return std::to_string(*number);
+    }
+    return std::get<std::string>(*w->value);
+  }
+  const KeyValueStore* store = Prefs().store;
   return store != nullptr ? store->GetString(key, fallback) : fallback;
 }
 
 int GetInt(const std::string& key, int fallback) {
-  const KeyValueStore* store = Installed();
-  if (store == nullptr) {
-    return fallback;
+  std::int64_t value = fallback;
+  if (const StoreWrite* w = KeptWrite(key)) {
+    const auto* number = w->value ? std::get_if<std::int64_t>(&*w->value) : nullptr;
+    value = number != nullptr ? *number : fallback;
+  } else if (const KeyValueStore* store = Prefs().store) {
+    value = store->GetInt(key, fallback);
   }
-  const std::int64_t value = store->GetInt(key, fallback);
   if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
     return fallback;
   }
   return static_cast<int>(value);
 }
 
-void SetString(const std::string& key, const std::string& value) {
-  if (KeyValueStore* store = StoreForWrite(key)) {
-    (void)store->SetString(key, value);
+SaveResult SetString(const std::string& key, const std::string& value) { return Put(key, StoreValue{value}); }
+
+SaveResult SetInt(const std::string& key, int value) { return Put(key, StoreValue{std::int64_t{value}}); }
+
+SaveResult DeleteKey(const std::string& key) { return Put(key, std::nullopt); }
+
+void Update(float unscaledSeconds) {
+  State& p = Prefs();
+  if (p.kept.empty() || p.store == nullptr) {
+    return;
   }
+  p.sinceRetry += unscaledSeconds;
+  if (p.sinceRetry < kRetrySeconds) {
+    return;
+  }
+  p.sinceRetry = 0;
+  // A frame never waits for another program's lock.
+  p.store->SetBusyTimeout(0);
+  (void)Retry();
+  p.store->SetBusyTimeout(kWriteBusyTimeoutMs);
 }
 
-void SetInt(const std::string& key, int value) {
-  if (KeyValueStore* store = StoreForWrite(key)) {
-    (void)store->SetInt(key, value);
+bool Flush(int waitMilliseconds) {
+  State& p = Prefs();
+  if (p.store == nullptr) {
+    return p.kept.empty();
   }
+  p.store->SetBusyTimeout(waitMilliseconds);
+  const bool done = Retry();
+  p.store->SetBusyTimeout(kWriteBusyTimeoutMs);
+  return done;
 }
 
-void DeleteKey(const std::string& key) {
-  if (KeyValueStore* store = StoreForWrite(key)) {
-    (void)store->DeleteKey(key);
+std::vector<std::string> UnsavedKeys() {
+  std::vector<std::string> keys;
+  for (const StoreWrite& w : Prefs().kept) {
+    keys.push_back(w.key);
   }
+  return keys;
 }
+
+std::string FailureReason() { return Prefs().kept.empty() ? std::string() : DescribeFailure(Prefs().failure); }
 
 }  // namespace PlayerPrefs
 

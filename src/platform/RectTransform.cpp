@@ -49,11 +49,37 @@ const RectTransform* ParentRect(const RectTransform& t) {
 }
 }  // namespace
 
+namespace {
+int frozenDepth = 0;
+std::uint64_t frozenEpoch = 0;  // 0 while nothing is frozen
+std::uint64_t lastEpoch = 0;
+}  // namespace
+
+RectTransform::FrozenScope::FrozenScope() {
+  if (frozenDepth++ == 0) {
+    frozenEpoch = ++lastEpoch;
+  }
+}
+
+RectTransform::FrozenScope::~FrozenScope() {
+  if (--frozenDepth == 0) {
+    frozenEpoch = 0;
+  }
+}
+
 Vector2 RectTransform::Size() const {
+  if (frozenEpoch != 0 && sizeEpoch_ == frozenEpoch) {
+    return size_;
+  }
   const RectTransform* p = ParentRect(*this);
   const Vector2 parentSize = p != nullptr ? p->Size() : Vector2{};
-  return {parentSize.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
-          parentSize.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+  const Vector2 size{parentSize.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
+                     parentSize.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+  if (frozenEpoch != 0) {
+    size_ = size;
+    sizeEpoch_ = frozenEpoch;
+  }
+  return size;
 }
 
 Rect RectTransform::rect() const {
@@ -62,6 +88,9 @@ Rect RectTransform::rect() const {
 }
 
 Affine2D RectTransform::LocalToWorld() const {
+  if (frozenEpoch != 0 && worldEpoch_ == frozenEpoch) {
+    return world_;
+  }
   const RectTransform* p = ParentRect(*this);
   Affine2D parent;
   Vector2 origin = anchoredPosition;
@@ -81,7 +110,12 @@ Affine2D RectTransform::LocalToWorld() const {
   const float sx = localScale.x * spin;
   const float sy = localScale.y;
   const Affine2D local{cs * sx, sn * sx, -sn * sy, cs * sy, origin.x, origin.y};
-  return parent * local;
+  const Affine2D world = parent * local;
+  if (frozenEpoch != 0) {
+    world_ = world;
+    worldEpoch_ = frozenEpoch;
+  }
+  return world;
 }
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) const {

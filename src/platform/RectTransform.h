@@ -2,6 +2,8 @@
 // The UI rectangle every scene object carries. World space is screen pixels with the
 // origin at the bottom-left of the window and y pointing up; the root canvas scales the
 // 540 × 960 logical layout into it.
+#include <cstdint>
+
 #include "platform/Math.h"
 
 namespace quarrow {
@@ -21,6 +23,16 @@ struct Affine2D {
 class RectTransform {
  public:
   explicit RectTransform(GameObject& owner) : owner_(&owner) {}
+
+  // While one lives, no rectangle changes (the frame is being drawn): each one's size and
+  // world transform are worked out once, not again for every descendant that asks.
+  class FrozenScope {
+   public:
+    FrozenScope();
+    ~FrozenScope();
+    FrozenScope(const FrozenScope&) = delete;
+    FrozenScope& operator=(const FrozenScope&) = delete;
+  };
 
   Vector2 anchorMin{0.5F, 0.5F};
   Vector2 anchorMax{0.5F, 0.5F};
@@ -58,6 +70,11 @@ class RectTransform {
 
  private:
   GameObject* owner_;
+  // Valid while the FrozenScope of this epoch lives (0: none).
+  mutable std::uint64_t worldEpoch_ = 0;
+  mutable std::uint64_t sizeEpoch_ = 0;
+  mutable Affine2D world_;
+  mutable Vector2 size_;
 };
 
 }  // namespace quarrow

@@ -216,6 +216,77 @@ void Toggle::Refresh() {
   }
 }
 
+// ---------------------------------------------------------------- lookups
+
+namespace {
+
+template <class T>
+std::vector<T*>& Registry() {
+  static std::vector<T*> all;
+  return all;
+}
+
+template <class T>
+void Unregister(T* item) {
+  auto& all = Registry<T>();
+  all.erase(std::remove(all.begin(), all.end(), item), all.end());
+}
+
+// Where an object stands in hierarchy order: its scene (the active one first), then the
+// sibling index of each ancestor from its root down. Sorting by these gives the order of a
+// walk of the hierarchy.
+std::vector<int> HierarchyPath(const GameObject& o) {
+  std::vector<int> path;
+  for (const GameObject* p = &o; p != nullptr; p = p->parent()) {
+    path.push_back(p->GetSiblingIndex());
+  }
+  path.push_back(o.scene() == &World::Current().PersistentScene() ? 1 : 0);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+// What FindObjectsOfType<T> finds by walking the scene: the T on objects active in the
+// hierarchy, those waiting to be freed left out, in hierarchy order.
+template <class T>
+std::vector<T*> Registered() {
+  std::vector<std::pair<std::vector<int>, T*>> found;
+  for (T* item : Registry<T>()) {
+    GameObject* owner = item->gameObject();
+    if (owner == nullptr || !owner->activeInHierarchy()) {
+      continue;
+    }
+    const std::vector<T*> live = owner->template GetComponents<T>();
+    if (std::find(live.begin(), live.end(), item) == live.end()) {
+      continue;
+    }
+    found.emplace_back(found.empty() && Registry<T>().size() == 1 ? std::vector<int>{} : HierarchyPath(*owner), item);
+  }
+  // Components of one object keep the order they were added in.
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<T*> out;
+  out.reserve(found.size());
+  for (auto& entry : found) {
+    out.push_back(entry.second);
+  }
+  return out;
+}
+
+}  // namespace
+
+Canvas::Canvas() { Registry<Canvas>().push_back(this); }
+Canvas::~Canvas() { Unregister(this); }
+Camera::Camera() { Registry<Camera>().push_back(this); }
+Camera::~Camera() { Unregister(this); }
+
+template <>
+std::vector<Canvas*> FindObjectsOfType<Canvas>() {
+  return Registered<Canvas>();
+}
+template <>
+std::vector<Camera*> FindObjectsOfType<Camera>() {
+  return Registered<Camera>();
+}
+
 // ---------------------------------------------------------------- camera
 
 Camera* Camera::main() {

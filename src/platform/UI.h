@@ -1,6 +1,7 @@
 #pragma once
 // Canvases and widgets: image, text, button, toggle; the camera that clears the screen.
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Event.h"
@@ -16,6 +17,10 @@ namespace quarrow {
 class Canvas : public Component {
  public:
   static constexpr Vector2 kReferenceResolution{540, 960};
+  Canvas();
+  ~Canvas() override;
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
 
   bool overrideSorting = false;
   int sortingOrder = 0;
@@ -107,9 +112,22 @@ class Toggle : public Component, public IPointerClickHandler {
 
 class Camera : public Component {
  public:
+  Camera();
+  ~Camera() override;
+  Camera(const Camera&) = delete;
+  Camera& operator=(const Camera&) = delete;
   Color backgroundColor{0, 0, 0, 1};
   // The first active camera tagged "MainCamera", else the first active camera; may be null.
   [[nodiscard]] static Camera* main();
 };
+
+// Canvases and cameras are looked up every frame; these answer from the few that exist
+// instead of walking the scene, in the same hierarchy order.
+template <class T>
+std::vector<T*> FindObjectsOfType();
+template <>
+std::vector<Canvas*> FindObjectsOfType<Canvas>();
+template <>
+std::vector<Camera*> FindObjectsOfType<Camera>();
 
 }  // namespace quarrow

@@ -213,6 +213,7 @@ std::vector<DrawItem> BuildDrawList(World& w) {
 }  // namespace
 
 void World::Render(RenderBackend& backend) {
+  const RectTransform::FrozenScope frozen;  // drawing moves nothing
   Camera* cam = Camera::main();
   backend.Clear(cam != nullptr ? cam->backgroundColor : Color{0, 0, 0, 1});
   for (const DrawItem& item : BuildDrawList(*this)) {

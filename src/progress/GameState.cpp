@@ -388,7 +388,7 @@ void GameStateQuarrow::SetGameStateFormCloud(const std::string& text) {
     (void)KeepDamagedText(key, text, error, "the cloud game state is not applied");
     return;
   }
-  PlayerPrefs::SetString(key, text);
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(key, text));
   SetScore(parsed.score);
   field = std::move(parsed.field);
   nextBricks = std::move(parsed.nextBricks);

@@ -68,7 +68,7 @@ void DifficultyController::SetLevelSimple() { SetLevelDifficulty(LevelType::Simp
 void DifficultyController::SetLevelInfinite() { SetLevelDifficulty(LevelType::Infinite); }
 
 void DifficultyController::SetLevelDifficulty(LevelType levelType) {
-  PlayerPrefs::SetString(kLevelTypeKey, MappingLevelTypeToString(levelType));
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kLevelTypeKey, MappingLevelTypeToString(levelType)));
   if (levelType == LevelType::Simple) {
     UIController::UnlockAchievement(ServiceIds::AchievementSimpleLevel);
   }

@@ -1,6 +1,7 @@
 #include "progress/UserProgress.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/JsonRecord.h"
 #include "platform/KeyValueStore.h"
@@ -81,9 +82,31 @@ void UserProgress::SetCurrentThemeId(const std::string& value) {
   record->SetThemeId(value);
   // Stored under the current game's own key: the run's game-state key may name another
   // game after a switch, and the choice would then be lost.
-  SaveGameState(currentGameId);
+  if (typeid(*record) == typeid(GameState) && StoreThemeInStoredText(currentGameId, value)) {
+    if (SavedGameManager* manager = SavedGameManager::Instance()) {
+      manager->SaveGameState();
+    }
+  } else {
+    SaveGameState(currentGameId);
+  }
   Save();
   ProgressUpdate.Invoke();
+}
+
+bool UserProgress::StoreThemeInStoredText(const std::string& id, const std::string& themeId) {
+  // A plain record read for its theme stands in for the game's own record until the board
+  // claims it; it knows only the common fields, so its text would drop the board's.
+  if (!PlayerPrefs::HasKey(id)) {
+    return false;
+  }
+  std::string error;
+  std::optional<Json> stored = ParseJsonObject(PlayerPrefs::GetString(id), error);
+  if (!stored) {
+    return false;  // damaged and already kept aside when it was read
+  }
+  (*stored)["themeId"] = themeId;
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(id, ToCompactText(*stored)));
+  return true;
 }
 
 bool UserProgress::IsItemPurchased(const std::string& item) const {
@@ -134,14 +157,14 @@ GameState* UserProgress::SetGameState(const std::string& id, std::unique_ptr<Gam
 
 void UserProgress::SaveGameState(const std::string& id) {
   if (auto it = gameStates.find(id); it != gameStates.end() && it->second) {
-    PlayerPrefs::SetString(id, it->second->ToJson());
+    (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(id, it->second->ToJson()));
   }
   if (SavedGameManager* manager = SavedGameManager::Instance()) {
     manager->SaveGameState();
   }
 }
 
-void UserProgress::Save() { PlayerPrefs::SetString(kUserProgressKey, ToJson()); }
+void UserProgress::Save() { (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kUserProgressKey, ToJson())); }
 
 void UserProgress::SetUserProgressFormCloud(const std::string& text) {
   UserProgress parsed;
@@ -150,7 +173,7 @@ void UserProgress::SetUserProgressFormCloud(const std::string& text) {
     (void)KeepDamagedText(kUserProgressKey, text, error, "the cloud progress is not applied");
     return;
   }
-  PlayerPrefs::SetString(kUserProgressKey, text);
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kUserProgressKey, text));
   SetCurrentGameId(parsed.currentGameId);
   SetCoins(parsed.coins);
   purchasedItems = std::move(parsed.purchasedItems);

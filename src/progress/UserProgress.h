@@ -74,6 +74,9 @@ class UserProgress {
   std::vector<std::string> SalvageFrom(const std::string& text);
 
  private:
+  // Writes themeId into the stored text of id, keeping every other field; false when there
+  // is no readable stored text.
+  bool StoreThemeInStoredText(const std::string& id, const std::string& themeId);
   // Reads and parses the stored text of id as a fresh T; null when absent.
   std::unique_ptr<GameState> LoadGameState(const std::string& id, bool asQuarrow);
 

@@ -215,7 +215,7 @@ void GameServicesController::Awake() {
   }
   for (const RecordNames& r : kRecords) {
     if (!PlayerPrefs::HasKey(r.flag)) {
-      PlayerPrefs::SetInt(r.flag, 1);
+      (void)PlayerPrefs::Persisted(PlayerPrefs::SetInt(r.flag, 1));
     }
   }
 }
@@ -394,7 +394,7 @@ void GameServicesController::StringTo(Record record, const std::string& cloud, c
     KeepLocal(record, local);
     return;
   }
-  PlayerPrefs::SetInt(FlagOf(record), 0);
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetInt(FlagOf(record), 0));
   const std::string problem = damage.empty() ? ProblemOf(record, cloud) : damage;
   if (!problem.empty()) {
     (void)KeepDamagedText(KeyOf(record), cloud, "cloud copy: " + problem,
@@ -405,7 +405,7 @@ void GameServicesController::StringTo(Record record, const std::string& cloud, c
   if ((record == Record::GameState || record == Record::UserProgress) && cloud != local) {
     // The cloud copy wins, but what was played on this device stays at hand.
     const std::string backup = KeyOf(record) + kBeforeCloudSuffix;
-    PlayerPrefs::SetString(backup, local);
+    (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(backup, local));
     Debug::Log("The cloud copy of \"" + KeyOf(record) + "\" replaces the local one; the local one is kept under \"" +
                backup + "\"");
   }
@@ -418,7 +418,7 @@ void GameServicesController::StringTo(Record record, const std::string& cloud, c
       if (auto* state = UserProgress::Current().GetGameState<GameStateQuarrow>(key)) {
         state->SetGameStateFormCloud(CloudVariables::game_state);
       } else {
-        PlayerPrefs::SetString(key, CloudVariables::game_state);
+        (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(key, CloudVariables::game_state));
       }
       if (DataLoadingFromCloud* overlay = DataLoadingFromCloud::Instance()) {
         overlay->HideDataLoading();
@@ -431,17 +431,19 @@ void GameServicesController::StringTo(Record record, const std::string& cloud, c
       isUserProgressLoaded = true;
       break;
     case Record::LevelType:
-      PlayerPrefs::SetString(kLevelTypeKey, CloudVariables::level_type);
+      (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kLevelTypeKey, CloudVariables::level_type));
       isLevelTypeLoaded = true;
       break;
     case Record::SFX:
-      PlayerPrefs::SetString(kSfxKey, GameDataSFX());
+      (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kSfxKey, GameDataSFX()));
       isSFXLoaded = true;
       break;
   }
 }
 
-void GameServicesController::SaveLocalSFX() { PlayerPrefs::SetString(kSfxKey, GameDataSFX()); }
+void GameServicesController::SaveLocalSFX() {
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kSfxKey, GameDataSFX()));
+}
 
 std::string GameServicesController::GameDataSFX() const { return std::to_string(CloudVariables::sfx); }
 

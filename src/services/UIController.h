@@ -14,6 +14,14 @@ inline constexpr const char* LeaderboardTopScoreSimple = "leaderboard_top_score_
 inline constexpr const char* LeaderboardTopScoreInfinite = "leaderboard_top_score_infinite";
 inline constexpr const char* LeaderboardHighestBrickSimple = "leaderboard_highest_brick_simple";
 inline constexpr const char* LeaderboardHighestBrickInfinite = "leaderboard_highest_brick_infinite";
+// Bought with the theme of key 1 … 7.
+inline constexpr const char* AchievementTheme1 = "achievement_theme_1";
+inline constexpr const char* AchievementTheme2 = "achievement_theme_2";
+inline constexpr const char* AchievementTheme3 = "achievement_theme_3";
+inline constexpr const char* AchievementTheme4 = "achievement_theme_4";
+inline constexpr const char* AchievementTheme5 = "achievement_theme_5";
+inline constexpr const char* AchievementTheme6 = "achievement_theme_6";
+inline constexpr const char* AchievementTheme7 = "achievement_theme_7";
 inline constexpr const char* AchievementSimpleLevel = "achievement_simple_level";
 inline constexpr const char* AchievementOpenLink = "achievement_open_link";
 inline constexpr const char* AchievementUndoBooster = "achievement_undo_booster";

@@ -33,7 +33,9 @@ PlaySfx* SoundCollection::GetSfx(SoundId id) const {
 
 bool SfxButton::IsOn() { return PlayerPrefs::GetString(kSfxKey, "0") == "0"; }
 
-void SfxButton::SetIsOn(bool value) { PlayerPrefs::SetString(kSfxKey, value ? "0" : "1"); }
+void SfxButton::SetIsOn(bool value) {
+  (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kSfxKey, value ? "0" : "1"));
+}
 
 void SfxButton::ChangeState() {
   SetIsOn(!IsOn());
@@ -53,7 +55,7 @@ void SfxButton::UpdateState() {
 
 void SfxButton::Awake() {
   if (!PlayerPrefs::HasKey(kSfxKey)) {
-    PlayerPrefs::SetString(kSfxKey, "0");
+    (void)PlayerPrefs::Persisted(PlayerPrefs::SetString(kSfxKey, "0"));
   }
 }
 

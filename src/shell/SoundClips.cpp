@@ -167,8 +167,18 @@ std::shared_ptr<const AudioClip> SynthesizeClip(SoundId id) {
   return MakeClip("Silence", {}, 0);
 }
 
-SoundCollection* AddSoundCollection(GameObject* owner) {
+namespace {
+// The clip of kSettings[i], synthesised on first use and then shared by every collection.
+std::shared_ptr<const AudioClip> SharedClip(std::size_t i) {
   static std::array<std::shared_ptr<const AudioClip>, kSettings.size()> clips;
+  if (!clips[i]) {
+    clips[i] = SynthesizeClip(kSettings[i].id);
+  }
+  return clips[i];
+}
+}  // namespace
+
+SoundCollection* AddSoundCollection(GameObject* owner) {
   SoundCollection* collection = nullptr;
   // Built as one tree so that every field is set before the players are enabled.
   (void)Instantiate(
@@ -176,12 +186,9 @@ SoundCollection* AddSoundCollection(GameObject* owner) {
         collection = parent->AddComponent<SoundCollection>();
         for (std::size_t i = 0; i < kSettings.size(); ++i) {
           const SfxSetting& setting = kSettings[i];
-          if (!clips[i]) {
-            clips[i] = SynthesizeClip(setting.id);
-          }
           GameObject* child = GameObject::Create(std::string("Sfx") + setting.name, parent);
           auto* source = child->AddComponent<AudioSource>();
-          source->clip = clips[i];
+          source->loadClip = [i] { return SharedClip(i); };
           auto* player = child->AddComponent<PlaySfx>();
           player->source = source;
           player->minPitch = setting.minPitch;

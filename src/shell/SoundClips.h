@@ -16,8 +16,8 @@ inline constexpr int kClipSampleRate = 44100;
 [[nodiscard]] std::shared_ptr<const AudioClip> SynthesizeClip(SoundId id);
 
 // Adds a SoundCollection to owner and one child per SoundId, each with an AudioSource that
-// holds the clip (synthesised once per process) and a PlaySfx that does not play when
-// enabled; returns the collection.
+// makes its clip on the first play that reaches a device (synthesised once per process) and
+// a PlaySfx that does not play when enabled; returns the collection.
 SoundCollection* AddSoundCollection(GameObject* owner);
 
 }  // namespace quarrow

@@ -174,6 +174,12 @@ class CollectionReader {
     if (const auto it = obj.find("backgroundSprite"); it != obj.end() && !it->is_null()) {
       t.backgroundSprite = String(*it, path + ".backgroundSprite");
     }
+    if (const auto it = obj.find("colorBlindSafe"); it != obj.end()) {
+      if (!it->is_boolean()) {
+        Fail(path + ".colorBlindSafe", "expected true or false");
+      }
+      t.colorBlindSafe = it->get<bool>();
+    }
     return t;
   }
 

@@ -35,6 +35,9 @@ struct ThemePreset {
   Color text;
   Color backgroundColor;
   std::string backgroundSprite;  // may be empty: a plain tint
+  // Authored for the picker's tile: the palette was chosen to be told apart by players with
+  // any kind of colour-blindness. Optional in the asset, false when left out.
+  bool colorBlindSafe = false;
 };
 
 // The palette lookup rule: the index is clamped to the array (past the end → last entry,

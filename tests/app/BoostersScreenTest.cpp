@@ -62,13 +62,15 @@ class BoostersScreenTest : public test::WorldFixture {
     record.SetNextBrick(4);
     record.SetStartIndex(1);
     record.SetEndIndex(3);
-    PlayerPrefs::SetString(kGameId, record.ToJson());
+    ASSERT_EQ(PlayerPrefs::SetString(kGameId, record.ToJson()), SaveResult::Saved);
     std::string items;
     for (const std::string& u : units) {
       items += (items.empty() ? "\"" : ",\"") + std::string(kGameId) + u + "\"";
     }
-    PlayerPrefs::SetString(kUserProgressKey, R"({"currentGameId":"Corvane","coins":)" + std::to_string(coins) +
-                                                 R"(,"purchasedItems":[)" + items + "]}");
+    ASSERT_EQ(PlayerPrefs::SetString(kUserProgressKey, R"({"currentGameId":"Corvane","coins":)" +
+                                                           std::to_string(coins) + R"(,"purchasedItems":[)" + items +
+                                                           "]}"),
+              SaveResult::Saved);
   }
 
   void Load() {

@@ -49,6 +49,7 @@ void ExpectSameOptions(const Options& got, const Options& want) {
   EXPECT_EQ(got.ads, want.ads);
   EXPECT_EQ(got.cloudDir, want.cloudDir);
   EXPECT_EQ(got.offline, want.offline);
+  EXPECT_EQ(got.renderer, want.renderer);
 }
 
 std::string Join(const Args& args) {
@@ -132,6 +133,9 @@ TEST(CommandLineTest, GoodArgumentsFillTheOptions) {
          o.headless = true;
        }},
       {{"--ads", "house"}, Command::Play, [](Options& o) { o.ads = AdsMode::House; }},
+      {{"--renderer", "software"}, Command::Play, [](Options& o) { o.renderer = RendererChoice::Software; }},
+      {{"--renderer=gpu"}, Command::Play, [](Options& o) { o.renderer = RendererChoice::Gpu; }},
+      {{"--renderer", "auto"}, Command::Play, [](Options& o) { o.renderer = RendererChoice::Auto; }},
       {{"--help"}, Command::Help, [](Options&) {}},
       {{"--version"}, Command::Version, [](Options&) {}},
       {{"--version", "--help"}, Command::Help, [](Options&) {}},
@@ -207,6 +211,9 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLine) {
       {{"--cloud-dir="}, "invalid value for --cloud-dir"},
       {{"--cloud-dir", "/c", "store", "dump"}, "--cloud-dir cannot be used with store"},
       {{"--offline", "store", "dump"}, "--offline cannot be used with store"},
+      {{"--renderer", "opengl"}, "invalid value for --renderer"},
+      {{"--renderer"}, "missing value for --renderer"},
+      {{"--headless", "--renderer", "gpu"}, "--renderer cannot be used with --headless"},
       {{"--help", "--bogus"}, "unknown option: --bogus"},
       {{"store"}, "store needs a verb"},
       {{"store", "list"}, "unknown store verb: list"},

@@ -280,7 +280,8 @@ TEST_F(GameScreenTest, SoundButtonSwitchesTheStoredSettingMixerAndIcon) {
 TEST_F(GameScreenTest, CountersShowTheStoredGameAndFollowIt) {
   // A returning player: the counters start before the board and read the stored record,
   // which the board then replaces with its own copy.
-  PlayerPrefs::SetString(kGameId, R"({"score":7,"topScoreSimple":50,"topScoreInfinite":60})");
+  EXPECT_EQ(PlayerPrefs::SetString(kGameId, R"({"score":7,"topScoreSimple":50,"topScoreInfinite":60})"),
+            SaveResult::Saved);
   UserProgress::Current().SetCoins(25);
   Load();
   EXPECT_EQ(TextOf(N::Coins), "25");

@@ -368,8 +368,8 @@ TEST_F(ScriptRunTest, ClickTapsTheCentreOfTheFirstActiveObjectWithThatName) {
 }
 
 TEST_F(ScriptRunTest, DumpPrintsTheWholeStoreOnOneLine) {
-  PlayerPrefs::SetString("A", "x");
-  PlayerPrefs::SetInt("B", 2);
+  EXPECT_EQ(PlayerPrefs::SetString("A", "x"), SaveResult::Saved);
+  EXPECT_EQ(PlayerPrefs::SetInt("B", 2), SaveResult::Saved);
   ASSERT_EQ(Run("dump\nframes 1\ndump"), 0);
   EXPECT_EQ(out.str(), "{\"A\":\"x\",\"B\":2}\n{\"A\":\"x\",\"B\":2}\n");
 }

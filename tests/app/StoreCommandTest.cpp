@@ -1,7 +1,10 @@
 #include "app/StoreCommand.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "platform/KeyValueStore.h"
@@ -74,6 +77,36 @@ TEST_F(StoreCommandTest, ArgumentsAreCheckedBeforeAnythingIsWritten) {
   EXPECT_EQ(Run({}), 2);
   EXPECT_TRUE(store_->All().empty());
   EXPECT_TRUE(err_.str().starts_with("quarrow: ")) << err_.str();
+}
+
+// A write the store refuses is not reported as done: status 1, naming the key and why.
+TEST(StoreCommandWriteTest, ARefusedWriteExitsOneNamingTheKeyAndTheReason) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "quarrow-storecmd-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path path = fs::path(pattern) / "prefs.sqlite3";
+  std::string error;
+  auto store = KeyValueStore::Open(path.string(), error);
+  ASSERT_NE(store, nullptr) << error;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->SetBusyTimeout(0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set", "LEVEL_TYPE_SAVE_KEY", "SIMPLE"}, {"set-int", "LEVEL_TYPE_SAVE_KEY", "1"}}) {
+    SCOPED_TRACE(args[0]);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunStoreCommand(args, *store, out, err), 1);
+    EXPECT_TRUE(
+        err.str().starts_with("quarrow: not saved: LEVEL_TYPE_SAVE_KEY (the store is locked by another program"))
+        << err.str();
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_FALSE(store->HasKey("LEVEL_TYPE_SAVE_KEY"));
+  store.reset();
+  fs::remove_all(pattern);
 }
 
 }  // namespace

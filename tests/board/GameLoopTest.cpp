@@ -46,7 +46,7 @@ TEST_F(GameLoopTest, ANewGameDrawsTheNextBrickFirstThenTheCurrentOne) {
       EXPECT_EQ(Record().NextBrick(), next) << "the new game is saved";
       DestroyImmediate(boardObject);
       ForgetProgress();
-      PlayerPrefs::DeleteKey(kGameId);
+      EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
     }
   }
 }
@@ -70,7 +70,7 @@ TEST_F(GameLoopTest, TheSpawnCellIsTheTopOfTheCentreColumnAndColumnStripsAlterna
     }
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 
@@ -197,7 +197,7 @@ TEST_F(GameLoopTest, OnlyABlockedSpawnCellEndsTheGame) {
     }
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 
@@ -286,7 +286,7 @@ TEST_F(GameLoopTest, RecordsThatCannotBeResumedStartANewGame) {
     EXPECT_EQ(Record().GetField(), std::vector<std::int64_t>(40, 0)) << "the first save overwrites the old board";
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 
@@ -332,7 +332,7 @@ TEST_F(GameLoopTest, ARestoredWindowOutsideTheTableIsRecomputedFromTheHighestBri
     }
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 
@@ -370,7 +370,7 @@ class StoredGameFixture : public GameLoopTest {
 
   // Stores the text, starts a board that reads it, and checks what became of it.
   void ExpectKeptAside(const std::string& text, const std::string& problem) {
-    PlayerPrefs::SetString(kGameId, text);
+    EXPECT_EQ(PlayerPrefs::SetString(kGameId, text), SaveResult::Saved);
     ForgetProgress();
     LogCapture log;
     StartBoard();
@@ -394,13 +394,13 @@ class StoredGameFixture : public GameLoopTest {
     EXPECT_EQ(reread.TopScoreSimple(), 120) << "the new game is stored with the best scores";
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
-    PlayerPrefs::DeleteKey(std::string(kGameId) + ".damaged");
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(std::string(kGameId) + ".damaged"), SaveResult::Saved);
   }
 };
 
 TEST_F(StoredGameFixture, TheResumableRecordResumes) {
-  PlayerPrefs::SetString(kGameId, Resumable()->ToJson());
+  EXPECT_EQ(PlayerPrefs::SetString(kGameId, Resumable()->ToJson()), SaveResult::Saved);
   ForgetProgress();
   StartBoard();
   EXPECT_EQ(LiveRows()[7], "2 4 . . .");
@@ -459,6 +459,9 @@ TEST_F(StoredGameFixture, ABoardWithABrickInTheSpawnCellIsKeptAsideNotDropped) {
     }
     record->SetField(field);
     record->SetCurrentBrickCoords(current);
+    // Not the falling brick's own number: a spawn cell holding that is a landing whose
+    // cascade is still to run, and the board finishes it.
+    record->SetCurrentBrick(2);
     ExpectKeptAside(record->ToJson(), "spawn cell");
   }
 }

@@ -92,7 +92,7 @@ class GoldenSessionTest : public BoardFixture {
     DestroyImmediate(boardObject);
     ForgetProgress();
     for (const StoreEntry& e : PlayerPrefs::Store()->All()) {
-      PlayerPrefs::DeleteKey(e.key);
+      EXPECT_EQ(PlayerPrefs::DeleteKey(e.key), SaveResult::Saved);
     }
   }
 };

@@ -193,7 +193,7 @@ TEST_F(MergeTest, EveryCascadeCompletesExactlyOnce) {
     EXPECT_FALSE(busyAtCompletion);
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 
@@ -364,7 +364,7 @@ TEST_F(MergeTest, TheFirstPurgeComesWithA256) {
     }
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
   }
 }
 
@@ -428,74 +428,110 @@ TEST_F(MergeTest, ThePurgeDuringALandingClearsBoardBricksAndRedrawsTheBricksToCo
   EXPECT_EQ(Record().CurrentBrick(), Current()->Number());
 }
 
-// A game resumed after a crash at any frame of a landing must find a board it can play on:
-// the store holds the board before the landing until the cascade is over, never one with a
-// group half gone or the landed brick on the board and still to come.
-TEST_F(MergeTest, TheStoredBoardChangesOnlyWhenTheCascadeIsOver) {
+// A game killed at any frame of a landing and started again ends that landing where the
+// uninterrupted one ends: the store holds the last fall step, then the landed brick in its
+// cell (the cascade still to run), then the settled board. A resumed landing pays no coin
+// beyond those already stored, so none is paid twice.
+TEST_F(MergeTest, ALandingResumedFromAnyStoredStepEndsAsTheUninterruptedOne) {
   struct Case {
     const char* name;
     LevelType level;
     Rows rows;
     std::int64_t highest;
     int endIndex;
+    float coinProbability;
+    std::int64_t falling = 2;
   };
   const Case cases[] = {
-      {"TwoPasses", LevelType::Simple, Board({". . 2 . .", ". . 4 . ."}), 0, 3},
-      // Two 32768s meet: the window jumps and the purge redraws the preview mid-cascade.
-      {"PurgeOnTheWay",
-       LevelType::Infinite,
-       {". . . . 2", ". . . . 512", ". . . . 1024", ". . . . 512", ". . . . 1024", "32768 . . . 512", ". . 2 . 1024",
-        "32768 . 1024 . 512"},
-       16384,
-       5},
+      {"TwoPasses", LevelType::Simple, Board({". . 2 . .", ". . 4 . ."}), 0, 3, 1},
+      // A 16384 lands on a 16384 and the 32768 falls next to a 32768: the window jumps, the
+      // purge clears the small bricks and redraws the preview mid-cascade.
+      {"PurgeOnTheWay", LevelType::Infinite, Board({"2 32768 16384 . 4"}), 16384, 5, 0.5F, 16384},
+      // The brick lands in the spawn cell itself and its cascade empties it again.
+      {"LandsInTheSpawnCell", LevelType::Simple,
+       Board({". . . . .", ". . 2 . .", ". . 4 . .", ". . 8 . .", ". . 16 . .", ". . 2 . .", ". . 4 . .", ". . 8 . ."}),
+       0, 3, 0},
+  };
+  constexpr std::uint64_t kSeed = 99;
+  struct Stored {
+    std::string game;
+    std::string progress;
+    bool landing = false;  // the landed brick in its cell, the cascade still to run
+  };
+  const auto settledText = [](const std::string& text) {
+    GameStateQuarrow record;
+    std::string error;
+    EXPECT_TRUE(record.FromJson(text, error)) << error;
+    record.ClearSave();
+    return record.ToJson();
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BoardSetup s;
     s.level = c.level;
-    s.rows = Board({});
+    s.rows = c.rows;
     s.highest = c.highest;
     s.endIndex = c.endIndex;
-    s.currentNumber = 2;
+    s.currentNumber = c.falling;
+    s.coinProbability = c.coinProbability;
     StartBoard(s);
-    PlaceOnBoard(c.rows);
-    const std::vector<std::int64_t> before = FieldFromRows(c.rows, s.size);
-    LogCapture log;
+    Random::InitState(kSeed);
     InputDown();
-    std::string last;
-    bool sawSettled = false;
+    std::vector<Stored> steps;
+    int landings = 0;
     for (int frame = 0; frame < 600 && (board->IsAnimating() || board->isFalling); ++frame) {
       Frame();
-      const std::string text = PlayerPrefs::GetString(kGameId);
-      if (text == last) {
-        continue;
-      }
-      last = text;
-      GameStateQuarrow record;
-      std::string error;
-      ASSERT_TRUE(record.FromJson(text, error)) << error;
-      const std::vector<std::int64_t> values = record.GetField();
-      ASSERT_EQ(values.size(), before.size());
-      const Vector2Int at = record.CurrentBrickCoords();
-      ASSERT_TRUE(at.x >= 0 && at.x < s.size.x && at.y >= 0 && at.y < s.size.y);
-      EXPECT_EQ(values[static_cast<std::size_t>(at.x * s.size.y + at.y)], 0)
-          << "frame " << frame << ": the brick to come sits on a board brick";
-      if (board->IsAnimating() || board->isFalling) {
-        EXPECT_EQ(values, before) << "frame " << frame << ": a board stored mid-landing";
-      } else {
-        sawSettled = true;
-        EXPECT_EQ(values, Record().GetField());
-        EXPECT_NE(values, before);
+      Stored now{PlayerPrefs::GetString(kGameId), PlayerPrefs::GetString(kUserProgressKey, "{}")};
+      if (steps.empty() || steps.back().game != now.game || steps.back().progress != now.progress) {
+        GameStateQuarrow record;
+        std::string error;
+        ASSERT_TRUE(record.FromJson(now.game, error)) << error;
+        const Vector2Int at = record.CurrentBrickCoords();
+        const std::int64_t there = record.GetField()[static_cast<std::size_t>(at.x * s.size.y + at.y)];
+        now.landing = there != 0 && !record.IsGameOver();
+        landings += now.landing ? 1 : 0;
+        steps.push_back(std::move(now));
       }
     }
-    EXPECT_FALSE(board->IsAnimating());
-    EXPECT_TRUE(sawSettled) << "the board after the cascade is stored";
+    ASSERT_FALSE(board->IsAnimating());
+    EXPECT_GE(landings, 1) << "no record of a landing in progress was stored";
+    const std::string finalText = PlayerPrefs::GetString(kGameId);
+    const std::string uninterrupted = settledText(finalText);
+    const std::int32_t coinsUninterrupted = UserProgress::Current().Coins();
     if (c.level == LevelType::Infinite) {
-      EXPECT_TRUE(log.Contains("Next! ")) << "the purge ran";
+      // The purge ran; the comparison below covers its redrawn preview.
+      EXPECT_NE(Record().StartIndex(), 1);
+    }
+
+    // Up to the step that stores the outcome.
+    for (std::size_t i = 0; i < steps.size() && steps[i].game != finalText; ++i) {
+      SCOPED_TRACE("stored step " + std::to_string(i) + ": " + steps[i].game);
+      DestroyImmediate(boardObject);
+      ForgetProgress();
+      ASSERT_EQ(PlayerPrefs::SetString(kGameId, steps[i].game), SaveResult::Saved);
+      ASSERT_EQ(PlayerPrefs::SetString(kUserProgressKey, steps[i].progress), SaveResult::Saved);
+      BoardSetup resume = s;
+      resume.rows.clear();  // the board comes from the store
+      Random::InitState(kSeed);
+      StartBoard(resume);
+      if (!board->IsAnimating() && !board->isFalling) {
+        InputDown();  // a brick stored in its fall waits for the drop
+      }
+      Settle();
+      EXPECT_EQ(settledText(PlayerPrefs::GetString(kGameId)), uninterrupted);
+      UserProgress stored;
+      std::string error;
+      ASSERT_TRUE(stored.FromJson(steps[i].progress, error)) << error;
+      if (steps[i].landing) {
+        EXPECT_EQ(UserProgress::Current().Coins(), stored.Coins()) << "a resumed landing paid a coin";
+      } else {
+        EXPECT_EQ(UserProgress::Current().Coins(), coinsUninterrupted);
+      }
     }
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kUserProgressKey), SaveResult::Saved);
   }
 }
 

@@ -55,8 +55,8 @@ class BoosterUseTest : public BoardFixture {
   void NextCase() {
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
-    PlayerPrefs::DeleteKey(kUserProgressKey);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kUserProgressKey), SaveResult::Saved);
     reports.clear();
   }
   [[nodiscard]] int Units() const { return BoostersController::Instance().GetBoosterPurchaseCount(preset_); }

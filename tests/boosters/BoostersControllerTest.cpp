@@ -180,7 +180,7 @@ TEST_F(BoostersControllerTest, FollowsAProgressLoadedAfresh) {
   Progress().SetCurrentGameId("Corvane");
   EXPECT_EQ(Boosters().CurrentGameId(), "Corvane");
   UserProgress::ResetCurrent();
-  PlayerPrefs::SetString(kUserProgressKey, R"({"currentGameId":"Tarn"})");
+  ASSERT_EQ(PlayerPrefs::SetString(kUserProgressKey, R"({"currentGameId":"Tarn"})"), SaveResult::Saved);
   EXPECT_EQ(Boosters().CurrentGameId(), "Tarn");
   Progress().SetCurrentGameId("Corvane");
   EXPECT_EQ(Boosters().CurrentGameId(), "Corvane");

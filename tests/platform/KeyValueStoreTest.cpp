@@ -184,23 +184,24 @@ TEST_F(KeyValueStoreTest, UnopenableLocationsAreRefusedAtOpen) {
   EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
 }
 
-TEST_F(KeyValueStoreTest, RefusedWriteReturnsFalseAndLogsOneError) {
+TEST_F(KeyValueStoreTest, RefusedWriteReturnsFalseWithItsReasonAndLogsNothing) {
   auto store = OpenStore();
   ASSERT_NE(store, nullptr);
   ASSERT_TRUE(store->SetString("k", "before"));
 
-  // Another connection holds the write lock for longer than the store waits.
+  // Another connection holds the write lock, and the store does not wait for it.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->SetBusyTimeout(0);
   {
     const LogCapture capture;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(store->SetString("k", "during"));
     (void)testing::internal::GetCapturedStderr();
-    EXPECT_EQ(capture.Lines().size(), 1U);
-    EXPECT_EQ(capture.Count(LogLevel::Error), 1);
-    EXPECT_TRUE(capture.Contains("\"k\""));
+    EXPECT_TRUE(capture.Lines().empty());
+    EXPECT_EQ(store->LastFailure(), StoreFailure::Locked);
+    EXPECT_NE(store->LastError().find("locked"), std::string::npos) << store->LastError();
   }
   EXPECT_EQ(store->GetString("k"), "before");  // reads are not blocked by a writer
   ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -226,13 +227,13 @@ TEST(PlayerPrefsTest, DelegatesToTheInstalledStore) {
   PlayerPrefs::Use(store.get());
   EXPECT_EQ(PlayerPrefs::Store(), store.get());
 
-  PlayerPrefs::SetString("LEVEL_TYPE_SAVE_KEY", "SIMPLE");
-  PlayerPrefs::SetInt("IsFirstTimeLT", 1);
+  EXPECT_EQ(PlayerPrefs::SetString("LEVEL_TYPE_SAVE_KEY", "SIMPLE"), SaveResult::Saved);
+  EXPECT_EQ(PlayerPrefs::SetInt("IsFirstTimeLT", 1), SaveResult::Saved);
   EXPECT_EQ(store->GetString("LEVEL_TYPE_SAVE_KEY"), "SIMPLE");
   EXPECT_EQ(PlayerPrefs::GetString("LEVEL_TYPE_SAVE_KEY", "INFINITE"), "SIMPLE");
   EXPECT_EQ(PlayerPrefs::GetInt("IsFirstTimeLT"), 1);
   EXPECT_TRUE(PlayerPrefs::HasKey("IsFirstTimeLT"));
-  PlayerPrefs::DeleteKey("IsFirstTimeLT");
+  EXPECT_EQ(PlayerPrefs::DeleteKey("IsFirstTimeLT"), SaveResult::Saved);
   EXPECT_FALSE(store->HasKey("IsFirstTimeLT"));
 
   // An integer too large for int is not truncated into a wrong value.
@@ -248,8 +249,8 @@ TEST(PlayerPrefsTest, WithoutAStoreReadsFallBackAndWritesAreReported) {
   EXPECT_EQ(PlayerPrefs::GetString("PPK_SFX_SAVE_KEY", "0"), "0");
   EXPECT_EQ(PlayerPrefs::GetInt("IsFirstTimeSFX", 1), 1);
   EXPECT_FALSE(PlayerPrefs::HasKey("PPK_SFX_SAVE_KEY"));
-  PlayerPrefs::SetString("PPK_SFX_SAVE_KEY", "1");
-  PlayerPrefs::SetInt("IsFirstTimeSFX", 0);
+  EXPECT_EQ(PlayerPrefs::SetString("PPK_SFX_SAVE_KEY", "1"), SaveResult::Dropped);
+  EXPECT_EQ(PlayerPrefs::SetInt("IsFirstTimeSFX", 0), SaveResult::Dropped);
   (void)testing::internal::GetCapturedStderr();
   EXPECT_EQ(capture.Count(LogLevel::Error), 2);
   EXPECT_TRUE(capture.Contains("PPK_SFX_SAVE_KEY"));

@@ -144,6 +144,45 @@ TEST_F(SdlRenderBackendTest, RotatedQuadIsDrawnInItsOrientation) {
   }
 }
 
+// What the repainter skips below a command must be painted over by it in full.
+TEST_F(SdlRenderBackendTest, OpaquePartIsExactlyTheFillColourAndNothingElseClaimsOne) {
+  struct Case {
+    const char* name;
+    Quad quad;
+    float radius;
+    float alpha;
+    bool opaque;  // some part is claimed
+  };
+  const Case cases[] = {
+      {"sharp", Box(20.3F, 10.6F, 120.4F, 60.2F), 0, 1, true},
+      {"rounded", Box(20, 10, 150, 70), 18, 1, true},
+      {"pill", Box(30, 30, 140, 40), 40, 1, true},
+      {"small radius", Box(10, 10, 30, 30), 0.6F, 1, true},
+      {"translucent", Box(20, 10, 150, 70), 0, 0.99F, false},
+      {"turned", {{{100, 10}, {60, 50}, {100, 90}, {140, 50}}}, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend().Clear(Color{0, 0, 0, 1});
+    backend().FillQuad(c.quad.c, Color{1, 1, 1, c.alpha}, c.radius);
+    DrawCommand command;
+    command.kind = DrawCommand::Kind::Quad;
+    std::copy(c.quad.c, c.quad.c + 4, command.corners.begin());
+    command.color = Color{1, 1, 1, c.alpha};
+    command.cornerRadius = c.radius;
+    bool claimed = false;
+    for (const PixelRect& opaque : backend().OpaqueParts(command)) {
+      claimed = claimed || !opaque.Empty();
+      for (int y = opaque.y0; y < opaque.y1; ++y) {
+        for (int x = opaque.x0; x < opaque.x1; ++x) {
+          ASSERT_EQ(Pixel(x, y), kWhite) << x << "," << y;
+        }
+      }
+    }
+    EXPECT_EQ(claimed, c.opaque);
+  }
+}
+
 TEST_F(SdlRenderBackendTest, TranslucentColourBlendsOverWhatIsThere) {
   const Quad q = Box(0, 0, 50, 50);
   backend().FillQuad(q.c, Color{0, 0, 1, 1}, 0);

@@ -128,6 +128,78 @@ TEST_F(SurfacePainterTest, RoundedFillCoversByDistanceFromTheInnerRectangle) {
   }
 }
 
+// A turned quad covers each pixel by half a pixel plus its centre's distance inside the
+// nearest edge, blended by the per-channel formula; turned rounded rectangles as
+// FillRounded covers, in their own frame; the clip is kept exactly.
+TEST_F(SurfacePainterTest, TurnedQuadsCoverByDistanceFromTheirEdges) {
+  SurfacePainter painter(target_.get());
+  const float c = 12;
+  const float h = 7;
+  const float turn = 0.5F;  // radians
+  auto rotated = [&](float x, float y) {
+    return SDL_FPoint{c + x * std::cos(turn) - y * std::sin(turn), c + x * std::sin(turn) + y * std::cos(turn)};
+  };
+  const SDL_FPoint square[4] = {rotated(-h, -h), rotated(-h, h), rotated(h, h), rotated(h, -h)};
+  const SDL_Color colour{200, 100, 50, 180};
+  const std::vector<std::uint32_t> below = Snapshot();
+  ASSERT_TRUE(painter.FillTurned(square, 0, colour));
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const float px = static_cast<float>(x) + 0.5F - c;
+      const float py = static_cast<float>(y) + 0.5F - c;
+      // The centre in the square's own frame, and its distance inside the nearest edge.
+      const float u = px * std::cos(turn) + py * std::sin(turn);
+      const float v = -px * std::sin(turn) + py * std::cos(turn);
+      const float inside = h - std::max(std::abs(u), std::abs(v));
+      const float cover = std::clamp(inside + 0.5F, 0.0F, 1.0F);
+      const std::uint32_t before = below[static_cast<std::size_t>(y * kSide + x)];
+      const std::uint32_t got = At(*target_, x, y);
+      if (cover >= 1.0F) {
+        EXPECT_EQ(got, Expected(before, 0xFFFFFFFFU, colour)) << x << "," << y;
+      } else if (cover <= 0.0F) {
+        EXPECT_EQ(got, before) << x << "," << y;
+      }
+    }
+  }
+  // Rounded: the coverage of FillRounded in the rectangle's frame, here turned a quarter.
+  SDL_FillRect(target_.get(), nullptr, 0);
+  const SDL_FPoint quarter[4] = {{21, 3}, {7, 3}, {7, 22}, {21, 22}};  // 19 wide, 14 high
+  ASSERT_TRUE(painter.FillTurned(quarter, 5.5F, SDL_Color{255, 255, 255, 255}));
+  const SDL_FPoint skewed[4] = {{2, 2}, {6, 12}, {16, 12}, {20, 2}};
+  EXPECT_FALSE(painter.FillTurned(skewed, 3, SDL_Color{255, 255, 255, 255})) << "a rounded trapezoid is refused";
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const float s = 21 - (static_cast<float>(x) + 0.5F);
+      const float t = static_cast<float>(y) + 0.5F - 3;
+      // q0 → q3 runs down the rows (width 19), q0 → q1 runs left (height 14).
+      const float along = t;
+      const float across = s;
+      float cover = 0;
+      if (along > 0 && along < 19 && across > 0 && across < 14) {
+        const float dx = std::max({0.0F, 5.5F - along, along - (19 - 5.5F)});
+        const float dy = std::max({0.0F, 5.5F - across, across - (14 - 5.5F)});
+        cover = std::clamp(5.5F - std::sqrt(dx * dx + dy * dy) + 0.5F, 0.0F, 1.0F);
+      }
+      EXPECT_NEAR(static_cast<int>(At(*target_, x, y) & 0xFFU), cover * 255, 1.0) << x << "," << y;
+    }
+  }
+  // Clipped, the pixels inside come out the same and none outside changes.
+  SDL_FillRect(target_.get(), nullptr, 0);
+  painter.FillTurned(square, 0, colour);
+  const std::vector<std::uint32_t> whole = Snapshot();
+  SDL_FillRect(target_.get(), nullptr, 0);
+  const SDL_Rect clip{5, 9, 8, 6};
+  painter.SetClip(&clip);
+  painter.FillTurned(square, 0, colour);
+  painter.SetClip(nullptr);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const bool in = x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
+      EXPECT_EQ(At(*target_, x, y), in ? whole[static_cast<std::size_t>(y * kSide + x)] : 0U) << x << "," << y;
+    }
+  }
+}
+
 void SurfacePainterTest::ExpectRoundedCoverage(const SDL_Rect& rect, float radius) {
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {

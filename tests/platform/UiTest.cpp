@@ -401,5 +401,64 @@ TEST_F(UiTest, MainCameraPrefersTheTaggedActiveOne) {
   EXPECT_EQ(Camera::main(), nullptr);
 }
 
+// Each frame is drawn from where the rectangles stand then, however the last one was drawn.
+TEST_F(UiTest, FramesDrawRectanglesWhereTheyAreNow) {
+  GameObject* canvas = CreateCanvas();
+  GameObject* parent = GameObject::Create("parent", canvas);
+  parent->transform().Anchor({0.5F, 0.5F}, {200, 200});
+  GameObject* child = GameObject::Create("child", parent);
+  child->transform().Anchor({0, 0}, {20, 20}, {10, 10});
+  child->AddComponent<Image>();
+  Frame();
+  test::FakeRenderBackend first;
+  world.Render(first);
+  parent->transform().anchoredPosition = {50, 0};
+  child->transform().sizeDelta = {40, 20};
+  test::FakeRenderBackend second;
+  world.Render(second);
+  const auto before = first.Of(test::FakeRenderBackend::Kind::Quad);
+  const auto after = second.Of(test::FakeRenderBackend::Kind::Quad);
+  ASSERT_EQ(before.size(), 1U);
+  ASSERT_EQ(after.size(), 1U);
+  const float scale = Canvas::ScaleFactor();
+  EXPECT_FLOAT_EQ(after[0].corners[0].x - before[0].corners[0].x, 40 * scale) << "moved 50, grown 20 about its centre";
+  EXPECT_FLOAT_EQ(after[0].corners[3].x - after[0].corners[0].x, 40 * scale);
+  EXPECT_FLOAT_EQ(child->transform().position().x - before[0].corners[0].x, 60 * scale) << "and asked after drawing";
+}
+
+// Canvases and cameras are found from those that exist; the answer is what a walk of the
+// scene gives: hierarchy order, inactive subtrees and destroyed components left out.
+TEST_F(UiTest, CanvasesAndCamerasAreFoundInHierarchyOrder) {
+  GameObject* late = GameObject::Create("late");
+  GameObject* early = GameObject::Create("early");
+  auto* nestedDeep = GameObject::Create("deep", GameObject::Create("mid", early))->AddComponent<Canvas>();
+  auto* rootLate = late->AddComponent<Canvas>();
+  auto* rootEarly = early->AddComponent<Canvas>();
+  early->SetSiblingIndex(0);
+  GameObject* hidden = GameObject::Create("hidden", late);
+  auto* inHidden = hidden->AddComponent<Canvas>();
+  hidden->SetActive(false);
+  auto* gone = GameObject::Create("gone", late)->AddComponent<Canvas>();
+  GameObject* kept = GameObject::Create("kept");
+  auto* persistent = kept->AddComponent<Canvas>();
+  DontDestroyOnLoad(kept);
+  const std::vector<Canvas*> expected{rootEarly, nestedDeep, rootLate, gone, persistent};
+  EXPECT_EQ(FindObjectsOfType<Canvas>(), expected);
+  Destroy(gone->gameObject());
+  Frame();
+  const std::vector<Canvas*> afterDestroy{rootEarly, nestedDeep, rootLate, persistent};
+  EXPECT_EQ(FindObjectsOfType<Canvas>(), afterDestroy);
+  hidden->SetActive(true);
+  const std::vector<Canvas*> shown{rootEarly, nestedDeep, rootLate, inHidden, persistent};
+  EXPECT_EQ(FindObjectsOfType<Canvas>(), shown);
+
+  auto* second = GameObject::Create("second")->AddComponent<Camera>();
+  auto* first = GameObject::Create("first")->AddComponent<Camera>();
+  first->gameObject()->SetSiblingIndex(0);
+  const std::vector<Camera*> cameras{first, second};
+  EXPECT_EQ(FindObjectsOfType<Camera>(), cameras);
+  EXPECT_EQ(Camera::main(), first) << "the first active camera when none is tagged";
+}
+
 }  // namespace
 }  // namespace quarrow

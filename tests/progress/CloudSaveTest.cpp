@@ -82,13 +82,13 @@ class CloudSaveTest : public test::ProgressFixture {
 
   // Local texts of the four records and the first-time flags (GS, UP, LT, SFX).
   static void Local(int score, int coins, const char* level, const char* sfx, std::array<int, 4> flags) {
-    PlayerPrefs::SetString(kGame, Game(score));
-    PlayerPrefs::SetString(kUserProgressKey, Progress(coins));
-    PlayerPrefs::SetString(kLevelTypeKey, level);
-    PlayerPrefs::SetString("PPK_SFX_SAVE_KEY", sfx);
+    EXPECT_EQ(PlayerPrefs::SetString(kGame, Game(score)), SaveResult::Saved);
+    EXPECT_EQ(PlayerPrefs::SetString(kUserProgressKey, Progress(coins)), SaveResult::Saved);
+    EXPECT_EQ(PlayerPrefs::SetString(kLevelTypeKey, level), SaveResult::Saved);
+    EXPECT_EQ(PlayerPrefs::SetString("PPK_SFX_SAVE_KEY", sfx), SaveResult::Saved);
     const char* keys[] = {kIsFirstTimeGS, kIsFirstTimeUP, kIsFirstTimeLT, kIsFirstTimeSFX};
     for (int i = 0; i < 4; ++i) {
-      PlayerPrefs::SetInt(keys[i], flags[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(PlayerPrefs::SetInt(keys[i], flags[static_cast<std::size_t>(i)]), SaveResult::Saved);
     }
   }
 
@@ -110,7 +110,7 @@ class CloudSaveTest : public test::ProgressFixture {
   }
   [[nodiscard]] int Commits(const std::string& name) const { return Count(svc().committed, name); }
   void SaveGame(int score) {
-    PlayerPrefs::SetString(kGame, Game(score));
+    EXPECT_EQ(PlayerPrefs::SetString(kGame, Game(score)), SaveResult::Saved);
     UserProgress::Current().SaveGameState(kGame);
   }
 
@@ -177,14 +177,14 @@ TEST_F(CloudSaveTest, SoundAndLevelTypeArePushedEveryTime) {
   StartAndSettle();
   svc().committed.clear();
   for (const char* sfx : {"1", "0", "1"}) {
-    PlayerPrefs::SetString("PPK_SFX_SAVE_KEY", sfx);
+    EXPECT_EQ(PlayerPrefs::SetString("PPK_SFX_SAVE_KEY", sfx), SaveResult::Saved);
     SavedGameManager::Instance()->SaveSFX();
     Frame();
     Frame();
     EXPECT_EQ(svc().saved["PPK_SFX_SAVE_KEY"], sfx);
   }
   EXPECT_EQ(Commits("PPK_SFX_SAVE_KEY"), 3);
-  PlayerPrefs::SetString(kLevelTypeKey, "SIMPLE");
+  EXPECT_EQ(PlayerPrefs::SetString(kLevelTypeKey, "SIMPLE"), SaveResult::Saved);
   for (int i = 0; i < 2; ++i) {
     SceneManager::LoadScene(kScene);
     Step(0.1F);
@@ -228,7 +228,7 @@ TEST_F(CloudSaveTest, AQuitPushesBothRecordsInsideTheWindow) {
   StartAndSettle();
   StepUntil(3);
   svc().committed.clear();
-  PlayerPrefs::SetString(kGame, Game(12));
+  EXPECT_EQ(PlayerPrefs::SetString(kGame, Game(12)), SaveResult::Saved);
   UserProgress::Current().SetCoins(77);
   SavedGameManager::Instance()->PushOnQuit();
   EXPECT_EQ(Commits(kGame), 1);
@@ -319,10 +319,10 @@ class FirstTimeFlagTest : public CloudSaveTest {
   void Prepare(const WinCase& c, bool first) {
     Local(7, 20, "SIMPLE", "1", {0, 0, 0, 0});
     for (const WinCase& each : WinCases()) {
-      PlayerPrefs::SetString(each.key, each.local);
+      EXPECT_EQ(PlayerPrefs::SetString(each.key, each.local), SaveResult::Saved);
       svc().saved[each.key] = each.cloud;
     }
-    PlayerPrefs::SetInt(FlagOf(c.record), first ? 1 : 0);
+    EXPECT_EQ(PlayerPrefs::SetInt(FlagOf(c.record), first ? 1 : 0), SaveResult::Saved);
   }
 };
 
@@ -428,7 +428,7 @@ TEST_F(CloudSaveTest, ADamagedOrForeignCloudCopyIsKeptAsideAndTheLocalOneWins) {
     }
     DestroyImmediate(SavedGameManager::Instance()->gameObject());
     Forget();
-    PlayerPrefs::DeleteKey(std::string(c.key) + ".damaged");
+    EXPECT_EQ(PlayerPrefs::DeleteKey(std::string(c.key) + ".damaged"), SaveResult::Saved);
     svc().SetSignedIn(false);
   }
 }

@@ -190,9 +190,9 @@ TEST_F(GameStateTest, ScoreRaisesOnlyTheCurrentLevelTypesTopAndPostsNewBests) {
   for (const TopScoreCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.levelWord != nullptr) {
-      PlayerPrefs::SetString(kLevelTypeKey, c.levelWord);
+      EXPECT_EQ(PlayerPrefs::SetString(kLevelTypeKey, c.levelWord), SaveResult::Saved);
     } else {
-      PlayerPrefs::DeleteKey(kLevelTypeKey);
+      EXPECT_EQ(PlayerPrefs::DeleteKey(kLevelTypeKey), SaveResult::Saved);
     }
     GameState* s = UserProgress::Current().SetGameState(
         "Corvane", Parse(R"({"topScoreSimple":)" + std::to_string(c.topSimple) + R"(,"topScoreInfinite":)" +
@@ -307,7 +307,7 @@ TEST_F(GameStateTest, CloudStateReplacesTheGameButKeepsLocalTopsAndSpawnRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PlayerPrefs::SetString(kLevelTypeKey, c.levelWord);
+    EXPECT_EQ(PlayerPrefs::SetString(kLevelTypeKey, c.levelWord), SaveResult::Saved);
     const std::string cloud =
         R"({"score":)" + std::to_string(c.cloudScore) +
         R"(,"topScoreSimple":500,"topScoreInfinite":600,"field":[2,4],"nextBricks":[8],)"
@@ -337,7 +337,7 @@ TEST_F(GameStateTest, CloudStateReplacesTheGameButKeepsLocalTopsAndSpawnRange) {
 
 TEST_F(GameStateTest, DamagedCloudStateIsKeptAsideAndNotApplied) {
   const std::string damaged = R"({"score":"lots","field":[2,4]})";
-  PlayerPrefs::SetString("Corvane", kPlayedQuarrowText);
+  EXPECT_EQ(PlayerPrefs::SetString("Corvane", kPlayedQuarrowText), SaveResult::Saved);
   GameStateQuarrow* local = UserProgress::Current().GetGameState<GameStateQuarrow>("Corvane");
   ASSERT_NE(local, nullptr);
 

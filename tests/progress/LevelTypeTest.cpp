@@ -43,9 +43,9 @@ class LevelTypeTest : public test::ProgressFixture {
 
   static void StoreWord(const char* word) {
     if (word != nullptr) {
-      PlayerPrefs::SetString(kLevelTypeKey, word);
+      EXPECT_EQ(PlayerPrefs::SetString(kLevelTypeKey, word), SaveResult::Saved);
     } else {
-      PlayerPrefs::DeleteKey(kLevelTypeKey);
+      EXPECT_EQ(PlayerPrefs::DeleteKey(kLevelTypeKey), SaveResult::Saved);
     }
   }
 

@@ -50,12 +50,12 @@ TEST_F(UserProgressTest, LoadsOnceAndReadsBackTheStoredTextUnchanged) {
   const std::string text =
       R"({"currentGameId":"Tarrow","coins":250,"purchasedItems":["Tarrow","Night","CorvaneBomb","CorvaneBomb"],)"
       R"("purchaseInProgress":[{"item":"Night","value":1},{"item":"Sea","value":0}]})";
-  PlayerPrefs::SetString(kUserProgressKey, text);
+  EXPECT_EQ(PlayerPrefs::SetString(kUserProgressKey, text), SaveResult::Saved);
   UserProgress& p = UserProgress::Current();
   EXPECT_TRUE(log.Contains("UserProgress : " + text));
   EXPECT_EQ(p.ToJson(), text);
 
-  PlayerPrefs::SetString(kUserProgressKey, "{}");
+  EXPECT_EQ(PlayerPrefs::SetString(kUserProgressKey, "{}"), SaveResult::Saved);
   EXPECT_EQ(&UserProgress::Current(), &p);
   EXPECT_EQ(UserProgress::Current().Coins(), 250) << "the store is read once per run";
 }
@@ -74,7 +74,7 @@ TEST_F(UserProgressTest, EverySavedChangeIsStoredBeforeItIsAnnounced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UserProgress::ResetCurrent();
-    PlayerPrefs::DeleteKey(kUserProgressKey);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kUserProgressKey), SaveResult::Saved);
     UserProgress& p = UserProgress::Current();
     std::vector<std::string> storedAtEvent;
     p.ProgressUpdate.Add([&] { storedAtEvent.push_back(Stored(kUserProgressKey)); });
@@ -133,7 +133,7 @@ TEST_F(UserProgressTest, GameStateCacheReplacesARecordOfTooPlainAClassFromTheSto
   EXPECT_EQ(p.GetGameState<GameState>(""), nullptr);
   EXPECT_EQ(p.GetGameState<GameStateQuarrow>("Corvane"), nullptr) << "nothing stored";
 
-  PlayerPrefs::SetString("Corvane", kQuarrowText);
+  EXPECT_EQ(PlayerPrefs::SetString("Corvane", kQuarrowText), SaveResult::Saved);
   GameState* plain = p.GetGameState<GameState>("Corvane");
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(dynamic_cast<GameStateQuarrow*>(plain), nullptr);
@@ -166,7 +166,7 @@ TEST_F(UserProgressTest, ThemeChoiceLivesInTheCurrentGamesRecord) {
   p.SetCurrentThemeId("Night");
   EXPECT_TRUE(WarnedAbout("Corvane")) << "no record to keep the choice in";
 
-  PlayerPrefs::SetString("Corvane", kQuarrowText);
+  EXPECT_EQ(PlayerPrefs::SetString("Corvane", kQuarrowText), SaveResult::Saved);
   EXPECT_EQ(p.CurrentThemeId(), "Forest");
   int& updates = CountUpdates();
   p.SetCurrentThemeId("Night");
@@ -177,7 +177,7 @@ TEST_F(UserProgressTest, ThemeChoiceLivesInTheCurrentGamesRecord) {
   // After a switch the run's game-state key still names the first game; the choice must
   // still reach the new game's own stored record.
   EXPECT_EQ(StorageKeys::PPK_GAME_STATE(), "Corvane");
-  PlayerPrefs::SetString("Tarrow", "{}");
+  EXPECT_EQ(PlayerPrefs::SetString("Tarrow", "{}"), SaveResult::Saved);
   p.SetCurrentGameId("Tarrow");
   p.SetCurrentThemeId("Sea");
   EXPECT_NE(Stored("Tarrow").find(R"("themeId":"Sea")"), std::string::npos) << Stored("Tarrow");
@@ -245,8 +245,8 @@ TEST_F(UserProgressTest, DamagedStoredProgressIsKeptAsideAndKeepsWhatStillReads)
   for (const DamagedTextCase& c : kDamagedProgressTexts) {
     SCOPED_TRACE(c.text);
     UserProgress::ResetCurrent();
-    PlayerPrefs::DeleteKey(std::string(kUserProgressKey) + ".damaged");
-    PlayerPrefs::SetString(kUserProgressKey, c.text);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(std::string(kUserProgressKey) + ".damaged"), SaveResult::Saved);
+    EXPECT_EQ(PlayerPrefs::SetString(kUserProgressKey, c.text), SaveResult::Saved);
     log.Clear();
 
     UserProgress& p = UserProgress::Current();
@@ -267,7 +267,7 @@ TEST_F(UserProgressTest, BackupsNeverOverwriteAnEarlierOne) {
   const char* sequence[] = {"first {", "second {", "first {"};
   for (const char* text : sequence) {
     UserProgress::ResetCurrent();
-    PlayerPrefs::SetString(key, text);
+    EXPECT_EQ(PlayerPrefs::SetString(key, text), SaveResult::Saved);
     (void)UserProgress::Current();
   }
   EXPECT_EQ(Stored(key + ".damaged"), "first {");
@@ -276,7 +276,7 @@ TEST_F(UserProgressTest, BackupsNeverOverwriteAnEarlierOne) {
 }
 
 TEST_F(UserProgressTest, IntegerEntryUnderTheProgressKeyIsKeptAside) {
-  PlayerPrefs::SetInt(kUserProgressKey, 17);
+  EXPECT_EQ(PlayerPrefs::SetInt(kUserProgressKey, 17), SaveResult::Saved);
   EXPECT_EQ(UserProgress::Current().Coins(), 0);
   EXPECT_EQ(Stored(std::string(kUserProgressKey) + ".damaged"), "17");
 }
@@ -312,8 +312,8 @@ TEST_F(UserProgressTest, DamagedStoredGameStateIsKeptAsideAndKeepsTheBestScores)
     for (const DamagedTextCase& c : cases) {
       SCOPED_TRACE(std::string(asBoard ? "board record: " : "plain record: ") + c.text);
       UserProgress::ResetCurrent();
-      PlayerPrefs::DeleteKey("Corvane.damaged");
-      PlayerPrefs::SetString("Corvane", c.text);
+      EXPECT_EQ(PlayerPrefs::DeleteKey("Corvane.damaged"), SaveResult::Saved);
+      EXPECT_EQ(PlayerPrefs::SetString("Corvane", c.text), SaveResult::Saved);
       log.Clear();
 
       UserProgress& p = UserProgress::Current();
@@ -346,12 +346,12 @@ TEST_F(UserProgressTest, AStoredTextAboveTheSizeLimitIsKeptAsideUnread) {
   ASSERT_EQ(atLimit.size(), kMaxRecordTextBytes);
   ASSERT_EQ(overLimit.size(), kMaxRecordTextBytes + 1);
 
-  PlayerPrefs::SetString("Corvane", atLimit);
+  EXPECT_EQ(PlayerPrefs::SetString("Corvane", atLimit), SaveResult::Saved);
   EXPECT_EQ(UserProgress::Current().GetGameState<GameStateQuarrow>("Corvane")->Score(), 7);
   EXPECT_FALSE(WarnedAbout("Corvane"));
 
   UserProgress::ResetCurrent();
-  PlayerPrefs::SetString("Corvane", overLimit);
+  EXPECT_EQ(PlayerPrefs::SetString("Corvane", overLimit), SaveResult::Saved);
   GameStateQuarrow* s = UserProgress::Current().GetGameState<GameStateQuarrow>("Corvane");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->ToJson(), GameStateQuarrow().ToJson()) << "nothing of it is read, not even the best score";
@@ -359,15 +359,16 @@ TEST_F(UserProgressTest, AStoredTextAboveTheSizeLimitIsKeptAsideUnread) {
   EXPECT_TRUE(log.Contains("over the limit of 1048576 bytes"));
 
   UserProgress::ResetCurrent();
-  PlayerPrefs::SetString(kUserProgressKey,
-                         R"({"coins":5,"purchasedItems":[")" + std::string(kMaxRecordTextBytes, 'x') + R"("]})");
+  EXPECT_EQ(PlayerPrefs::SetString(kUserProgressKey, R"({"coins":5,"purchasedItems":[")" +
+                                                         std::string(kMaxRecordTextBytes, 'x') + R"("]})"),
+            SaveResult::Saved);
   EXPECT_EQ(UserProgress::Current().Coins(), 0);
   EXPECT_TRUE(WarnedAbout(kUserProgressKey));
 }
 
 TEST_F(UserProgressTest, BoardRequestChecksTheExtrasAPlainReadIgnored) {
   const std::string text = R"({"score":5,"currentBrick":"two"})";
-  PlayerPrefs::SetString("Corvane", text);
+  EXPECT_EQ(PlayerPrefs::SetString("Corvane", text), SaveResult::Saved);
   UserProgress& p = UserProgress::Current();
   ASSERT_NE(p.GetGameState<GameState>("Corvane"), nullptr);
   EXPECT_EQ(p.GetGameState<GameState>("Corvane")->Score(), 5);

@@ -2,8 +2,15 @@
 // instants, over and over on the same data directory (and now and then on a fresh one, to
 // hit the creation of the store). After every kill the store must open, every record in it
 // must read with the game's own parsers, and the game started again must stand exactly on
-// the last step that was stored: the record it saves from its live board on its first
-// frame equals the stored one (less the undo snapshots, which a start drops).
+// the last step that was stored: the record it saves from its live board equals the stored
+// one (less the undo snapshots, which a start drops). A kill during a landing leaves the
+// landed brick in its cell with the cascade to come; the restarted game finishes it, and
+// ends on the same board and score as the same landing played without the kill.
+//
+// Coverage does not depend on the machine's speed: the session is timed uninterrupted
+// first and lengthened until it runs long enough to aim at, and the kills are drawn within
+// the measured time. The script restarts through the menu now and then, so that most kills
+// find a game in play. The tallies are printed.
 //
 // QUARROW_KILL_SEED=N replays one sequence of kill instants.
 #include <algorithm>
@@ -13,6 +20,7 @@
 #include <thread>
 
 #include "QaSupport.h"
+#include "platform/Resources.h"
 #include "progress/GameState.h"
 #include "progress/UserProgress.h"
 
@@ -21,16 +29,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A long game: bricks steered to every column, dropped, and given more or less time to
-// land, so that kills fall on waits, fall steps, landings, cascades and game overs alike.
-std::string KillScript() {
+constexpr int kColumns = 5;
+constexpr int kRows = 8;
+
+// Rounds of play, each ended by a restart through the menu: bricks steered to every
+// column, dropped, and given more or less time to land, so that kills fall on waits, fall
+// steps, landings, cascades and (in the longest rounds) game overs alike.
+std::string KillScript(int rounds) {
   const char* moves[] = {"key left\nkey left\n",   "key left\n",  "",          "key right\n",
                          "key right\nkey right\n", "key right\n", "key left\n"};
   const int waits[] = {1, 4, 9, 16, 30, 45, 60};
+  const int drops[] = {60, 150, 30};
   std::string script = "frames 10\n";
-  for (int i = 0; i < 300; ++i) {
-    script += moves[(i * 3) % 7];
-    script += "key down\nframes " + std::to_string(waits[(i * 5) % 7]) + "\n";
+  int i = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (int d = 0; d < drops[round % 3]; ++d, ++i) {
+      script += moves[(i * 3) % 7];
+      script += "key down\nframes " + std::to_string(waits[(i * 5) % 7]) + "\n";
+    }
+    script += "click MenuToggle\nframes 2\nclick RestartButton\nframes 3\n";
   }
   return script;
 }
@@ -41,6 +58,7 @@ struct Tally {
   int noStore = 0;           // killed before the store existed
   int noRecord = 0;          // killed before the first game record was stored
   int resumed = 0;           // a game in progress stood exactly where it was stored
+  int resumedLanding = 0;    // a landing in progress was finished as without the kill
   int newAfterGameOver = 0;  // a finished game gave way to a new one, top scores kept
   int progressed = 0;        // the killed session had stored steps beyond where it began
   int cloudSaves = 0;        // saved games found in the cloud folders after the kills
@@ -69,15 +87,25 @@ int ClearedCells(const GameStateQuarrow& record) {
   return static_cast<int>(std::count(field.begin(), field.end(), 0));
 }
 
+std::size_t CellIndex(Vector2Int c) { return static_cast<std::size_t>(c.x * kRows + c.y); }
+
+// A record of a game in play whose current brick sits in its own cell: the landing has
+// begun and its cascade is still to run.
+bool IsLanding(const GameStateQuarrow& record) {
+  const Vector2Int c = record.CurrentBrickCoords();
+  const std::vector<std::int64_t> field = record.GetField();
+  return !record.IsGameOver() && field.size() == static_cast<std::size_t>(kColumns * kRows) && c.x >= 0 &&
+         c.x < kColumns && c.y >= 0 && c.y < kRows && field[CellIndex(c)] != 0;
+}
+
 // A record stored between two steps of play: the board has settled (no brick above an
 // empty cell), every number is a power of two, and the waiting or falling brick is on an
-// empty cell inside the board. A save torn in two would break one of these.
+// empty cell inside the board, or (at a landing) in its cell holding its own number. A
+// save torn in two would break one of these.
 void ExpectSettledBoard(const GameStateQuarrow& record) {
-  constexpr int kColumns = 5;
-  constexpr int kRows = 8;
   const std::vector<std::int64_t> field = record.GetField();
   ASSERT_EQ(field.size(), static_cast<std::size_t>(kColumns * kRows));
-  auto cell = [&](int x, int y) { return field[static_cast<std::size_t>(x * kRows + y)]; };
+  auto cell = [&](int x, int y) { return field[CellIndex({x, y})]; };
   auto powerOfTwo = [](std::int64_t v) { return v >= 2 && (v & (v - 1)) == 0; };
   for (int x = 0; x < kColumns; ++x) {
     for (int y = 0; y < kRows; ++y) {
@@ -95,7 +123,9 @@ void ExpectSettledBoard(const GameStateQuarrow& record) {
   }
   const Vector2Int c = record.CurrentBrickCoords();
   ASSERT_TRUE(c.x >= 0 && c.x < kColumns && c.y >= 0 && c.y < kRows) << c.x << "," << c.y;
-  EXPECT_EQ(cell(c.x, c.y), 0) << "the falling brick shares its cell " << c.x << "," << c.y;
+  if (IsLanding(record)) {
+    EXPECT_EQ(cell(c.x, c.y), record.CurrentBrick()) << "a landed brick that is not the current one";
+  }
 }
 
 // Every entry of the store reads as the game reads it; returns the game-state text, if any.
@@ -176,13 +206,87 @@ void CheckCloudAfterKill(const fs::path& dataDir, Tally& tally) {
   }
 }
 
+// The board, score and top scores a game settles on, and the coins, from a data directory
+// started in this process; with drop, the waiting brick is dropped first.
+struct Settled {
+  std::vector<std::int64_t> field;
+  std::int64_t score = 0;
+  std::int64_t topScoreSimple = 0;
+  std::int64_t topScoreInfinite = 0;
+  std::int32_t coins = 0;
+};
+
+Settled PlayOut(const fs::path& dataDir, std::uint64_t seed, bool drop) {
+  Settled outcome;
+  InProcessGame game(dataDir, seed);
+  EXPECT_TRUE(game.Started()) << game.StartError();
+  if (!game.Started()) {
+    return outcome;
+  }
+  // The coin effect takes its particles from the game's random numbers, and a finished
+  // landing pays no coin and shows none: without particles, both runs take the same draws
+  // (the window of the falling numbers among them).
+  Resources::RegisterTemplate("CoinVFX", [](GameObject* parent) { return GameObject::Create("CoinVFX", parent); });
+  GameController_Quarrow* board = InProcessGame::Board();
+  if (drop) {
+    game.Key(KeyCode::DownArrow);
+  }
+  for (int frame = 0; frame < 3600 && board->IsAnimating() && !InProcessGame::Record()->IsGameOver(); ++frame) {
+    game.Frame();
+  }
+  EXPECT_TRUE(!board->IsAnimating() || InProcessGame::Record()->IsGameOver()) << "the landing never ended";
+  const GameStateQuarrow& record = *InProcessGame::Record();
+  outcome.field = record.GetField();
+  outcome.score = record.Score();
+  outcome.topScoreSimple = record.TopScoreSimple();
+  outcome.topScoreInfinite = record.TopScoreInfinite();
+  outcome.coins = UserProgress::Current().Coins();
+  return outcome;
+}
+
+// A landing stored by a killed session, finished in this process, against the same landing
+// played without a kill: the stored record with the landed brick still waiting in its cell,
+// dropped. Both run with one seed, so that they draw the same numbers.
+void CheckResumedLanding(const fs::path& dataDir, const fs::path& scratch, std::uint64_t seed) {
+  const fs::path beforeLanding = scratch / "before-landing";
+  std::error_code ec;
+  fs::remove_all(beforeLanding, ec);
+  fs::create_directories(beforeLanding);
+  fs::copy_file(StorePath(dataDir), StorePath(beforeLanding));
+  {
+    std::string error;
+    auto store = KeyValueStore::Open(StorePath(beforeLanding), error);
+    ASSERT_NE(store, nullptr) << error;
+    auto record = ParseGameState(store->GetString(kGameId), error);
+    ASSERT_NE(record, nullptr) << error;
+    std::vector<std::int64_t> field = record->GetField();
+    field[CellIndex(record->CurrentBrickCoords())] = 0;
+    record->SetField(field);
+    ASSERT_TRUE(store->SetString(kGameId, record->ToJson()));
+  }
+  const Settled uninterrupted = PlayOut(beforeLanding, seed, true);
+  const Settled resumed = PlayOut(dataDir, seed, false);
+  EXPECT_EQ(resumed.field, uninterrupted.field) << "the resumed landing ends on another board";
+  EXPECT_EQ(resumed.score, uninterrupted.score);
+  EXPECT_EQ(resumed.topScoreSimple, uninterrupted.topScoreSimple);
+  EXPECT_EQ(resumed.topScoreInfinite, uninterrupted.topScoreInfinite);
+  // The coins the killed cascade paid are stored; the finished landing pays none again.
+  EXPECT_LE(resumed.coins, uninterrupted.coins);
+}
+
 // Starts the game in this process on the killed session's data and compares the record its
 // live board saves with the stored one.
-void CheckRestart(const fs::path& dataDir, const std::optional<std::string>& stored, std::uint64_t seed, Tally& tally) {
+void CheckRestart(const fs::path& dataDir, const fs::path& scratch, const std::optional<std::string>& stored,
+                  std::uint64_t seed, Tally& tally) {
   std::unique_ptr<GameStateQuarrow> before;
   std::string error;
   if (stored) {
     before = ParseGameState(*stored, error);
+  }
+  if (before && IsLanding(*before)) {
+    CheckResumedLanding(dataDir, scratch, seed);
+    ++tally.resumedLanding;
+    return;
   }
 
   InProcessGame game(dataDir, seed);
@@ -212,11 +316,29 @@ void CheckRestart(const fs::path& dataDir, const std::optional<std::string>& sto
   ++tally.resumed;
 }
 
+std::vector<std::string> SessionArgs(const fs::path& dataDir, int seed, const fs::path& script) {
+  return {"--data-dir", dataDir.string(), "--seed", std::to_string(seed), "--headless", "--script", script.string()};
+}
+
+// The shortest of three uninterrupted runs of the script, each on a fresh data directory.
+Clock::duration TimeSession(const fs::path& dir, const fs::path& script) {
+  Clock::duration shortest = Clock::duration::max();
+  for (int i = 0; i < 3; ++i) {
+    const fs::path dataDir = dir / ("calibration" + std::to_string(i));
+    const Clock::time_point start = Clock::now();
+    const Outcome outcome = RunQuarrow(SessionArgs(dataDir, i, script), dir);
+    shortest = std::min(shortest, Clock::now() - start);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    fs::remove_all(dataDir);
+  }
+  return shortest;
+}
+
 TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
-  // The sanitizer build is several times slower: fewer, longer-spaced kills.
-  const int runs = kSanitized ? 24 : 100;
-  const auto budget = std::chrono::seconds(kSanitized ? 90 : 50);
-  const int maxDelayMs = kSanitized ? 1500 : 220;
+  // The sanitizer build is several times slower: fewer kills, enough to find landings.
+  const int runs = kSanitized ? 60 : 100;
+  // Long enough to aim at, on any machine: kills then find every phase of the session.
+  const auto wanted = std::chrono::milliseconds(300);
   std::uint32_t seed = 20261223;
   if (const char* env = std::getenv("QUARROW_KILL_SEED"); env != nullptr && *env != '\0') {
     seed = static_cast<std::uint32_t>(std::stoul(env));
@@ -226,23 +348,36 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
 
   TempDir dir;
   const fs::path script = dir.path() / "play.txt";
-  WriteFile(script, KillScript());
+  int rounds = 1;
+  Clock::duration uninterrupted{};
+  for (;; rounds *= 2) {
+    WriteFile(script, KillScript(rounds));
+    uninterrupted = TimeSession(dir.path(), script);
+    if (uninterrupted >= wanted || rounds >= 64 || HasFailure()) {
+      break;
+    }
+  }
+  ASSERT_FALSE(HasFailure()) << "the uninterrupted session failed";
+  // The shortest session seen so far: a session that ends before its kill was shorter than
+  // the delay, and later kills are drawn within that.
+  auto sessionUs = std::chrono::duration_cast<std::chrono::microseconds>(uninterrupted).count();
+  std::cout << "calibration: " << rounds << " rounds of play run uninterrupted in " << sessionUs / 1000 << " ms\n";
+
   fs::path dataDir;
   Tally tally;
-  const Clock::time_point start = Clock::now();
-  for (int run = 0; run < runs && Clock::now() - start < budget; ++run) {
+  for (int run = 0; run < runs; ++run) {
     SCOPED_TRACE("run " + std::to_string(run) + " with kill seed " + std::to_string(seed));
     const bool fresh = run % 10 == 0;
     if (fresh) {
       dataDir = dir.path() / ("data" + std::to_string(run));
     }
-    const int delayMs = std::uniform_int_distribution<int>(0, fresh ? 60 : maxDelayMs)(rng);
+    // A fresh directory is killed early, when its store and first records are made.
+    const std::int64_t delayUs =
+        std::uniform_int_distribution<std::int64_t>(0, fresh ? sessionUs / 20 : sessionUs)(rng);
 
     const std::string began = StoredGameText(dataDir);
-    QuarrowProcess session(
-        {"--data-dir", dataDir.string(), "--seed", std::to_string(run), "--headless", "--script", script.string()},
-        dir.path());
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    QuarrowProcess session(SessionArgs(dataDir, run, script), dir.path());
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
     session.Kill();
     const Outcome outcome = session.Wait();
     // The session may also have finished its script just before the signal.
@@ -250,6 +385,9 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
       ++tally.killedMidSession;
     } else {
       EXPECT_EQ(outcome.status, 0) << outcome.err;
+      if (!fresh) {
+        sessionUs = std::max<std::int64_t>(std::min(sessionUs, delayUs), 1000);
+      }
     }
     ++tally.runs;
 
@@ -258,25 +396,27 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
     if (stored && *stored != began) {
       ++tally.progressed;
     }
-    CheckRestart(dataDir, stored, static_cast<std::uint64_t>(run) + 1000, tally);
+    CheckRestart(dataDir, dir.path(), stored, static_cast<std::uint64_t>(run) + 1000, tally);
     if (HasFatalFailure()) {
       break;
     }
   }
 
   std::cout << "runs " << tally.runs << ", killed mid-session " << tally.killedMidSession << ", resumed exactly "
-            << tally.resumed << ", new game after a stored game over " << tally.newAfterGameOver
-            << ", killed before the first record " << tally.noRecord << " (before the store existed " << tally.noStore
-            << "), sessions whose play was stored " << tally.progressed << ", cloud saved games checked "
-            << tally.cloudSaves << "\n";
+            << tally.resumed << ", landings finished as uninterrupted " << tally.resumedLanding
+            << ", new game after a stored game over " << tally.newAfterGameOver << ", killed before the first record "
+            << tally.noRecord << " (before the store existed " << tally.noStore << "), sessions whose play was stored "
+            << tally.progressed << ", cloud saved games checked " << tally.cloudSaves
+            << "; kills drawn within the last " << sessionUs / 1000 << " ms\n";
   RecordProperty("runs", tally.runs);
   RecordProperty("resumed", tally.resumed);
-  // A harness that never caught the game at work proves nothing.
-  EXPECT_GE(tally.runs, runs / 2);
+  RecordProperty("resumedLanding", tally.resumedLanding);
+  // The kills are drawn within the shortest uninterrupted run: most find the session at
+  // work, most of those a game in play (the script restarts before long), and some of those
+  // a landing under way. A harness that never caught the game at work proves nothing.
   EXPECT_GE(tally.killedMidSession, tally.runs / 2);
-  // How many kills find a game over instead depends on the machine's speed; a fifth of the
-  // runs resuming a game in progress is well clear of that.
-  EXPECT_GE(tally.resumed, tally.runs / 5);
+  EXPECT_GE(tally.resumed + tally.resumedLanding, tally.runs / 3);
+  EXPECT_GE(tally.resumedLanding, 1);
   // Every step is committed as it happens: killed sessions keep what they played.
   EXPECT_GE(tally.progressed, tally.runs / 2);
 }

@@ -113,7 +113,7 @@ TEST_F(CountersTest, RepeatedProgressUpdatesKeepOneSubscription) {
 TEST_F(CountersTest, SurvivesTheObservedRecordBeingReplacedInTheCache) {
   // A counter that starts before the board reads the stored record as a plain GameState;
   // the board's own lookup then replaces it with a falling-brick record parsed anew.
-  PlayerPrefs::SetString("Corvane", R"({"score":21,"topScoreInfinite":30})");
+  EXPECT_EQ(PlayerPrefs::SetString("Corvane", R"({"score":21,"topScoreInfinite":30})"), SaveResult::Saved);
   UserProgress::Current().SetCurrentGameId("Corvane");
   auto* score = MakeCounter<ScoreCounter>("Score");
   auto* top = MakeCounter<TopScoreCounter>("TopScore");
@@ -140,9 +140,9 @@ TEST_F(CountersTest, TopScoreFollowsTheLevelTypeOfTheScene) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored != nullptr ? c.stored : "(none)");
     if (c.stored != nullptr) {
-      PlayerPrefs::SetString(kLevelTypeKey, c.stored);
+      EXPECT_EQ(PlayerPrefs::SetString(kLevelTypeKey, c.stored), SaveResult::Saved);
     } else {
-      PlayerPrefs::DeleteKey(kLevelTypeKey);
+      EXPECT_EQ(PlayerPrefs::DeleteKey(kLevelTypeKey), SaveResult::Saved);
     }
     GameObject* holder = GameObject::Create("DifficultyManager");
     holder->AddComponent<DifficultyManager>();
@@ -156,7 +156,7 @@ TEST_F(CountersTest, TopScoreFollowsTheLevelTypeOfTheScene) {
 }
 
 TEST_F(CountersTest, TopScoreCounterShowsTheNewBestAsTheScoreRises) {
-  PlayerPrefs::SetString(kLevelTypeKey, "SIMPLE");
+  EXPECT_EQ(PlayerPrefs::SetString(kLevelTypeKey, "SIMPLE"), SaveResult::Saved);
   GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>();
   UserProgress::Current().SetCurrentGameId("Corvane");
   GameState* record = AddRecord("Corvane", R"({"score":3,"topScoreSimple":5,"topScoreInfinite":40})");

@@ -105,9 +105,9 @@ TEST_F(SoundTest, ButtonAppliesTheStoredChoiceAndToggles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored != nullptr ? c.stored : "(absent)");
     if (c.stored != nullptr) {
-      PlayerPrefs::SetString(kSfxKey, c.stored);
+      EXPECT_EQ(PlayerPrefs::SetString(kSfxKey, c.stored), SaveResult::Saved);
     } else {
-      PlayerPrefs::DeleteKey(kSfxKey);
+      EXPECT_EQ(PlayerPrefs::DeleteKey(kSfxKey), SaveResult::Saved);
     }
     AudioMixerSnapshot{"Authored", 0.5F}.TransitionTo(0);
 
@@ -200,21 +200,40 @@ TEST_F(SoundTest, BuiltCollectionHasASilentPlayerForEveryId) {
   EXPECT_EQ(Audio::PlayCount(), playsBefore) << "nothing sounds when the board is built";
 
   SoundCollection* other = AddSoundCollection(GameObject::Create("Board2"));
+  // A device that only counts: the clips are made on the first play that reaches one.
+  struct CountingDevice final : AudioDevice {
+    void Play(std::shared_ptr<const AudioClip> /*clip*/, float /*pitch*/, float /*volume*/) override { ++plays; }
+    void SetMasterVolume(float /*volume*/) override {}
+    int plays = 0;
+  } device;
+  struct Uninstall {
+    ~Uninstall() { Audio::UseDevice(nullptr); }
+  } uninstall;
   for (const ClipShape& shape : kClipShapes) {
     SCOPED_TRACE(shape.name);
     PlaySfx* player = collection->GetSfx(shape.id);
     ASSERT_NE(player, nullptr);
     ASSERT_NE(player->source.Get(), nullptr);
-    ASSERT_NE(player->source->clip, nullptr);
-    EXPECT_EQ(player->source->clip->name, shape.name);
     EXPECT_EQ(player->gameObject()->parent(), board);
     EXPECT_LE(player->minPitch, player->maxPitch);
     EXPECT_GE(player->minPitch, 0.8F);
     EXPECT_LE(player->maxPitch, 1.2F);
-    EXPECT_EQ(other->GetSfx(shape.id)->source->clip, player->source->clip) << "synthesised once";
+    player->source->Play();
+    EXPECT_EQ(player->source->clip, nullptr) << "a silent play makes no clip";
+    Audio::UseDevice(&device);
+    player->source->Play();
+    Audio::UseDevice(nullptr);
+    ASSERT_NE(player->source->clip, nullptr);
+    EXPECT_EQ(player->source->clip->name, shape.name);
+    AudioSource* twin = other->GetSfx(shape.id)->source.Get();
+    Audio::UseDevice(&device);
+    twin->Play();
+    Audio::UseDevice(nullptr);
+    EXPECT_EQ(twin->clip, player->source->clip) << "synthesised once";
     player->Play();
-    EXPECT_EQ(player->source->playCount(), 1);
+    EXPECT_EQ(player->source->playCount(), 3);
   }
+  EXPECT_EQ(device.plays, 2 * static_cast<int>(std::size(kClipShapes)));
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ TEST_F(ThemeControllerTest, AStoredGameIdOfNoKnownGameShowsTheDefaultGamesThemes
     for (const std::string& id : c.registered) {
       GameIds::Register(id);
     }
-    PlayerPrefs::SetString(kUserProgressKey, std::string(R"({"currentGameId":")") + c.stored + R"("})");
+    EXPECT_EQ(PlayerPrefs::SetString(kUserProgressKey, std::string(R"({"currentGameId":")") + c.stored + R"("})"),
+              SaveResult::Saved);
     Forget();
     LogCapture log;
     EXPECT_EQ(ThemeController::Instance().LoadedGameId(), c.expected);

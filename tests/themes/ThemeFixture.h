@@ -39,7 +39,7 @@ class ThemeFixture : public WorldFixture {
   static void FirstRun() {
     Forget();
     for (const StoreEntry& e : PlayerPrefs::Store()->All()) {
-      PlayerPrefs::DeleteKey(e.key);
+      EXPECT_EQ(PlayerPrefs::DeleteKey(e.key), SaveResult::Saved);
     }
   }
 

@@ -2,8 +2,10 @@
 // and the quality of the game's own collection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ constexpr const char* kTheme = R"({
   "spriteColors": ["#102030"],
   "buttonColors": ["#405060", "#708090", "#A0B0C0"],
   "emptyColor": "#0a0B0c", "fieldColor": "#111111", "text": "#EEEEEE",
-  "backgroundColor": "#202020F0", "backgroundSprite": "DuskBack"
+  "backgroundColor": "#202020F0", "backgroundSprite": "DuskBack", "colorBlindSafe": true
 })";
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -60,8 +62,11 @@ TEST(ThemesCollectionTest, ReadsEveryField) {
   EXPECT_EQ(t.emptyColor, (Color{10.0F / 255, 11.0F / 255, 12.0F / 255, 1}));  // lower case digits too
   EXPECT_EQ(t.backgroundColor, (Color{32.0F / 255, 32.0F / 255, 32.0F / 255, 240.0F / 255}));
   EXPECT_EQ(t.backgroundSprite, "DuskBack");
+  EXPECT_TRUE(t.colorBlindSafe);
   // Without a picture collection the label has none; backgroundSprite may be left out.
   EXPECT_FALSE(c.themes[1]->label.collection.has_value());
+  assets.Write("Themes/ThemesCollectionPlain.json", Collection(Replace(kTheme, R"(, "colorBlindSafe": true)", "")));
+  EXPECT_FALSE(ThemesCollection::Load("Themes/ThemesCollectionPlain").themes[0]->colorBlindSafe);
   assets.Write("Themes/ThemesCollectionBare.json",
                Collection(Replace(kTheme, R"(, "backgroundSprite": "DuskBack")", "")));
   EXPECT_EQ(ThemesCollection::Load("Themes/ThemesCollectionBare").themes[0]->backgroundSprite, "");
@@ -104,6 +109,8 @@ TEST(ThemesCollectionTest, FaultsNameTheFileAndTheField) {
       {"missing background colour", Collection(Replace(t, R"("backgroundColor": "#202020F0", )", "")),
        "themes[0].backgroundColor"},
       {"background picture not a name", Collection(Replace(t, R"("DuskBack")", "true")), "themes[0].backgroundSprite"},
+      {"colour-blind flag as text", Collection(Replace(t, R"("colorBlindSafe": true)", R"("colorBlindSafe": "yes")")),
+       "themes[0].colorBlindSafe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -183,22 +190,32 @@ constexpr double kMinDistance = 8.0;
 constexpr Color kBrickText{0.9F, 0.9F, 0.9F, 1};
 constexpr double kMinContrast = 3.0;
 
-class CorvaneCollectionTest : public ::testing::Test {
+// The shipped assets.
+class ShippedAssetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* root = std::getenv("QUARROW_ASSETS_DIR");
     if (root != nullptr && *root != '\0') {
       Resources::SetRoot(root);
     }
-    themes = ThemesCollection::Load("Themes/ThemesCollectionCorvane").themes;
   }
   void TearDown() override { Resources::SetRoot(previousRoot); }
 
   std::string previousRoot = Resources::Root();
+};
+
+// Each game's own collection, by game id.
+class CorvaneCollectionTest : public ShippedAssetsTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    ShippedAssetsTest::SetUp();
+    themes = ThemesCollection::Load(std::string("Themes/ThemesCollection") + GetParam()).themes;
+  }
+
   std::vector<ThemePtr> themes;
 };
 
-TEST_F(CorvaneCollectionTest, EveryBrickPaletteTellsTwentyValuesApart) {
+TEST_P(CorvaneCollectionTest, EveryBrickPaletteTellsTwentyValuesApart) {
   for (const ThemePtr& theme : themes) {
     const struct {
       const char* name;
@@ -218,7 +235,52 @@ TEST_F(CorvaneCollectionTest, EveryBrickPaletteTellsTwentyValuesApart) {
   }
 }
 
-TEST_F(CorvaneCollectionTest, BrickLabelsStayReadableOnEveryBody) {
+// Colour vision deficiencies at full severity (Machado, Oliveira and Fernandes 2009), as
+// matrices on linear RGB.
+struct Deficiency {
+  const char* name;
+  double m[3][3];
+};
+constexpr Deficiency kDeficiencies[] = {
+    {"protanopia", {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}},
+    {"deuteranopia",
+     {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}},
+    {"tritanopia", {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}},
+};
+
+// The colour as seen with the deficiency, back in sRGB.
+Color Simulated(const Color& c, const Deficiency& d) {
+  const double in[3] = {Linear(c.r), Linear(c.g), Linear(c.b)};
+  float out[3];
+  for (int i = 0; i < 3; ++i) {
+    const double v = std::clamp(d.m[i][0] * in[0] + d.m[i][1] * in[1] + d.m[i][2] * in[2], 0.0, 1.0);
+    out[i] = static_cast<float>(v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055);
+  }
+  return {out[0], out[1], out[2], c.a};
+}
+
+TEST_P(CorvaneCollectionTest, ColourBlindSafeThemesTellTwentyValuesApartWithEveryDeficiency) {
+  int safe = 0;
+  for (const ThemePtr& theme : themes) {
+    if (!theme->colorBlindSafe) {
+      continue;
+    }
+    ++safe;
+    ASSERT_GE(theme->spriteColors.size(), kDistinctIndices);
+    for (const Deficiency& d : kDeficiencies) {
+      SCOPED_TRACE(theme->name + " " + d.name);
+      for (std::size_t i = 0; i < kDistinctIndices; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+          EXPECT_GE(DeltaE(Simulated(theme->spriteColors[i], d), Simulated(theme->spriteColors[j], d)), kMinDistance)
+              << "indices " << j << " and " << i;
+        }
+      }
+    }
+  }
+  EXPECT_GE(safe, 1);
+}
+
+TEST_P(CorvaneCollectionTest, BrickLabelsStayReadableOnEveryBody) {
   for (const ThemePtr& theme : themes) {
     SCOPED_TRACE(theme->name);
     for (std::size_t i = 0; i < theme->spriteColors.size(); ++i) {
@@ -234,7 +296,7 @@ TEST_F(CorvaneCollectionTest, BrickLabelsStayReadableOnEveryBody) {
   }
 }
 
-TEST_F(CorvaneCollectionTest, PictureThemesHaveAPictureForEveryIndex) {
+TEST_P(CorvaneCollectionTest, PictureThemesHaveAPictureForEveryIndex) {
   int pictureThemes = 0;
   for (const ThemePtr& theme : themes) {
     if (theme->label.labelType != LabelType::Sprite) {
@@ -260,13 +322,17 @@ TEST_F(CorvaneCollectionTest, PictureThemesHaveAPictureForEveryIndex) {
   }
 }
 
-TEST_F(CorvaneCollectionTest, TheDefaultThemeIsFreeAndTheOthersArePricedWithTheirOwnKeys) {
+TEST_P(CorvaneCollectionTest, TheDefaultAndTheAccessibleThemesAreFreeAndTheOthersArePricedWithTheirOwnKeys) {
   ASSERT_GE(themes.size(), 2U);
   EXPECT_EQ(themes[0]->price.value, 0) << themes[0]->name;
   std::vector<int> keys;
   for (std::size_t i = 1; i < themes.size(); ++i) {
     SCOPED_TRACE(themes[i]->name);
-    EXPECT_GT(themes[i]->price.value, 0);
+    if (themes[i]->colorBlindSafe) {
+      EXPECT_EQ(themes[i]->price.value, 0);
+    } else {
+      EXPECT_GT(themes[i]->price.value, 0);
+    }
     // Keys 1 ... 7 name the theme achievements; two themes must not share one.
     EXPECT_GE(themes[i]->key, 1);
     EXPECT_LE(themes[i]->key, 7);
@@ -276,6 +342,33 @@ TEST_F(CorvaneCollectionTest, TheDefaultThemeIsFreeAndTheOthersArePricedWithThei
     keys.push_back(themes[i]->key);
   }
 }
+
+// Every game ships a colour-blind-safe theme, and nobody pays for it; a collection fills at
+// most the picker's eight tiles.
+TEST_F(ShippedAssetsTest, EveryGameHasAFreeColourBlindSafeThemeAndAtMostEightThemes) {
+  int collections = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Resources::Root()) / "Themes")) {
+    const std::string file = entry.path().stem().string();
+    if (file.rfind("ThemesCollection", 0) != 0 || entry.path().extension() != ".json") {
+      continue;
+    }
+    ++collections;
+    SCOPED_TRACE(file);
+    const std::vector<ThemePtr> all = ThemesCollection::Load("Themes/" + file).themes;
+    EXPECT_LE(all.size(), 8U);
+    int accessible = 0;
+    for (const ThemePtr& theme : all) {
+      if (theme->colorBlindSafe) {
+        ++accessible;
+        EXPECT_EQ(theme->price.value, 0) << theme->name;
+      }
+    }
+    EXPECT_GE(accessible, 1);
+  }
+  EXPECT_GE(collections, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryGame, CorvaneCollectionTest, ::testing::Values("Corvane", "Lumbra", "Fennick", "Tobrin"));
 
 }  // namespace
 }  // namespace quarrow

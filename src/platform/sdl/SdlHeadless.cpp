@@ -23,7 +23,7 @@ void SdlHeadless::Run(World& world) {
 }
 
 bool SdlHeadless::Screenshot(World& world, const std::string& path, std::string& error) {
-  world.Render(offscreen_->backend());
+  offscreen_->Draw(world);
   return offscreen_->SavePng(path, error);
 }
 

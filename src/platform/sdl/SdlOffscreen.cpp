@@ -1,9 +1,13 @@
 #include "platform/sdl/SdlOffscreen.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace quarrow {
 
@@ -19,10 +23,12 @@ std::unique_ptr<SdlOffscreen> SdlOffscreen::Create(int width, int height, const 
     return nullptr;
   }
   off->backend_ = std::make_unique<SdlRenderBackend>(off->renderer_, assetsDir, off->surface_);
+  off->repainter_ = std::make_unique<SdlRepainter>(*off->backend_);
   return off;
 }
 
 SdlOffscreen::~SdlOffscreen() {
+  repainter_.reset();
   backend_.reset();  // its textures belong to the renderer
   if (renderer_ != nullptr) {
     SDL_DestroyRenderer(renderer_);
@@ -49,11 +55,46 @@ unsigned SdlOffscreen::PixelAt(int x, int y) {
 }
 
 bool SdlOffscreen::SavePng(const std::string& path, std::string& error) {
-  if (IMG_SavePNG(Pixels(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + IMG_GetError();
+  return SaveRgb888Png(*Pixels(), path, error);
+}
+
+bool SaveRgb888Png(const SDL_Surface& surface, const std::string& path, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  return true;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool written = false;
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    // The fastest deflate level and no filter: several times quicker to write than the
+    // default, and for pictures of flat colour about as small (runs of a colour repeat
+    // three bytes back, which deflate finds unfiltered).
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(surface.w), static_cast<png_uint_32>(surface.h), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    // Pixels are 0x00RRGGBB words, in memory B, G, R, unused.
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < surface.h; ++y) {
+      png_write_row(png, static_cast<png_const_bytep>(surface.pixels) + static_cast<std::ptrdiff_t>(y) * surface.pitch);
+    }
+    png_write_end(png, nullptr);
+    written = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) {
+    written = false;
+  }
+  if (!written) {
+    error = "cannot write " + path;
+    std::remove(path.c_str());
+  }
+  return written;
 }
 
 }  // namespace quarrow

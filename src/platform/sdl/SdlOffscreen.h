@@ -4,11 +4,20 @@
 #include <string>
 
 #include "platform/sdl/SdlRenderBackend.h"
+#include "platform/sdl/SdlRepainter.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
 
 namespace quarrow {
+class World;
+}
+
+namespace quarrow {
+
+// Writes an SDL_PIXELFORMAT_RGB888 surface as an 8-bit RGB PNG, compressed for speed. On
+// failure removes what was written, fills error and returns false.
+[[nodiscard]] bool SaveRgb888Png(const SDL_Surface& surface, const std::string& path, std::string& error);
 
 class SdlOffscreen {
  public:
@@ -19,7 +28,14 @@ class SdlOffscreen {
   SdlOffscreen(const SdlOffscreen&) = delete;
   SdlOffscreen& operator=(const SdlOffscreen&) = delete;
 
-  [[nodiscard]] SdlRenderBackend& backend() { return *backend_; }
+  // Drawing straight into the backend makes the next Draw repaint everything.
+  [[nodiscard]] SdlRenderBackend& backend() {
+    repainter_->Invalidate();
+    return *backend_;
+  }
+  // Draws world's frame, repainting only what changed since the last Draw.
+  void Draw(World& world) { repainter_->Draw(world); }
+  [[nodiscard]] SdlRepainter& repainter() { return *repainter_; }
   // The frame drawn so far (pending drawing flushed). Pixels are SDL_PIXELFORMAT_RGB888.
   [[nodiscard]] SDL_Surface* Pixels();
   // 0xRRGGBB of the pixel at (x, y), counted from the top-left.
@@ -31,6 +47,7 @@ class SdlOffscreen {
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlRenderBackend> backend_;
+  std::unique_ptr<SdlRepainter> repainter_;
 };
 
 }  // namespace quarrow

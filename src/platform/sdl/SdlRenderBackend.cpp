@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <optional>
+#include <vector>
 
 #include "platform/Log.h"
 
@@ -249,6 +251,15 @@ void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cor
     return;
   }
 
+  if (SurfacePainter* painter = Painter()) {
+    std::array<SDL_FPoint, 4> q{};
+    for (std::size_t i = 0; i < 4; ++i) {
+      q[i] = {corners[i].x, flip - corners[i].y};
+    }
+    if (painter->FillTurned(q.data(), r, c)) {
+      return;
+    }
+  }
   SDL_Texture* mask = rounded ? RoundedMask(std::clamp(static_cast<int>(std::lround(r)), 1, kMaxMaskRadius)) : nullptr;
   if (mask == nullptr) {
     auto vertex = [&](float s, float t) {
@@ -427,7 +438,22 @@ _TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {
       return nullptr;
     }
     const char* path = bold ? kBoldFontPath : kRegularFontPath;
-    font.reset(TTF_OpenFont(path, pixelSize));
+    // The whole file in memory: FreeType reads glyphs in many small pieces, each a seek and
+    // a read of the file otherwise.
+    std::vector<unsigned char>& data = fontData_[face];
+    if (data.empty()) {
+      std::ifstream in(path, std::ios::binary | std::ios::ate);
+      const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+      if (size > 0) {
+        data.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(data.data()), size)) {
+          data.clear();
+        }
+      }
+    }
+    SDL_RWops* memory = data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+    font.reset(memory != nullptr ? TTF_OpenFontRW(memory, 1, pixelSize) : nullptr);
     if (!font) {
       fontWarned_[face] = true;
       Debug::LogError(std::string("cannot open font ") + path + ": " + TTF_GetError());
@@ -491,20 +517,20 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
   return &texts_.Insert(key, std::move(entry));
 }
 
-void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) {
+std::optional<SdlRenderBackend::TextPlacement>
+SdlRenderBackend::PlaceText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
   if (text.empty() || w < kMinSide || h < kMinSide || color.a <= 0 || !(style.pixelSize >= 1) || !(style.scale > 0) ||
       OutOfRasterRange(corners)) {
-    return;
+    return std::nullopt;
   }
-  SettleClear(false);
   // The quad's width in the rasterisation's pixels.
   const float room = w / style.scale;
   int size = std::min(kMaxFontPixels, static_cast<int>(std::lround(style.pixelSize)));
   const TextEntry* entry = RenderedText(text, size, style.bold, style.align);
   if (entry == nullptr) {
-    return;
+    return std::nullopt;
   }
   if (style.shrinkToFit && static_cast<float>(entry->width) > room) {
     // Glyph widths do not scale exactly with the size: step down until it fits.
@@ -514,7 +540,7 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
       entry = RenderedText(text, --size, style.bold, style.align);
     }
     if (entry == nullptr) {
-      return;
+      return std::nullopt;
     }
   }
   const float tw = std::round(static_cast<float>(entry->width) * style.scale);
@@ -536,7 +562,110 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
   // Whole pixels keep glyphs sharp under nearest sampling.
   u0 = std::round(u0);
   v0 = std::round(v0);
-  DrawTextureInQuad(entry->texture.get(), entry->pixels.get(), corners, u0, v0, u0 + tw, v0 + th, color);
+  return TextPlacement{entry, u0, v0, u0 + tw, v0 + th};
+}
+
+void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) {
+  const std::optional<TextPlacement> placed = PlaceText(corners, text, style, color);
+  if (!placed) {
+    return;
+  }
+  SettleClear(false);
+  DrawTextureInQuad(placed->entry->texture.get(), placed->entry->pixels.get(), corners, placed->u0, placed->v0,
+                    placed->u1, placed->v1, color);
+}
+
+PixelRect SdlRenderBackend::OutputBounds() const {
+  const SDL_Rect out = OutputRect();
+  return {0, 0, out.w, out.h};
+}
+
+PixelRect SdlRenderBackend::Bounds(const DrawCommand& command) {
+  const SDL_Rect out = OutputRect();
+  const PixelRect whole{0, 0, out.w, out.h};
+  if (command.kind == DrawCommand::Kind::Clear) {
+    return whole;
+  }
+  std::array<Vector2, 4> corners = command.corners;
+  if (command.kind == DrawCommand::Kind::Text) {
+    const std::optional<TextPlacement> placed =
+        PlaceText(command.corners.data(), command.name, command.style, command.color);
+    if (!placed) {
+      return {};
+    }
+    const float w = Length(corners[3] - corners[0]);
+    const float h = Length(corners[1] - corners[0]);
+    const Vector2* c = command.corners.data();
+    corners = {QuadPoint(c, placed->u0 / w, placed->v0 / h), QuadPoint(c, placed->u0 / w, placed->v1 / h),
+               QuadPoint(c, placed->u1 / w, placed->v1 / h), QuadPoint(c, placed->u1 / w, placed->v0 / h)};
+  }
+  float minX = corners[0].x;
+  float maxX = corners[0].x;
+  float minY = corners[0].y;
+  float maxY = corners[0].y;
+  for (const Vector2& p : corners) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  if (!std::isfinite(minX + maxX + minY + maxY)) {
+    return whole;  // nothing sensible is drawn, but nothing is assumed either
+  }
+  // A pixel of margin: the rasterisers round edges to whole pixels and may touch the next.
+  const auto flip = static_cast<float>(out.h);
+  constexpr float kLimit = 1e7F;
+  auto pixel = [&](float v) { return static_cast<int>(std::clamp(v, -kLimit, kLimit)); };
+  return PixelRect{pixel(std::floor(minX)) - 1, pixel(std::floor(flip - maxY)) - 1, pixel(std::ceil(maxX)) + 1,
+                   pixel(std::ceil(flip - minY)) + 1}
+      .Intersection(whole);
+}
+
+std::array<PixelRect, 3> SdlRenderBackend::OpaqueParts(const DrawCommand& command) const {
+  const PixelRect whole = OutputBounds();
+  if (command.kind == DrawCommand::Kind::Clear) {
+    return {whole};  // drawn at full alpha
+  }
+  if (command.kind != DrawCommand::Kind::Quad || ToByte(command.color.a) != 255) {
+    return {};
+  }
+  const Vector2* corners = command.corners.data();
+  const float w = Length(corners[3] - corners[0]);
+  const float h = Length(corners[1] - corners[0]);
+  const std::optional<PixelBox> box = AxisAligned(corners, static_cast<float>(whole.y1));
+  if (w < kMinSide || h < kMinSide || !box || !painter_) {
+    return {};
+  }
+  const PixelRect rect{box->x0, box->y0, box->x1, box->y1};
+  const float r = std::min(command.cornerRadius, std::min(w, h) / 2);
+  if (r < 0.5F) {
+    return {rect.Intersection(whole)};
+  }
+  // Rounded: the bands between the corners, and the rectangle whose corners touch the arcs
+  // (a pixel centre inset by (r − ½)(1 − 1/√2) is fully covered); each with a pixel spare.
+  const int inset = static_cast<int>(std::ceil(r)) + 1;
+  const int diagonal = static_cast<int>(std::ceil((r - 0.5F) * (1 - 1 / std::sqrt(2.0F)))) + 1;
+  return {
+      PixelRect{rect.x0, rect.y0 + inset, rect.x1, rect.y1 - inset}.Intersection(whole),
+      PixelRect{rect.x0 + inset, rect.y0, rect.x1 - inset, rect.y1}.Intersection(whole),
+      PixelRect{rect.x0 + diagonal, rect.y0 + diagonal, rect.x1 - diagonal, rect.y1 - diagonal}.Intersection(whole)};
+}
+
+void SdlRenderBackend::SetClip(const std::optional<PixelRect>& clip) {
+  SettleClear(false);
+  SDL_RenderFlush(renderer_);
+  if (!clip) {
+    if (painter_) {
+      painter_->SetClip(nullptr);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const SDL_Rect r{clip->x0, clip->y0, clip->x1 - clip->x0, clip->y1 - clip->y0};
+  if (painter_) {
+    painter_->SetClip(&r);
+  }
+  SDL_RenderSetClipRect(renderer_, &r);
 }
 
 }  // namespace quarrow

@@ -3,13 +3,16 @@
 // Screen coordinates (origin bottom-left, y up) are flipped to the renderer's output.
 // Given the surface a software renderer draws into, axis-aligned drawing writes its pixels
 // directly and only turned quads go through the renderer.
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
+#include "platform/DrawList.h"
 #include "platform/Render.h"
 #include "platform/sdl/LruCache.h"
 #include "platform/sdl/SurfacePainter.h"
@@ -56,6 +59,20 @@ class SdlRenderBackend final : public RenderBackend {
 
   // Completes the drawing so far: a held-back clear and the renderer's queue.
   void Flush();
+  // The whole output in pixels.
+  [[nodiscard]] PixelRect OutputBounds() const;
+  // Output pixels that command may touch, for repainting only what changed.
+  [[nodiscard]] PixelRect Bounds(const DrawCommand& command);
+  // Rectangles of output pixels that command paints opaquely, whatever is below.
+  [[nodiscard]] std::array<PixelRect, 3> OpaqueParts(const DrawCommand& command) const;
+  // Fills the command's bounds and opaque part.
+  void Measure(DrawCommand& command) {
+    command.bounds = Bounds(command);
+    command.opaque = OpaqueParts(command);
+  }
+  // Limits drawing to clip (output pixels) until set again; nullopt lifts it. A pixel
+  // inside is drawn exactly as without a clip.
+  void SetClip(const std::optional<PixelRect>& clip);
   // Drops every cached texture and font (after the renderer lost its textures).
   void ClearCaches();
   [[nodiscard]] std::size_t CachedTextureCount() const;
@@ -78,6 +95,14 @@ class SdlRenderBackend final : public RenderBackend {
   };
   using FontPtr = std::unique_ptr<_TTF_Font, FontDeleter>;
 
+  // A text's rasterisation and the part of its quad it covers, in pixels from the quad's
+  // bottom-left corner along its edges.
+  struct TextPlacement {
+    const TextEntry* entry = nullptr;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  };
+  std::optional<TextPlacement> PlaceText(const Vector2 corners[4], std::string_view text, const TextStyle& style,
+                                         Color color);
   [[nodiscard]] int OutputHeight() const;
   [[nodiscard]] SDL_Rect OutputRect() const;
   // With a target surface a clear waits for the next drawing, and is dropped when that
@@ -110,6 +135,8 @@ class SdlRenderBackend final : public RenderBackend {
   LruCache<std::string, SdlSurfacePtr> resized_{kResizedCacheSize};
   std::optional<SurfacePainter> painter_;
   std::optional<SDL_Color> pendingClear_;
+  // The font files, read once; each open face reads from its own (and must close first).
+  std::vector<unsigned char> fontData_[2];
   // Changing an open face's size is far cheaper than opening the file again, and labels
   // change size every frame while they are animated.
   FontPtr fonts_[2];

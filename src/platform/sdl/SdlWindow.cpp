@@ -1,18 +1,32 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "platform/Application.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlOffscreen.h"
 #include "platform/sdl/SdlRenderBackend.h"
+#include "platform/sdl/SdlRepainter.h"
 
 namespace quarrow {
 
@@ -46,13 +60,292 @@ std::string DisplayDrivers() {
   return x11 ? "x11" : "";
 }
 
+// Where the window's frames are drawn and how they reach the screen.
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  [[nodiscard]] virtual RenderPath Path() const = 0;
+  // The drawable size in pixels.
+  [[nodiscard]] virtual Vector2Int OutputSize() = 0;
+  // Draws world's frame and shows it.
+  virtual void Present(World& world) = 0;
+  // Textures were lost (the renderer's device was reset).
+  virtual void DropCaches() = 0;
+  // The window's contents were lost on screen: the next Present shows all of them.
+  virtual void Exposed() {}
+  [[nodiscard]] virtual bool VSync() const { return false; }
+};
+
+class GpuCanvas final : public Canvas {
+ public:
+  GpuCanvas(SDL_Renderer* renderer, const std::string& assetsDir)
+      : renderer_(renderer), backend_(std::make_unique<SdlRenderBackend>(renderer, assetsDir)) {
+    SDL_RendererInfo info{};
+    vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  }
+  ~GpuCanvas() override {
+    backend_.reset();  // its textures belong to the renderer
+    SDL_DestroyRenderer(renderer_);
+  }
+  GpuCanvas(const GpuCanvas&) = delete;
+  GpuCanvas& operator=(const GpuCanvas&) = delete;
+
+  [[nodiscard]] RenderPath Path() const override { return RenderPath::Gpu; }
+  [[nodiscard]] Vector2Int OutputSize() override {
+    Vector2Int size;
+    SDL_GetRendererOutputSize(renderer_, &size.x, &size.y);
+    return size;
+  }
+  void Present(World& world) override {
+    world.Render(*backend_);
+    SDL_RenderPresent(renderer_);
+  }
+  void DropCaches() override { backend_->ClearCaches(); }
+  [[nodiscard]] bool VSync() const override { return vsync_; }
+
+ private:
+  SDL_Renderer* renderer_;
+  std::unique_ptr<SdlRenderBackend> backend_;
+  bool vsync_ = false;
+};
+
+// The game's own painter on the window's pixels, shown with SDL_UpdateWindowSurface. The
+// window surface is replaced whenever the window changes size, and everything drawing into
+// it with it.
+class PainterCanvas final : public Canvas {
+ public:
+  PainterCanvas(SDL_Window* window, std::string assetsDir) : window_(window), assetsDir_(std::move(assetsDir)) {}
+  ~PainterCanvas() override { Release(); }
+  PainterCanvas(const PainterCanvas&) = delete;
+  PainterCanvas& operator=(const PainterCanvas&) = delete;
+
+  // False when the window offers no surface.
+  bool Bind() {
+    // The window's own pixels, not a texture of an accelerated renderer behind them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) {
+      Release();
+      return false;
+    }
+    if (surface == surface_ && backend_ && surface->w == width_ && surface->h == height_) {
+      return true;
+    }
+    Release();
+    surface_ = surface;
+    width_ = surface->w;
+    height_ = surface->h;
+    // The painter writes 0x00RRGGBB pixels; other window formats get a copy converted on show.
+    if (surface->format->format != SDL_PIXELFORMAT_RGB888) {
+      own_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGB888);
+      if (own_ == nullptr) {
+        return false;
+      }
+    }
+    renderer_ = SDL_CreateSoftwareRenderer(Target());
+    if (renderer_ == nullptr) {
+      return false;
+    }
+    backend_ = std::make_unique<SdlRenderBackend>(renderer_, assetsDir_, Target());
+    repainter_ = std::make_unique<SdlRepainter>(*backend_);
+    showAll_ = true;
+    return true;
+  }
+
+  [[nodiscard]] RenderPath Path() const override { return RenderPath::Painter; }
+  [[nodiscard]] Vector2Int OutputSize() override {
+    Bind();
+    return {width_, height_};
+  }
+  void Present(World& world) override {
+    if (!Bind()) {
+      return;
+    }
+    const std::vector<PixelRect>& changed = repainter_->Draw(world);
+    rects_.clear();
+    for (const PixelRect& r : changed) {
+      rects_.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+    }
+    if (own_ != nullptr) {
+      for (SDL_Rect& r : rects_) {
+        SDL_Rect to = r;
+        SDL_BlitSurface(own_, &r, surface_, &to);
+      }
+    }
+    if (showAll_) {
+      SDL_UpdateWindowSurface(window_);
+      showAll_ = false;
+    } else if (!rects_.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+    }
+  }
+  void DropCaches() override {
+    if (backend_) {
+      backend_->ClearCaches();
+    }
+  }
+  void Exposed() override { showAll_ = true; }
+
+ private:
+  [[nodiscard]] SDL_Surface* Target() const { return own_ != nullptr ? own_ : surface_; }
+  void Release() {
+    repainter_.reset();
+    backend_.reset();
+    if (renderer_ != nullptr) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+    if (own_ != nullptr) {
+      SDL_FreeSurface(own_);
+      own_ = nullptr;
+    }
+    surface_ = nullptr;  // owned by the window
+  }
+
+  SDL_Window* window_;
+  std::string assetsDir_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Surface* own_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlRenderBackend> backend_;
+  std::unique_ptr<SdlRepainter> repainter_;
+  std::vector<SDL_Rect> rects_;
+  bool showAll_ = true;
+};
+
+// The device behind an accelerated renderer: OpenGL's GL_RENDERER when it is an OpenGL
+// one (its context is current once it exists), else the renderer's own name.
+std::string DeviceName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) {
+    return "";
+  }
+  const std::string name = info.name != nullptr ? info.name : "";
+  if (name.rfind("opengl", 0) == 0 && SDL_GL_GetCurrentContext() != nullptr) {
+    constexpr unsigned kGlRenderer = 0x1F01;
+    using GetString = const unsigned char* (*)(unsigned);
+    if (auto* getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))) {
+      if (const unsigned char* device = getString(kGlRenderer)) {
+        return reinterpret_cast<const char*>(device);
+      }
+    }
+  }
+  return name;
+}
+
+// The device of the accelerated renderer a window would get, asked in a child process so
+// that a rasteriser on the CPU, once loaded, does not stay in this one (llvmpipe keeps a
+// pool of threads and some 70 MiB). nullopt when there is none or the child fails.
+// Runs before SDL starts here: the child must not share this process's display connection.
+std::optional<std::string> ProbeAcceleratedDevice(const std::string& drivers) {
+  constexpr int kTimeoutMs = 5000;
+  int fds[2];
+  if (pipe(fds) != 0) {
+    return std::nullopt;
+  }
+  std::cout.flush();
+  std::cerr.flush();
+  const pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return std::nullopt;
+  }
+  if (child == 0) {
+    close(fds[0]);
+    std::string answer;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+      if (SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN)) {
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
+          answer = "=" + DeviceName(renderer);
+        }
+      }
+    }
+    const ssize_t written = write(fds[1], answer.data(), answer.size());
+    _exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string answer;
+  pollfd waitFor{fds[0], POLLIN, 0};
+  char buffer[256];
+  while (poll(&waitFor, 1, kTimeoutMs) > 0) {
+    const ssize_t got = read(fds[0], buffer, sizeof buffer);
+    if (got <= 0) {
+      break;
+    }
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fds[0]);
+  kill(child, SIGKILL);  // harmless once it has ended; ends one that hangs
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (answer.empty() || answer[0] != '=') {
+    return std::nullopt;
+  }
+  return answer.substr(1);
+}
+
+// Whether the machine has a device an accelerated renderer could run on: a DRM node, or
+// NVIDIA's own. Without one, OpenGL can only be a rasteriser on the CPU.
+bool HasGpuDevice() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) {
+      return true;
+    }
+  }
+  return std::filesystem::exists("/dev/nvidia0", ignored);
+}
+
+std::int64_t MonotonicNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Frame figures for benchmarks, kept only when QUARROW_FRAME_REPORT names a file.
+struct FrameReport {
+  std::string path;
+  std::string device;
+  std::int64_t firstShownNs = 0;
+  std::vector<double> frameCpuSeconds;
+
+  // The first frame (which rasterises every text once) counts as start-up, not play.
+  void Write(RenderPath renderPath) const {
+    std::ofstream out(path);
+    std::vector<double> sorted(frameCpuSeconds.begin() + (frameCpuSeconds.empty() ? 0 : 1), frameCpuSeconds.end());
+    std::sort(sorted.begin(), sorted.end());
+    const double busiest = sorted.empty() ? 0 : sorted.back();
+    const double p99 = sorted.empty() ? 0 : sorted[(sorted.size() - 1) * 99 / 100];
+    out << "path=" << (renderPath == RenderPath::Gpu ? "gpu" : "painter") << '\n'
+        << "device=" << device << '\n'
+        << "first_frame_shown_ns=" << firstShownNs << '\n'
+        << "first_frame_cpu_us=" << (frameCpuSeconds.empty() ? 0 : frameCpuSeconds.front() * 1e6) << '\n'
+        << "frames=" << sorted.size() << '\n'
+        << "busiest_frame_cpu_us=" << busiest * 1e6 << '\n'
+        << "p99_frame_cpu_us=" << p99 * 1e6 << '\n';
+  }
+};
+
 }  // namespace
 
 struct SdlWindow::Impl {
   std::string assetsDir;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  std::unique_ptr<SdlRenderBackend> backend;
+  std::unique_ptr<Canvas> canvas;
+  std::optional<FrameReport> report;
+  bool wantSound = false;
+  std::unique_ptr<SdlAudioDevice> audio;
   SdlInput input;
   bool vsync = false;
   int refreshRate = 60;
@@ -65,9 +358,13 @@ struct SdlWindow::Impl {
   int screenW = 0, screenH = 0;
 
   ~Impl() {
-    backend.reset();  // its textures belong to the renderer
-    if (renderer != nullptr) {
-      SDL_DestroyRenderer(renderer);
+    if (report && canvas) {
+      report->Write(canvas->Path());
+    }
+    canvas.reset();
+    if (audio) {
+      Audio::UseDevice(nullptr);
+      audio.reset();
     }
     if (window != nullptr) {
       SDL_DestroyWindow(window);
@@ -122,17 +419,30 @@ struct SdlWindow::Impl {
       dt = std::min(dt, kMaxBusyFrameSeconds);
     }
     lastTick = now;
+    const double cpuStart = report ? ThreadCpuSeconds() : 0;
     UpdateScreenSize();
     world.Tick(static_cast<float>(dt));
-    world.Render(*backend);
-    SDL_RenderPresent(renderer);
+    canvas->Present(world);
+    if (report) {
+      report->frameCpuSeconds.push_back(ThreadCpuSeconds() - cpuStart);
+      if (report->firstShownNs == 0) {
+        report->firstShownNs = MonotonicNanoseconds();
+      }
+    }
     redraw = false;
+    if (wantSound) {
+      wantSound = false;
+      audio = SdlAudioDevice::Open();
+      Audio::UseDevice(audio.get());
+    }
     next = world.SecondsUntilNextWork();
     busy = next && *next <= 0;
   }
 
   void UpdateScreenSize() {
-    SDL_GetRendererOutputSize(renderer, &outputW, &outputH);
+    const Vector2Int output = canvas->OutputSize();
+    outputW = output.x;
+    outputH = output.y;
     SDL_GetWindowSize(window, &windowW, &windowH);
     input.SetSizes({static_cast<float>(windowW), static_cast<float>(windowH)},
                    {static_cast<float>(outputW), static_cast<float>(outputH)});
@@ -160,6 +470,9 @@ struct SdlWindow::Impl {
             break;
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
+            canvas->Exposed();
+            redraw = true;
+            break;
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:
@@ -174,7 +487,7 @@ struct SdlWindow::Impl {
         UpdateScreenSize();  // a press lands where the window is now
         break;
       case SDL_RENDER_DEVICE_RESET:
-        backend->ClearCaches();
+        canvas->DropCaches();
         redraw = true;
         return;
       case SDL_RENDER_TARGETS_RESET:
@@ -195,6 +508,11 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     ReportNoDisplay(err, "neither DISPLAY nor WAYLAND_DISPLAY is set");
     return nullptr;
   }
+  std::optional<std::string> probed;
+  if (settings.renderer == RendererChoice::Auto && HasGpuDevice()) {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    probed = ProbeAcceleratedDevice(chosen != nullptr && *chosen != '\0' ? chosen : drivers);
+  }
   // Default priority: an SDL_VIDEODRIVER in the environment still wins.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
   // Touches arrive as finger events only, so one touch is not also a mouse click.
@@ -206,26 +524,49 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   }
   auto impl = std::make_unique<Impl>();
   impl->assetsDir = settings.assetsDir;
+  impl->wantSound = settings.sound;
   impl->window = SDL_CreateWindow("Quarrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
                                   settings.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (impl->window == nullptr) {
     err << "quarrow: cannot open a window: " << SDL_GetError() << '\n';
     return nullptr;
   }
-  impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (impl->renderer == nullptr) {
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+  std::string device = probed.value_or("");
+  const bool tryGpu = settings.renderer == RendererChoice::Gpu ||
+                      (probed && ChooseRenderPath(RendererChoice::Auto, *probed) == RenderPath::Gpu);
+  if (tryGpu) {
+    if (SDL_Renderer* gpu =
+            SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
+      device = DeviceName(gpu);
+      if (ChooseRenderPath(settings.renderer, device) == RenderPath::Gpu) {
+        impl->canvas = std::make_unique<GpuCanvas>(gpu, settings.assetsDir);
+      } else {
+        SDL_DestroyRenderer(gpu);
+      }
+    } else if (settings.renderer == RendererChoice::Gpu) {
+      Debug::LogWarning(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+    }
   }
-  if (impl->renderer == nullptr) {
-    err << "quarrow: cannot draw in the window: " << SDL_GetError() << '\n';
-    return nullptr;
+  if (!impl->canvas) {
+    auto painter = std::make_unique<PainterCanvas>(impl->window, settings.assetsDir);
+    if (!painter->Bind()) {
+      err << "quarrow: cannot draw in the window: " << SDL_GetError() << '\n';
+      return nullptr;
+    }
+    impl->canvas = std::move(painter);
   }
-  impl->outputW = settings.width;
-  impl->outputH = settings.height;
-  SDL_GetRendererOutputSize(impl->renderer, &impl->outputW, &impl->outputH);
-  impl->backend = std::make_unique<SdlRenderBackend>(impl->renderer, settings.assetsDir);
-  SDL_RendererInfo info{};
-  impl->vsync = SDL_GetRendererInfo(impl->renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  Debug::Log(std::string("drawing with ") +
+             (impl->canvas->Path() == RenderPath::Gpu ? "the accelerated renderer" : "the game's painter") +
+             (device.empty() ? "" : " (accelerated device: " + device + ")"));
+  if (const char* reportPath = std::getenv("QUARROW_FRAME_REPORT"); reportPath != nullptr && *reportPath != '\0') {
+    impl->report.emplace();
+    impl->report->path = reportPath;
+    impl->report->device = device;
+  }
+  const Vector2Int output = impl->canvas->OutputSize();
+  impl->outputW = output.x;
+  impl->outputH = output.y;
+  impl->vsync = impl->canvas->VSync();
   SDL_DisplayMode mode{};
   impl->refreshRate =
       SDL_GetWindowDisplayMode(impl->window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
@@ -235,11 +576,13 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
 SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlWindow::~SdlWindow() = default;
 
+RenderPath SdlWindow::Path() const { return impl_->canvas->Path(); }
+
 Vector2Int SdlWindow::ScreenSize() const { return {impl_->outputW, impl_->outputH}; }
 
 void SdlWindow::Run(World& world) {
   Impl& w = *impl_;
-  w.lastTick = NowSeconds();
+  w.lastTick = NowSeconds() - w.MinFrameInterval();  // the first frame is due at once
   while (!w.quit) {
     w.WaitForNextFrame(world);
     if (w.quit) {

@@ -1,7 +1,8 @@
 #pragma once
 // The window front end: SDL2, resizable, HiDPI-aware, frames on demand. While something
 // moves, frames run at the display's rate; otherwise the loop blocks until input or the
-// next timed deadline.
+// next timed deadline. With QUARROW_FRAME_REPORT=FILE in the environment, the window
+// writes its frame figures there when it closes (see ReportFrames in SdlWindow.cpp).
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -14,6 +15,10 @@ struct WindowSettings {
   int width = 540;  // window units
   int height = 960;
   std::string assetsDir;  // sprites load from <assetsDir>/Sprites/
+  RendererChoice renderer = RendererChoice::Auto;
+  // Opens the default sound output once the first frame is shown (opening it can take a
+  // tenth of a second), and installs it for the window's lifetime.
+  bool sound = true;
 };
 
 class SdlWindow final : public FrontEnd {
@@ -28,6 +33,7 @@ class SdlWindow final : public FrontEnd {
   [[nodiscard]] Vector2Int ScreenSize() const override;
   void Run(World& world) override;
   [[nodiscard]] bool Screenshot(World& world, const std::string& path, std::string& error) override;
+  [[nodiscard]] RenderPath Path() const;
 
  private:
   struct Impl;

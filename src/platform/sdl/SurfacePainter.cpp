@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 #include "platform/Math.h"
@@ -48,16 +52,39 @@ float RoundedCoverage(float px, float py, float w, float h, float r) {
   return Mathf::Clamp01(r - std::sqrt(dx * dx + dy * dy) + 0.5F);
 }
 
-// rect ∩ the surface; false when empty.
-bool Clip(const SDL_Surface& s, const SDL_Rect& rect, SDL_Rect& out) {
-  const SDL_Rect bounds{0, 0, s.w, s.h};
-  return SDL_IntersectRect(&rect, &bounds, &out) == SDL_TRUE;
-}
-
 std::uint32_t Rgb(SDL_Color c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
 
 // Paints count pixels from p with rgb at coverage a; the source's share of each channel is
 // the same for every pixel.
+#if defined(__x86_64__) && defined(__GNUC__)
+// FillSpan's blend eight pixels at a time where the processor has AVX2: the same sums and
+// rounding as the four-pixel loop. Returns how many pixels it painted.
+__attribute__((target("avx2"))) int BlendSpanWide(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i source = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(rgb)), zero);
+  const __m256i sourceShare =
+      _mm256_add_epi16(_mm256_mullo_epi16(source, _mm256_set1_epi16(static_cast<short>(a))), _mm256_set1_epi16(0x80));
+  const __m256i keep = _mm256_set1_epi16(static_cast<short>(255 - a));
+  const __m256i rgbOnly = _mm256_set1_epi32(0x00FFFFFF);
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x));
+    // Unpacking and packing stay within each 128-bit half, so the pixels keep their places.
+    const __m256i tlo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep), sourceShare);
+    const __m256i thi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep), sourceShare);
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(tlo, _mm256_srli_epi16(tlo, 8)), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(thi, _mm256_srli_epi16(thi, 8)), 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x), _mm256_and_si256(_mm256_packus_epi16(lo, hi), rgbOnly));
+  }
+  return x;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+#endif
+
 void FillSpan(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
   if (count <= 0 || a == 0) {
     return;
@@ -68,6 +95,11 @@ void FillSpan(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
   }
   const std::uint32_t ia = 255 - a;
   int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (count >= 8 && HasAvx2()) {
+    x = BlendSpanWide(p, count, rgb, a);
+  }
+#endif
 #if defined(__SSE2__)
   // Four pixels at a time in 16-bit lanes (the compiler's own vectorising of the loop below
   // is held back by its 32-bit products): the same sums and rounding.
@@ -104,9 +136,28 @@ void FillSpan(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
 
 }  // namespace
 
+void SurfacePainter::SetClip(const SDL_Rect* clip) {
+  clip_.reset();
+  if (clip != nullptr) {
+    clip_ = *clip;
+  }
+}
+
+bool SurfacePainter::Clip(const SDL_Rect& rect, SDL_Rect& out) const {
+  SDL_Rect bounds{0, 0, target_->w, target_->h};
+  if (clip_) {
+    SDL_Rect limited;
+    if (SDL_IntersectRect(&bounds, &*clip_, &limited) != SDL_TRUE) {
+      return false;
+    }
+    bounds = limited;
+  }
+  return SDL_IntersectRect(&rect, &bounds, &out) == SDL_TRUE;
+}
+
 void SurfacePainter::Fill(const SDL_Rect& rect, SDL_Color color) {
   SDL_Rect r;
-  if (color.a == 0 || !Clip(*target_, rect, r)) {
+  if (color.a == 0 || !Clip(rect, r)) {
     return;
   }
   const int bottom = r.y + r.h;
@@ -124,7 +175,7 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
     return;
   }
   SDL_Rect clip;
-  if (color.a == 0 || !Clip(*target_, rect, clip)) {
+  if (color.a == 0 || !Clip(rect, clip)) {
     return;
   }
   const std::uint32_t rgb = Rgb(color);
@@ -177,11 +228,178 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
   }
 }
 
+bool SurfacePainter::FillTurned(const SDL_FPoint q[4], float radius, SDL_Color color) {
+  // The quad's own frame: origin q[0], axes along q[0]→q[3] (width) and q[0]→q[1] (height).
+  const float ux = q[3].x - q[0].x;
+  const float uy = q[3].y - q[0].y;
+  const float vx = q[1].x - q[0].x;
+  const float vy = q[1].y - q[0].y;
+  const float w = std::sqrt(ux * ux + uy * uy);
+  const float h = std::sqrt(vx * vx + vy * vy);
+  if (w < 0.01F || h < 0.01F || color.a == 0) {
+    return true;
+  }
+  const float r = std::min(radius, std::min(w, h) / 2);
+  const bool rounded = r >= 0.5F;
+  if (rounded) {
+    // A rectangle: opposite corners share a centre and the sides are square.
+    const float tolerance = 0.01F * std::max(w, h);
+    const bool parallel = std::abs(q[0].x + q[2].x - q[1].x - q[3].x) <= tolerance &&
+                          std::abs(q[0].y + q[2].y - q[1].y - q[3].y) <= tolerance;
+    if (!parallel || std::abs(ux * vx + uy * vy) > 0.01F * w * h) {
+      return false;
+    }
+  }
+  // Edge lines as a·x + b·y + c, the distance inside in pixels (positive within the quad).
+  float area = 0;
+  for (int i = 0; i < 4; ++i) {
+    const SDL_FPoint& a = q[i];
+    const SDL_FPoint& b = q[(i + 1) % 4];
+    area += a.x * b.y - b.x * a.y;
+  }
+  const float orientation = area >= 0 ? 1.0F : -1.0F;
+  std::array<float, 4> ea{};
+  std::array<float, 4> eb{};
+  std::array<float, 4> ec{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const SDL_FPoint& a = q[i];
+    const SDL_FPoint& b = q[(i + 1) % 4];
+    const float length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+    if (length < 1e-6F) {
+      ea[i] = 0;
+      eb[i] = 0;
+      ec[i] = 1e9F;  // a point of an edge: no limit
+      continue;
+    }
+    ea[i] = -orientation * (b.y - a.y) / length;
+    eb[i] = orientation * (b.x - a.x) / length;
+    ec[i] = -(ea[i] * a.x + eb[i] * a.y);
+  }
+  float minX = q[0].x;
+  float maxX = q[0].x;
+  float minY = q[0].y;
+  float maxY = q[0].y;
+  for (int i = 1; i < 4; ++i) {
+    minX = std::min(minX, q[i].x);
+    maxX = std::max(maxX, q[i].x);
+    minY = std::min(minY, q[i].y);
+    maxY = std::max(maxY, q[i].y);
+  }
+  constexpr float kLimit = 1e6F;
+  if (!(minX > -kLimit && maxX < kLimit && minY > -kLimit && maxY < kLimit)) {
+    return true;  // nothing sensible to draw
+  }
+  const auto x0 = static_cast<int>(std::floor(minX));
+  const auto y0 = static_cast<int>(std::floor(minY));
+  const SDL_Rect box{x0, y0, static_cast<int>(std::ceil(maxX)) - x0 + 1, static_cast<int>(std::ceil(maxY)) - y0 + 1};
+  SDL_Rect clip;
+  if (!Clip(box, clip)) {
+    return true;
+  }
+  // For the rounded case: a pixel centre's place in the quad's frame, in pixels.
+  const float invU = 1 / w;
+  const float invV = 1 / h;
+  const std::uint32_t rgb = Rgb(color);
+  for (int y = clip.y; y < clip.y + clip.h; ++y) {
+    std::uint32_t* row = Row(target_, y);
+    const float py = static_cast<float>(y) + 0.5F;
+    // The pixel centres of this row within half a pixel of the quad, from its edges; the
+    // rounded shape lies inside the quad.
+    float from = static_cast<float>(clip.x);
+    float to = static_cast<float>(clip.x + clip.w - 1);
+    for (std::size_t i = 0; i < 4; ++i) {
+      const float rest = eb[i] * py + ec[i] + 0.5F;  // ea·x + rest > 0 inside
+      if (ea[i] > 1e-6F) {
+        from = std::max(from, std::floor(-rest / ea[i] - 0.5F));
+      } else if (ea[i] < -1e-6F) {
+        to = std::min(to, std::ceil(-rest / ea[i] - 0.5F));
+      } else if (rest <= 0) {
+        to = from - 1;
+      }
+    }
+    if (!(from <= to)) {
+      continue;
+    }
+    // Within it, the pixels surely covered in full (a hundredth of a pixel spare): at least
+    // half a pixel inside every edge; for a rounded quad, also r inside the sides of one
+    // axis, away from the corners. They take the span fill; the rest are covered one by one.
+    auto inner = [&](float sideNeed, float endNeed, float& lo, float& hi) {
+      lo = from;
+      hi = to;
+      for (std::size_t i = 0; i < 4; ++i) {
+        const float need = (i % 2 == 0 ? sideNeed : endNeed) + 0.01F;
+        const float rest = eb[i] * py + ec[i] - need;  // ea·x + rest ≥ 0 for the centre x
+        if (ea[i] > 1e-6F) {
+          lo = std::max(lo, std::ceil(-rest / ea[i] - 0.5F));
+        } else if (ea[i] < -1e-6F) {
+          hi = std::min(hi, std::floor(-rest / ea[i] - 0.5F));
+        } else if (rest < 0) {
+          hi = lo - 1;
+        }
+      }
+    };
+    float fullFrom = 0;
+    float fullTo = -1;
+    if (rounded) {
+      float aFrom = 0;
+      float aTo = -1;
+      float bFrom = 0;
+      float bTo = -1;
+      inner(r, 0.5F, aFrom, aTo);
+      inner(0.5F, r, bFrom, bTo);
+      const bool aSome = aFrom <= aTo;
+      const bool bSome = bFrom <= bTo;
+      if (aSome && bSome && aFrom <= bTo + 1 && bFrom <= aTo + 1) {
+        fullFrom = std::min(aFrom, bFrom);
+        fullTo = std::max(aTo, bTo);
+      } else if (aSome || bSome) {
+        const bool takeA = aSome && (!bSome || aTo - aFrom >= bTo - bFrom);
+        fullFrom = takeA ? aFrom : bFrom;
+        fullTo = takeA ? aTo : bTo;
+      }
+    } else {
+      inner(0.5F, 0.5F, fullFrom, fullTo);
+    }
+    if (fullFrom <= fullTo) {
+      FillSpan(row + static_cast<int>(fullFrom), static_cast<int>(fullTo - fullFrom) + 1, rgb, color.a);
+    }
+    for (int x = static_cast<int>(from); x <= static_cast<int>(to); ++x) {
+      if (fullFrom <= fullTo && static_cast<float>(x) == fullFrom) {
+        x = static_cast<int>(fullTo);
+        continue;
+      }
+      const float px = static_cast<float>(x) + 0.5F;
+      float cover = 0;
+      if (rounded) {
+        const float dx = px - q[0].x;
+        const float dy = py - q[0].y;
+        const float s = (dx * ux + dy * uy) * invU;
+        const float t = (dx * vx + dy * vy) * invV;
+        cover = RoundedCoverage(s, t, w, h, r);
+      } else {
+        float inside = 1e9F;
+        for (std::size_t i = 0; i < 4; ++i) {
+          inside = std::min(inside, ea[i] * px + eb[i] * py + ec[i]);
+        }
+        cover = Mathf::Clamp01(inside + 0.5F);
+      }
+      if (cover <= 0) {
+        continue;
+      }
+      const std::uint32_t a = Mul255(static_cast<std::uint32_t>(cover * 255.0F + 0.5F), color.a);
+      if (a > 0) {
+        row[x] = a == 255 ? rgb : Blend(row[x], rgb, a);
+      }
+    }
+  }
+  return true;
+}
+
 void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, const SDL_Rect& dst, SDL_Color mod,
                           bool mirrorX, bool mirrorY) {
   SDL_Rect r;
   if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 || source.x + source.w > picture.w ||
-      source.y + source.h > picture.h || !Clip(*target_, dst, r)) {
+      source.y + source.h > picture.h || !Clip(dst, r)) {
     return;
   }
   const bool stretched = dst.w != source.w || dst.h != source.h;
@@ -202,6 +420,42 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
     return Blend(d, rgb, a);
   };
   const int width = r.w;
+  // The texel column under each output column, when it is not simply the next one.
+  const bool direct = !stretched && !mirrorX;
+  thread_local std::vector<int> columns;
+  thread_local std::vector<std::uint32_t> gathered;
+  if (!direct) {
+    columns.resize(static_cast<std::size_t>(width));
+    gathered.resize(static_cast<std::size_t>(width));
+    for (int i = 0; i < width; ++i) {
+      int u = mirrorX ? dst.x + dst.w - 1 - (r.x + i) : r.x + i - dst.x;
+      if (stretched) {
+        u = texelOf(u, dst.w, source.w);
+      }
+      columns[static_cast<std::size_t>(i)] = u;
+    }
+  }
+#if defined(__SSE2__)
+  // As paint, four pixels at a time in 16-bit lanes; each pixel's alpha is spread over its
+  // four lanes, and the unused top byte of the result cleared. Four clear texels leave what
+  // is there, as paint would.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i modulate =
+      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>((ma << 24) | (mr << 16) | (mg << 8) | mb)), zero);
+  const __m128i half = _mm_set1_epi16(0x80);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i rgbOnly = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i alphaOnly = _mm_set1_epi32(static_cast<int>(0xFF000000U));
+  auto div255 = [&](__m128i t) {
+    t = _mm_add_epi16(t, half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  auto over = [&](__m128i texels, __m128i below) {
+    const __m128i m = div255(_mm_mullo_epi16(texels, modulate));
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0xFF), 0xFF);
+    return div255(_mm_add_epi16(_mm_mullo_epi16(m, alpha), _mm_mullo_epi16(below, _mm_sub_epi16(full, alpha))));
+  };
+#endif
   const int bottom = r.y + r.h;
   for (int y = r.y; y < bottom; ++y) {
     int v = mirrorY ? dst.y + dst.h - 1 - y : y - dst.y;
@@ -210,46 +464,28 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
     }
     const std::uint32_t* src = Row(picture, source.y + v) + source.x;
     std::uint32_t* out = Row(target_, y) + r.x;
-    if (!stretched && !mirrorX) {
-      const std::uint32_t* in = src + (r.x - dst.x);
-      int i = 0;
-#if defined(__SSE2__)
-      // As paint, four pixels at a time in 16-bit lanes; each pixel's alpha is spread over
-      // its four lanes, and the unused top byte of the result cleared.
-      const __m128i zero = _mm_setzero_si128();
-      const __m128i modulate =
-          _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>((ma << 24) | (mr << 16) | (mg << 8) | mb)), zero);
-      const __m128i half = _mm_set1_epi16(0x80);
-      const __m128i full = _mm_set1_epi16(255);
-      const __m128i rgbOnly = _mm_set1_epi32(0x00FFFFFF);
-      auto div255 = [&](__m128i t) {
-        t = _mm_add_epi16(t, half);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-      };
-      auto over = [&](__m128i texels, __m128i below) {
-        const __m128i m = div255(_mm_mullo_epi16(texels, modulate));
-        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0xFF), 0xFF);
-        return div255(_mm_add_epi16(_mm_mullo_epi16(m, alpha), _mm_mullo_epi16(below, _mm_sub_epi16(full, alpha))));
-      };
-      for (; i + 4 <= width; i += 4) {
-        const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-        const __m128i lo = over(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(below, zero));
-        const __m128i hi = over(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi8(below, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(_mm_packus_epi16(lo, hi), rgbOnly));
+    const std::uint32_t* in = src + (r.x - dst.x);
+    if (!direct) {
+      for (std::size_t i = 0; i < static_cast<std::size_t>(width); ++i) {
+        gathered[i] = src[columns[i]];
       }
-#endif
-      for (; i < width; ++i) {
-        out[i] = paint(out[i], in[i]);
-      }
-      continue;
+      in = gathered.data();
     }
-    for (int i = 0; i < width; ++i) {
-      int u = mirrorX ? dst.x + dst.w - 1 - (r.x + i) : r.x + i - dst.x;
-      if (stretched) {
-        u = texelOf(u, dst.w, source.w);
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= width; i += 4) {
+      const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(texels, alphaOnly), zero)) == 0xFFFF) {
+        continue;
       }
-      out[i] = paint(out[i], src[u]);
+      const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+      const __m128i lo = over(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(below, zero));
+      const __m128i hi = over(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi8(below, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(_mm_packus_epi16(lo, hi), rgbOnly));
+    }
+#endif
+    for (; i < width; ++i) {
+      out[i] = paint(out[i], in[i]);
     }
   }
 }

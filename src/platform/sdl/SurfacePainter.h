@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace quarrow {
 
@@ -14,11 +15,21 @@ class SurfacePainter {
   // target must be SDL_PIXELFORMAT_RGB888 (or any 32-bit 0x??RRGGBB layout); borrowed.
   explicit SurfacePainter(SDL_Surface* target) : target_(target) {}
 
+  // Limits all drawing to clip (pixels of the target) until it is set again; null lifts it.
+  // A pixel inside comes out exactly as without a clip.
+  void SetClip(const SDL_Rect* clip);
+
   // Fills rect (output pixels, clipped to the surface) with color blended by its alpha.
   void Fill(const SDL_Rect& rect, SDL_Color color);
   // The same with corners of the given radius in pixels (at most half the shorter side),
   // their edges anti-aliased.
   void FillRounded(const SDL_Rect& rect, float radius, SDL_Color color);
+  // Fills the convex quad with corners q (output pixels, in order around it, either way)
+  // with color blended by its alpha, its edges anti-aliased: each pixel is covered by half a
+  // pixel plus its centre's distance inside the nearest edge. With radius ≥ 0.5 the quad
+  // must be a rectangle (turned) and its corners are rounded by radius pixels, covered as
+  // FillRounded covers. Returns false, drawing nothing, for a rounded quad that is not one.
+  bool FillTurned(const SDL_FPoint q[4], float radius, SDL_Color color);
   // Copies the source rectangle of picture (ARGB8888) over dst: each texel's colour is
   // multiplied by mod and its alpha by mod.a, then blended over what is there. A dst of
   // another size stretches the picture (nearest texel). Mirroring reverses the picture
@@ -34,7 +45,10 @@ class SurfacePainter {
   [[nodiscard]] static SDL_Surface* Resized(const SDL_Surface& picture, int width, int height);
 
  private:
+  // rect ∩ the surface ∩ the clip; false when empty.
+  bool Clip(const SDL_Rect& rect, SDL_Rect& out) const;
   SDL_Surface* target_;
+  std::optional<SDL_Rect> clip_;
 };
 
 }  // namespace quarrow

@@ -1,7 +1,0 @@
-#include "boosters/RemoveFigureStub.h"
-
-namespace quarrow {
-
-void RemoveFigure::Execute(FigureController* /*figure*/) {}
-
-}  // namespace quarrow
