@@ -52,8 +52,10 @@ class GamesScreenTest : public test::WorldFixture {
   }
 
   static void StoreProgress(const std::string& gameId, int coins, const std::string& items = "") {
-    PlayerPrefs::SetString(kUserProgressKey, R"({"currentGameId":")" + gameId + R"(","coins":)" +
-                                                 std::to_string(coins) + R"(,"purchasedItems":[)" + items + "]}");
+    ASSERT_EQ(PlayerPrefs::SetString(kUserProgressKey, R"({"currentGameId":")" + gameId + R"(","coins":)" +
+                                                           std::to_string(coins) + R"(,"purchasedItems":[)" + items +
+                                                           "]}"),
+              SaveResult::Saved);
   }
   // A Corvane game whose centre column stands up to row 6: the next landing ends it.
   static void StoreAlmostOver(int coins) {
@@ -70,7 +72,7 @@ class GamesScreenTest : public test::WorldFixture {
     record.SetNextBrick(2);
     record.SetStartIndex(1);
     record.SetEndIndex(3);
-    PlayerPrefs::SetString("Corvane", record.ToJson());
+    ASSERT_EQ(PlayerPrefs::SetString("Corvane", record.ToJson()), SaveResult::Saved);
     StoreProgress("Corvane", coins);
   }
 

@@ -37,7 +37,7 @@ class LastChanceTest : public BoardFixture {
     gameOverConnection_ = {};
     DestroyImmediate(boardObject);
     ForgetProgress();
-    PlayerPrefs::DeleteKey(kGameId);
+    EXPECT_EQ(PlayerPrefs::DeleteKey(kGameId), SaveResult::Saved);
     gameOvers = 0;
   }
 
