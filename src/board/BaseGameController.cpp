@@ -6,8 +6,10 @@
 
 #include "boosters/BoosterPreset.h"
 #include "boosters/BoostersController.h"
+#include "boosters/FigureController.h"
 #include "boosters/GridCommands.h"
 #include "boosters/LastChance.h"
+#include "boosters/RemoveFigure.h"
 #include "platform/World.h"
 #include "progress/GameState.h"
 #include "services/UIController.h"
@@ -267,8 +269,12 @@ bool BaseGameController::AcceptsBoosterTarget(const Component* target) const {
       const auto* brick = dynamic_cast<const NumberedBrick*>(target);
       return brick != nullptr && BrickAt(GetCoords(*brick)) == brick;
     }
+    case BoosterType::RemoveFigure: {
+      const auto* figure = dynamic_cast<const FigureController*>(target);
+      return figure != nullptr && !figure->bricks.empty();
+    }
     default:
-      // Figures are told apart by the figure boards; a Booker has no target.
+      // A Booker has no target.
       return false;
   }
 }
@@ -323,6 +329,12 @@ void BaseGameController::ExecuteBooster(Component* target, GameState* state) {
     case BoosterType::ClearVerticalLine:
       ClearVerticalLines::Execute(field, c.x, 1);
       UIController::UnlockAchievement(ServiceIds::AchievementClearVerticalLineBooster);
+      break;
+    case BoosterType::RemoveFigure:
+      if (auto* figure = dynamic_cast<FigureController*>(target)) {
+        RemoveFigure::Execute(figure);
+        OnFigureRemoved(figure);
+      }
       break;
     default:
       break;

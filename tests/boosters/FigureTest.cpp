@@ -41,11 +41,6 @@ class FigureBoard : public BaseGameController {
   void SaveGame() override { ++saves; }
   void HighlightFigures(bool active) override { figuresHighlighted = active; }
   void OnFigureRemoved(FigureController* /*figure*/) override { ++figuresRemoved; }
-  // Figure boards take the remove-figure booster on a figure that still holds bricks.
-  [[nodiscard]] bool AcceptsBoosterTarget(const Component* target) const override {
-    const auto* figure = dynamic_cast<const FigureController*>(target);
-    return boosterType == BoosterType::RemoveFigure && figure != nullptr && !figure->bricks.empty();
-  }
   void BoosterExecute(Component* target) override {
     if (auto* figure = dynamic_cast<FigureController*>(target)) {
       RemoveFigure::Execute(figure);
