@@ -7,6 +7,7 @@
 #include "app/ScreenParts.h"
 #include "boosters/BoosterButton.h"
 #include "boosters/BoostersPanel.h"
+#include "boosters/GameOverAds.h"
 #include "economy/MonetizeButton.h"
 #include "economy/PriceLabel.h"
 #include "platform/GameObject.h"
@@ -215,6 +216,9 @@ BoostersPanel* BuildPanel(GameObject* canvas) {
   return panel;
 }
 
+GameSelector* BuildSelector(GameObject* canvas, GameObject* playFrame, const GamePresetValues& board,
+                            std::vector<GamePreset> presets);
+
 }  // namespace
 
 GameSelector* BuildGameSelector(GameObject* canvas, GameObject* playFrame, const GamePresetValues& board,
@@ -222,18 +226,55 @@ GameSelector* BuildGameSelector(GameObject* canvas, GameObject* playFrame, const
   GamePreset preset;
   preset.name = gameId;
   preset.gameTemplate = std::move(boardTemplate);
+  preset.price = board.price;
+  preset.lastChance = board.lastChance;
   preset.boosters = LoadGameBoosters(gameId);
+  std::vector<GamePreset> presets;
+  presets.push_back(std::move(preset));
+  return BuildSelector(canvas, playFrame, board, std::move(presets));
+}
 
+GameSelector* BuildGameSelector(GameObject* canvas, GameObject* playFrame, const GamePresetValues& board,
+                                const std::vector<GameEntry>& games) {
+  std::vector<GamePreset> presets;
+  for (const GameEntry& game : games) {
+    GamePreset preset;
+    preset.name = game.id;
+    preset.gameTemplate = MakeCorvaneBoardTemplate(game.values);
+    preset.price = game.values.price;
+    preset.lastChance = game.values.lastChance;
+    preset.boosters = LoadGameBoosters(game.id);
+    presets.push_back(std::move(preset));
+  }
+  return BuildSelector(canvas, playFrame, board, std::move(presets));
+}
+
+namespace {
+
+GameSelector* BuildSelector(GameObject* canvas, GameObject* playFrame, const GamePresetValues& board,
+                            std::vector<GamePreset> presets) {
   GameObject* bar = BuildBar(playFrame, board);
   Button* blocker = BuildBlocker(canvas);
   BoostersPanel* panel = BuildPanel(canvas);
+  const GamesParts games = BuildGamesParts(canvas, playFrame, board, bar);
 
   // Built as a template, so that its creation runs with every reference in place.
   GameObject* obj = Instantiate(
       [&](GameObject* parent) {
         GameObject* root = GameObject::Create("GameSelector", parent);
         auto* selector = root->AddComponent<GameSelector>();
-        selector->presets = {std::move(preset)};
+        selector->presets = std::move(presets);
+        selector->navigation = games.navigation;
+        selector->next = games.next;
+        selector->previous = games.previous;
+        selector->toggleTemplate = games.indicatorTemplate;
+        selector->togglesParent = games.indicators;
+        selector->gameName = games.gameName;
+        selector->fieldBlocker = games.cover;
+        selector->lockedGroup = games.locked;
+        selector->priceLabel = games.price;
+        selector->monetizeButton = games.pay;
+        selector->gameOver = games.dialog;
         selector->boostersPanel = panel;
         selector->boosterTemplate = BoosterButtonTemplate();
         selector->boostersParent = bar;
@@ -245,5 +286,7 @@ GameSelector* BuildGameSelector(GameObject* canvas, GameObject* playFrame, const
       canvas);
   return obj->GetComponent<GameSelector>();
 }
+
+}  // namespace
 
 }  // namespace quarrow

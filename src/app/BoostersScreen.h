@@ -1,7 +1,10 @@
 #pragma once
 // The boosters of the game screen as authored: the game selector that builds the board,
 // the boosters bar under the board, the full-screen booster blocker and the buy panel.
+#include <vector>
+
 #include "app/CorvaneBoard.h"
+#include "app/GamesScreen.h"
 
 namespace quarrow {
 
@@ -31,5 +34,9 @@ inline constexpr int kBoostersPanelSortingOrder = 55;
 // Throws AssetError for a malformed booster preset.
 GameSelector* BuildGameSelector(GameObject* canvas, GameObject* playFrame, const GamePresetValues& board,
                                 const std::string& gameId, Template boardTemplate);
+// The same for every game of games, in their order; board places the shared parts (the bar,
+// the navigation, the cover) and should be the first game's values.
+GameSelector* BuildGameSelector(GameObject* canvas, GameObject* playFrame, const GamePresetValues& board,
+                                const std::vector<GameEntry>& games);
 
 }  // namespace quarrow

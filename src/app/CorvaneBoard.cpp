@@ -25,6 +25,8 @@ constexpr float kBoardScaleBig = 1.0F;
 constexpr float kBoardScaleMiddle = 0.86F;
 constexpr float kBoardScaleSmall = 0.6F;
 constexpr float kBoardScaleSeconds = 0.25F;
+constexpr float kBoardLiftMiddle = -20;  // layout units, upwards
+constexpr float kBoardLiftSmall = -40;
 
 // ---------------------------------------------------------------- preset reading
 
@@ -55,6 +57,35 @@ class PresetReader {
     v.spawnColumns = Bool(Member(*root, "", "spawnColumns"), "spawnColumns");
     v.swipeThreshold = NonNegative(*root, "", "swipeThreshold");
     v.moveThreshold = Positive(*root, "", "moveThreshold");
+
+    if (const auto it = root->find("price"); it != root->end()) {
+      const Json& price = Object(*it, "price");
+      const Json& type = Member(price, "price", "type");
+      if (type == "Coins") {
+        v.price.type = PriceType::Coins;
+      } else if (type == "Ads") {
+        v.price.type = PriceType::Ads;
+      } else {
+        Fail("price.type", "expected \"Coins\" or \"Ads\"");
+      }
+      v.price.value = Int(Member(price, "price", "value"), "price.value", -1000000, 1000000);
+    }
+    if (const auto it = root->find("lastChance"); it != root->end()) {
+      const Json& record = Object(*it, "lastChance");
+      const Json& type = Member(record, "lastChance", "LastChanceType");
+      const std::optional<LastChanceType> parsed =
+          type.is_string() ? LastChanceTypeFromName(type.get<std::string>()) : std::nullopt;
+      if (!parsed) {
+        Fail("lastChance.LastChanceType", "expected Numbers, CrossLines, LinesHorizontal, LinesVertical or Explosion");
+      }
+      v.lastChance.LastChanceType = *parsed;
+      if (record.contains("MaxNumber")) {
+        v.lastChance.MaxNumber = Int(record["MaxNumber"], "lastChance.MaxNumber", 1, 1 << 30);
+      }
+      if (record.contains("LinesCount")) {
+        v.lastChance.LinesCount = Int(record["LinesCount"], "lastChance.LinesCount", -1000, 1000);
+      }
+    }
 
     const Json& layout = Object(Member(*root, "", "layout"), "layout");
     GamePresetValues::Layout& l = v.layout;
@@ -162,13 +193,20 @@ void AddBrickClips(Animator& animator) {
   animator.AddClip("Default", {0.05F, false, {Track("", AnimProperty::Scale, {{0, 1}, {0.05F, 1}})}});
 }
 
+// Each state eases the board from wherever it stands to its size and its height: "Middle"
+// lifts the reduced board a little, "Small" more, so that what lies in front stays clear.
 void AddBoardClips(Animator& animator) {
-  const auto scaleTo = [](float s) {
-    return AnimationClip{kBoardScaleSeconds, false, {Track("", AnimProperty::Scale, {{kBoardScaleSeconds, s}})}};
+  const auto to = [](float s, float y) {
+    return AnimationClip{kBoardScaleSeconds,
+                         false,
+                         {Track("", AnimProperty::Scale, {{kBoardScaleSeconds, s}}),
+                          Track("", AnimProperty::OffsetY, {{kBoardScaleSeconds, y}})}};
   };
-  animator.AddClip("Big", scaleTo(kBoardScaleBig));
-  animator.AddClip("Middle", scaleTo(kBoardScaleMiddle));
-  animator.AddClip("Small", scaleTo(kBoardScaleSmall));
+  animator.AddClip("Big", to(kBoardScaleBig, 0));
+  animator.AddClip("Middle", to(kBoardScaleMiddle, kBoardLiftMiddle));
+  animator.AddClip("Small", to(kBoardScaleSmall, kBoardLiftSmall));
+  // The states change as play stops (time scale 0), so they run on real time.
+  animator.unscaledTime = true;
 }
 
 // A child stretched over its parent, grown (positive) or shrunk (negative) by `margin` on

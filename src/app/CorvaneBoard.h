@@ -3,6 +3,8 @@
 // and the templates of the board object, its bricks and its column strips.
 #include <string>
 
+#include "boosters/LastChance.h"
+#include "economy/Price.h"
 #include "platform/Math.h"
 #include "platform/Resources.h"
 
@@ -14,8 +16,10 @@ struct GamePresetValues {
   float coinProbability = 0.1F;  // per merge pass
   float moveDuration = 0.08F;    // seconds; longer than one 1/60 s frame
   bool spawnColumns = true;
-  float swipeThreshold = 20;  // screen pixels
-  float moveThreshold = 80;   // screen pixels
+  float swipeThreshold = 20;         // screen pixels
+  float moveThreshold = 80;          // screen pixels
+  Price price;                       // unlock price; a value below 1 means free ("price", optional)
+  ::quarrow::LastChance lastChance;  // what a revive clears ("lastChance", optional)
   struct Layout {
     // Logical units of the 540 × 960 layout, origin bottom-left.
     float cellSize = 84;

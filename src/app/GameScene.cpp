@@ -1,11 +1,12 @@
 // The game screen: the camera, the root canvas with its background and the title, and the
-// "Corvane" board.
+// boards of every game, built by the game selector.
 #include "app/GameScene.h"
 
 #include "app/BoostersScreen.h"
 #include "app/CloudObjects.h"
 #include "app/CorvaneBoard.h"
 #include "app/GameScreen.h"
+#include "app/GamesScreen.h"
 #include "app/ServicesScreens.h"
 #include "boosters/BoosterPreset.h"
 #include "economy/AdsConfig.h"
@@ -21,25 +22,30 @@
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
 #include "services/ServicesCatalog.h"
+#include "themes/ThemePreset.h"
 
 namespace quarrow {
 
 namespace {
 constexpr Color kBackground = Color::Hex(0x1B1E2B);
-constexpr const char* kBoardGameId = "Corvane";
 }  // namespace
 
 void RegisterGameScene() {
   // Read once at start-up, where a missing or malformed asset stops the game before it runs.
   Effects::Register("DestroyVFX");
   Effects::Register("CoinVFX");
-  const GamePresetValues preset = LoadGamePreset(kBoardGameId);
-  GameIds::Register(kBoardGameId);
+  const std::vector<GameEntry> games = LoadGamePresets();
+  for (const GameEntry& game : games) {
+    GameIds::Register(game.id);
+    (void)LoadGameBoosters(game.id);
+    (void)ThemesCollection::Load("Themes/ThemesCollection" + game.id);
+  }
+  // The screen around the boards is laid out for the first game; the others fit in its frame.
+  const GamePresetValues preset = games.front().values;
   const std::string aboutUrl = LoadAboutUrl();
-  (void)LoadGameBoosters(kBoardGameId);
   AdsConfig::Set(LoadAdsConfig());
   ServicesCatalog::Set(LoadServicesCatalog());
-  SceneManager::Register(kGameSceneName, [preset, aboutUrl](Scene&) {
+  SceneManager::Register(kGameSceneName, [games, preset, aboutUrl](Scene&) {
     GameObject* cameraObject = GameObject::Create("Main Camera");
     cameraObject->tag = "MainCamera";
     cameraObject->AddComponent<Camera>()->backgroundColor = kBackground;
@@ -50,7 +56,6 @@ void RegisterGameScene() {
 
     GameObject::Create("DifficultyManager")->AddComponent<DifficultyManager>();
     BuildCloudObjects(canvas);
-    UserProgress::Current().SetCurrentGameId(kBoardGameId);
 
     // The screen around the board (counters, menu, sound and level buttons); the board
     // goes into its play frame.
@@ -66,7 +71,7 @@ void RegisterGameScene() {
     adsObject->AddComponent<ShowAds>();
 
     // The selector builds the board into the play frame, with its boosters bar.
-    BuildGameSelector(canvas, screen.playFrame, preset, kBoardGameId, MakeCorvaneBoardTemplate(preset));
+    BuildGameSelector(canvas, screen.playFrame, preset, games);
     BuildServicesScreens(canvas, screen.menu);
   });
 }

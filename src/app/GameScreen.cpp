@@ -45,8 +45,7 @@ constexpr float kMenuWidth = 420;
 constexpr float kMenuButtonWidth = 356;
 constexpr float kMenuButtonHeight = 60;
 constexpr float kMenuRowGap = 14;
-constexpr int kGameOverSortingOrder = 50;
-// Above the game-over notice, so that the menu and the sound stay at hand when a game ends;
+// Above the game-over dialog, so that the menu and the sound stay at hand when a game ends;
 // below the menu, whose scrim closes it.
 constexpr int kTopBarSortingOrder = 60;
 constexpr int kMenuSortingOrder = 100;
@@ -143,34 +142,6 @@ class LevelChoiceHint : public Component {
     text->color.a = pending ? 1.0F : kCaptionAlpha;
     tint->UpdateColor(ThemeController::Instance().CurrentTheme());
   }
-};
-
-// Shows its content when the board's game ends, until the scene reloads.
-class GameOverNotice : public Component {
- public:
-  Ref<GameObject> content;
-  Ref<Text> score;
-
-  void Start() override {
-    if (BaseGameController* b = FindObjectOfType<BaseGameController>()) {
-      connection_ = b->GameOver.Connect([this] { Show(); });
-    }
-  }
-  void OnDestroy() override { connection_.Disconnect(); }
-
- private:
-  void Show() {
-    if (Text* t = score.Get()) {
-      UserProgress& progress = UserProgress::Current();
-      const GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId());
-      t->text = state != nullptr ? "Score " + std::to_string(state->Score()) : "";
-    }
-    if (GameObject* c = content.Get()) {
-      c->SetActive(true);
-    }
-  }
-
-  ScopedConnection<> connection_;
 };
 
 // A settings row's button that shows and flips one on/off choice.
@@ -530,33 +501,6 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   return content;
 }
 
-void BuildGameOverNotice(GameObject* canvas) {
-  GameObject* layer = Stretched("GameOverLayer", canvas);
-  auto* layerCanvas = layer->AddComponent<Canvas>();
-  layerCanvas->overrideSorting = true;
-  layerCanvas->sortingOrder = kGameOverSortingOrder;
-  layer->AddComponent<GraphicRaycaster>();
-  auto* notice = layer->AddComponent<GameOverNotice>();
-
-  GameObject* content = Stretched("GameOver", layer);
-  content->SetActive(false);
-  // Covers the board so that it takes no more input; the top bar draws above it.
-  GameObject* scrim = Stretched("GameOverScrim", content);
-  scrim->AddComponent<Image>()->color = kScrim.WithAlpha(0.45F);
-
-  GameObject* card = Pinned("GameOverCard", content, {0.5F, 0.5F}, {kMenuWidth, 230});
-  Body(card, Kind::Field, 28);
-  GameObject* title = Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -26});
-  Label(title, "Game over", 40, true);
-  title->AddComponent<AlphaFlashing>();
-  GameObject* score = Pinned("FinalScore", card, {0.5F, 1}, {kMenuButtonWidth, 28}, {0, -80});
-  notice->score = Label(score, "", 22, false, kCaptionAlpha);
-  GameObject* playAgain = MenuButton("PlayAgainButton", card, 136, "Play again", true)->gameObject();
-  playAgain->AddComponent<RestartButton>();
-  playAgain->AddComponent<DefaultButton>();
-  notice->content = content;
-}
-
 // A strip near the bottom of the safe area; its colours stay the same under every theme.
 void BuildSaveFailedNotice(GameObject* safeArea) {
   GameObject* layer = Stretched("SaveNoticeLayer", safeArea);
@@ -634,7 +578,6 @@ GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePre
   BuildTopBar(screen.playFrame, board);
   BuildScoreCards(screen.playFrame, board);
   BuildHint(screen.playFrame);
-  BuildGameOverNotice(canvas);
   screen.menu = BuildMenu(canvas, screen.playFrame->FindChild(N::MenuToggle), aboutUrl);
   BuildSaveFailedNotice(screen.safeArea);
   BuildThemePicker(canvas, screen.playFrame->FindChild("TopBar"), screen.menu);

@@ -8,6 +8,7 @@
 #include "boosters/BoostersController.h"
 #include "boosters/FigureController.h"
 #include "boosters/GridCommands.h"
+#include "boosters/LastChance.h"
 #include "boosters/RemoveFigure.h"
 #include "platform/World.h"
 #include "progress/GameState.h"
@@ -181,7 +182,44 @@ void BaseGameController::SetSortingOrder(GameObject* obj, bool active) {
   }
 }
 
-void BaseGameController::LastChance(const ::quarrow::LastChance& /*lastChance*/) { OnLastChanceCompleted(); }
+int BaseGameController::ClampedLinesCount(const ::quarrow::LastChance& lastChance, int side) {
+  return std::clamp(lastChance.LinesCount, 1, std::max(side, 1));
+}
+
+void BaseGameController::LastChance(const ::quarrow::LastChance& lastChance) {
+  if (ClearForLastChance(lastChance, false)) {
+    OnLastChanceCompleted();
+  }
+}
+
+bool BaseGameController::ClearForLastChance(const ::quarrow::LastChance& lastChance, bool topRows) {
+  const int width = bricksCount.x;
+  const int height = bricksCount.y;
+  switch (lastChance.LastChanceType) {
+    case LastChanceType::Numbers:
+      ClearNumbers::Execute(field, lastChance.MaxNumber);
+      break;
+    case LastChanceType::CrossLines:
+      ClearCrossLines::Execute(field);
+      break;
+    case LastChanceType::LinesHorizontal: {
+      const int count = ClampedLinesCount(lastChance, height);
+      ClearHorizontalLines::Execute(field, topRows ? height - count : (height - count) / 2, count);
+      break;
+    }
+    case LastChanceType::LinesVertical: {
+      const int count = ClampedLinesCount(lastChance, width);
+      ClearVerticalLines::Execute(field, (width - count) / 2, count);
+      break;
+    }
+    case LastChanceType::Explosion:
+      AnimateDestroy({width / 2, height / 2}, [this] { OnLastChanceCompleted(); });
+      return false;
+    default:
+      break;
+  }
+  return true;
+}
 
 void BaseGameController::HighlightBoosterTarget(BoosterType type, bool active) {
   isBoosterSelected = active;

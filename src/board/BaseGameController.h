@@ -48,7 +48,10 @@ class BaseGameController : public Component {
   [[nodiscard]] virtual std::vector<Vector2Int> GetAdjacentCoords(Vector2Int coords) const;
   // Position of a brick at cell coords, relative to the board's bottom-left corner.
   [[nodiscard]] virtual Vector2 GetBrickPosition(Vector2 coords) const;
+  // Clears part of the board as the record says, then settles it (OnLastChanceCompleted),
+  // after the blast for Explosion. LinesCount is clamped to the board.
   virtual void LastChance(const ::quarrow::LastChance& lastChance);
+  // Settles the board after a revive and resumes play.
   virtual void OnLastChanceCompleted() {}
   virtual void HighlightBoosterTarget(BoosterType type, bool active);
   virtual void HighlightField(bool active);
@@ -107,6 +110,12 @@ class BaseGameController : public Component {
   // Ends a running use: the unit is spent (succeed) only now, after the board was saved,
   // so that a process killed mid-use keeps both the old board and the unit.
   void OnBoosterSettled(bool succeed);
+
+  // The clearing of a revive; topRows clears the top rows for LinesHorizontal, else the
+  // middle ones. False when an Explosion's blast completes the revive later.
+  bool ClearForLastChance(const ::quarrow::LastChance& lastChance, bool topRows);
+  // LinesCount kept within 1 … side.
+  [[nodiscard]] static int ClampedLinesCount(const ::quarrow::LastChance& lastChance, int side);
 
   [[nodiscard]] RectTransform& FieldRect() const { return fieldTransform->transform(); }
   // The pivot of brickTemplate's rectangle (read once from a copy).

@@ -14,6 +14,7 @@
 #include "board/WaveAlgorithm.h"
 #include "boosters/BoosterPreset.h"
 #include "boosters/GridCommands.h"
+#include "boosters/LastChance.h"
 #include "platform/Application.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -638,6 +639,62 @@ void GameController_Quarrow::OnClearGame() {
     DestroyImmediate(b->gameObject());
   }
   currentBrick.Reset();
+}
+
+void GameController_Quarrow::LastChance(const ::quarrow::LastChance& lastChance) {
+  isAnimating = true;
+  isFalling = false;
+  // At game over the landed brick normally stands in the grid already.
+  if (NumberedBrick* brick = currentBrick.Get(); brick != nullptr && field.Contains(currentBrickCoords)) {
+    bool inGrid = false;
+    for (int x = 0; x < bricksCount.x && !inGrid; ++x) {
+      for (int y = 0; y < bricksCount.y && !inGrid; ++y) {
+        inGrid = field[{x, y}].Get() == brick;
+      }
+    }
+    if (!inGrid && IsEmpty(currentBrickCoords)) {
+      field[currentBrickCoords] = currentBrick;
+    }
+  }
+  if (ClearForLastChance(lastChance, true)) {
+    OnLastChanceCompleted();
+  }
+}
+
+void GameController_Quarrow::OnLastChanceCompleted() {
+  isAnimating = true;
+  Ref<GameController_Quarrow> self(this);
+  Normalize([self](std::vector<Vector2Int> moved) {
+    if (GameController_Quarrow* s = self.Get()) {
+      s->Merge(std::move(moved), [self] {
+        if (GameController_Quarrow* done = self.Get()) {
+          done->ResumeAfterLastChance();
+        }
+      });
+    }
+  });
+}
+
+void GameController_Quarrow::ResumeAfterLastChance() {
+  // A settled column is packed from the floor, so a taken spawn cell means a full centre
+  // column: clearing it gives the new brick room to fall.
+  if (!IsEmpty(SpawnCell())) {
+    ClearVerticalLines::Execute(field, SpawnCell().x, 1);
+  }
+  currentBrickCoords = SpawnCell();
+  if (gameState != nullptr) {
+    gameState->SetCurrentBrickCoords(currentBrickCoords);
+  }
+  currentBrick = SpawnBrick(SpawnCell(), nextBrick->Number(), true);
+  const std::int64_t next = GetRandomNumber();
+  nextBrick->SetNumber(next);
+  nextBrick->SetColorIndex(GetColorIndex(next));
+  if (gameState != nullptr) {
+    gameState->SetIsGameOver(false);
+    gameState->ClearSave();
+  }
+  isAnimating = false;
+  SaveGame();
 }
 
 bool GameController_Quarrow::IsSettled() const {

@@ -58,6 +58,11 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   // Closes the gaps, runs the merge cascade on the cells that moved, saves, then reports.
   void OnBoostersComplete() override;
   void OnClearGame() override;
+  // The revive: the landed brick stays in the grid, the top rows go for LinesHorizontal.
+  void LastChance(const ::quarrow::LastChance& lastChance) override;
+  // Closes the gaps and merges; should the spawn cell still be taken, its column is cleared
+  // too, so that a paid revive always goes on. Then a new brick, no undo, saved.
+  void OnLastChanceCompleted() override;
   [[nodiscard]] bool IsSettled() const override;
   // Restores the board from the record; false (nothing changed) when there is none to restore.
   virtual bool LoadGame();
@@ -120,6 +125,7 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   [[nodiscard]] std::vector<std::int64_t> BoardValues() const;
   void SaveBoard(bool landed);
   void OnLandingCascadeComplete();
+  void ResumeAfterLastChance();
   void PlaySound(SoundId id) const;
   [[nodiscard]] const std::string& GameId() const;
   [[nodiscard]] bool IsValidWindow(int start, int end) const;

@@ -55,6 +55,11 @@ void AdsController::SetBoostersPanel(GameObject* content, MonetizeButton* button
 
 void AdsController::SetGameOverAds(RevivePending* dialog) { gameOverAds = dialog; }
 
+void AdsController::SetLockedGamePanel(GameObject* content, MonetizeButton* button) {
+  gameContent = content;
+  gameMonetizeButton = button;
+}
+
 void AdsController::Awake() {
   if (gInstance == nullptr) {
     gInstance = this;
@@ -199,6 +204,9 @@ MonetizeButton* AdsController::GetActiveMonetizeButton() const {
   }
   if (const GameObject* boosters = boostersContent.Get(); boosters != nullptr && boosters->activeInHierarchy()) {
     return boostersMonetizeButton.Get();
+  }
+  if (const GameObject* game = gameContent.Get(); game != nullptr && game->activeInHierarchy()) {
+    return gameMonetizeButton.Get();
   }
   return nullptr;
 }

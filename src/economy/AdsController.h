@@ -9,8 +9,9 @@
 //    controller exists from the end of the scene's build):
 //      AdsController::Instance()->SetBoostersPanel(content, button);  // booster panel
 //      AdsController::Instance()->SetThemePanel(content, button);     // theme picker
+//      AdsController::Instance()->SetLockedGamePanel(content, button);  // a locked game
 //    Its button is the main network's reward recipient exactly while content is active in
-//    the hierarchy; the theme panel wins when both are open.
+//    the hierarchy; the theme panel wins when both are open, the locked game comes last.
 //  - The last-chance dialog derives from RevivePending and registers with SetGameOverAds.
 //    It sets isWatching when it asks for a revive video, and claims RewardedVideoRequest
 //    before asking the video-ads SDK to show one; when the main network pays, the
@@ -58,6 +59,8 @@ class AdsController : public Component {
   Ref<GameObject> boostersContent;
   Ref<MonetizeButton> boostersMonetizeButton;
   Ref<RevivePending> gameOverAds;
+  Ref<GameObject> gameContent;
+  Ref<MonetizeButton> gameMonetizeButton;
   bool recentRewardedAdWatched = false;  // true for 120 s after a rewarded video
   // True from 30 s after the first start of a controller in this process.
   static bool canShowAdsFromCounter;
@@ -73,6 +76,7 @@ class AdsController : public Component {
   void SetThemePanel(GameObject* content, MonetizeButton* button);
   void SetBoostersPanel(GameObject* content, MonetizeButton* button);
   void SetGameOverAds(RevivePending* dialog);
+  void SetLockedGamePanel(GameObject* content, MonetizeButton* button);
 
   void LoadAndShowBanner(float delay);
   void HideBanner();

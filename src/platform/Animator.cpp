@@ -14,7 +14,11 @@ namespace {
 
 // The track's value at time t: the first key before it, the last key after it, and a
 // smoothstep between the two keys around t.
-float Evaluate(const std::vector<Keyframe>& keys, float t) {
+float Evaluate(const std::vector<Keyframe>& keys, float t, float from) {
+  if (keys.front().time > 0 && t < keys.front().time) {
+    const float u = std::clamp(t / keys.front().time, 0.0F, 1.0F);
+    return from + (keys.front().value - from) * (u * u * (3 - 2 * u));
+  }
   if (t <= keys.front().time) {
     return keys.front().value;
   }
@@ -76,9 +80,11 @@ void Animator::Begin(const std::string& trigger) {
   playing_ = true;
   std::erase_if(offsets_, [](const AppliedOffset& o) { return !o.target; });
   targets_.clear();
+  from_.clear();
   for (const AnimTrack& track : clip.tracks) {
     GameObject* target = track.target.empty() ? gameObject() : gameObject()->FindChild(track.target);
     targets_.emplace_back(target);
+    from_.push_back(target != nullptr ? CurrentValue(*target, track.property) : 0);
     if (target == nullptr || !IsOffset(track.property)) {
       continue;
     }
@@ -106,11 +112,11 @@ void Animator::Update() {
     return;
   }
   // A frozen clock moves nothing, so the loop may sleep until input changes it.
-  if (Time::timeScale() > 0 && World::Exists()) {
+  if ((unscaledTime || Time::timeScale() > 0) && World::Exists()) {
     World::Current().KeepAwake();
   }
   const AnimationClip& clip = clips_.at(current_);
-  time_ += Time::deltaTime();
+  time_ += unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
   if (clip.loop && clip.duration > 0) {
     time_ = std::fmod(time_, clip.duration);
     Apply(clip, time_);
@@ -122,6 +128,28 @@ void Animator::Update() {
   }
 }
 
+float Animator::CurrentValue(GameObject& target, AnimProperty property) {
+  const RectTransform& rt = target.transform();
+  switch (property) {
+    case AnimProperty::Scale:
+    case AnimProperty::ScaleX:
+      return rt.localScale.x;
+    case AnimProperty::ScaleY:
+      return rt.localScale.y;
+    case AnimProperty::Alpha: {
+      const auto* g = target.GetComponent<Graphic>();
+      return g != nullptr ? g->color.a : 1.0F;
+    }
+    case AnimProperty::OffsetX:
+      return OffsetOf(&target).offset.x;
+    case AnimProperty::OffsetY:
+      return OffsetOf(&target).offset.y;
+    case AnimProperty::RotationZ:
+      return rt.localEulerAngles.z;
+  }
+  return 0;
+}
+
 void Animator::Apply(const AnimationClip& clip, float t) {
   const std::size_t n = std::min(clip.tracks.size(), targets_.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -130,7 +158,7 @@ void Animator::Apply(const AnimationClip& clip, float t) {
     if (target == nullptr || track.keys.empty()) {
       continue;
     }
-    const float v = Evaluate(track.keys, t);
+    const float v = Evaluate(track.keys, t, i < from_.size() ? from_[i] : track.keys.front().value);
     RectTransform& rt = target->transform();
     switch (track.property) {
       case AnimProperty::Scale:

@@ -25,11 +25,15 @@ struct AnimTrack {
 struct AnimationClip {
   float duration = 0;
   bool loop = false;
+  // A track whose first key lies after 0 eases from the target's value at the clip's start.
   std::vector<AnimTrack> tracks;
 };
 
 class Animator : public Component {
  public:
+  // Clips run on real time, also while the time scale is 0 (layouts that change as play stops).
+  bool unscaledTime = false;
+
   void AddClip(const std::string& trigger, AnimationClip clip);
   // Starts the clip of the trigger in the animator's next update; unknown names are ignored.
   void SetTrigger(const std::string& trigger);
@@ -48,6 +52,8 @@ class Animator : public Component {
   void Begin(const std::string& trigger);
   void Apply(const AnimationClip& clip, float t);
   AppliedOffset& OffsetOf(GameObject* target);
+  float CurrentValue(GameObject& target, AnimProperty property);
+  std::vector<float> from_;  // per track of the current clip: the value it started from
   std::map<std::string, AnimationClip> clips_;
   std::vector<std::string> pending_;
   std::string current_;

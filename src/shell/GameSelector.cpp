@@ -1,11 +1,18 @@
 #include "shell/GameSelector.h"
 
 #include <cassert>
+#include <string>
+#include <tuple>
 
 #include "board/BaseGameController.h"
+#include "board/InputController.h"
 #include "boosters/BoosterButton.h"
 #include "boosters/BoostersController.h"
 #include "boosters/BoostersPanel.h"
+#include "boosters/GameOverAds.h"
+#include "economy/AdsController.h"
+#include "economy/MonetizeButton.h"
+#include "economy/PriceLabel.h"
 #include "economy/ShowAds.h"
 #include "platform/Animator.h"
 #include "platform/Time.h"
@@ -28,7 +35,22 @@ void GameSelector::Awake() {
       break;
     }
   }
+  if (presets.size() > 1) {
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+      GameObject* indicator = Instantiate(toggleTemplate, togglesParent.Get());
+      indicator->name = "GameIndicator" + std::to_string(i);
+      toggles.emplace_back(indicator->GetComponent<Toggle>());
+    }
+  }
   UpdateCurrentGame();
+  for (const auto& [button, connection, handler] :
+       {std::tuple{next.Get(), &nextConnection_, &GameSelector::OnNextClick},
+        std::tuple{previous.Get(), &previousConnection_, &GameSelector::OnPreviousClick}}) {
+    if (button != nullptr) {
+      button->gameObject()->SetActive(presets.size() > 1);
+      *connection = button->onClick.Connect(Bind(this, handler));
+    }
+  }
   if (Button* blocker = boostersBlocker.Get()) {
     blockerConnection_ = blocker->onClick.Connect(
         Bind(this, [this] { OnBoosterDeselected(BoostersController::Instance().CurrentBooster()); }));
@@ -44,6 +66,9 @@ void GameSelector::Awake() {
 }
 
 void GameSelector::OnDestroy() {
+  gameOverConnection_.Disconnect();
+  nextConnection_.Disconnect();
+  previousConnection_.Disconnect();
   blockerConnection_.Disconnect();
   panelCloseConnections_.clear();
   selectConnections_.clear();
@@ -53,14 +78,32 @@ void GameSelector::OnEnable() {
   BoostersController& controller = BoostersController::Instance();
   proceededConnection_ = controller.BoosterProceeded.Connect(Bind(this, &GameSelector::OnBoosterProceeded));
   purchasedConnection_ = controller.BoosterPurchased.Connect(Bind(this, &GameSelector::OnBoosterPurchased));
+  if (MonetizeButton* pay = monetizeButton.Get()) {
+    purchaseConnection_ = pay->PurchaseComplete.Connect(Bind(this, &GameSelector::OnGamePurchased));
+  }
+  if (GameOverAds* dialog = gameOver.Get()) {
+    lastChanceConnection_ = dialog->LastChanceComplete.Connect(Bind(this, &GameSelector::OnLastChance));
+  }
+}
+
+void GameSelector::Start() {
+  if (AdsController* ads = AdsController::Instance()) {
+    ads->SetLockedGamePanel(lockedGroup.Get(), monetizeButton.Get());
+  }
 }
 
 void GameSelector::OnDisable() {
   proceededConnection_.Disconnect();
   purchasedConnection_.Disconnect();
+  purchaseConnection_.Disconnect();
+  lastChanceConnection_.Disconnect();
 }
 
 void GameSelector::UpdateCurrentGame() {
+  gameOverConnection_.Disconnect();
+  if (selected_ != nullptr) {
+    OnBoosterDeselected(selected_);
+  }
   if (BaseGameController* old = currentGame.Get()) {
     DestroyImmediate(old->gameObject());
   }
@@ -76,19 +119,117 @@ void GameSelector::UpdateCurrentGame() {
   if (BaseGameController* game = currentGame.Get()) {
     game->SetHighlightSortingOrder(highlightSortingOrder);
   }
+  for (std::size_t i = 0; i < toggles.size(); ++i) {
+    if (Toggle* t = toggles[i].Get()) {
+      t->SetIsOnWithoutNotify(static_cast<int>(i) == currentGameIndex);
+    }
+  }
+  if (Text* label = gameName.Get()) {
+    label->text = preset.name;
+  }
   UpdateBoosters();
-  if (GameObject* dialog = gameOver.Get()) {
-    dialog->SetActive(false);
+  if (GameOverAds* dialog = gameOver.Get()) {
+    dialog->gameObject()->SetActive(false);
   }
   const bool unlocked = IsUnlocked();
   Time::SetTimeScale(unlocked ? 1.0F : 0.0F);
-  if (GameObject* cover = fieldBlocker.Get()) {
-    cover->SetActive(!unlocked);
+  for (GameObject* shown : {lockedGroup.Get(), fieldBlocker.Get()}) {
+    if (shown != nullptr) {
+      shown->SetActive(!unlocked);
+    }
   }
-  if (!unlocked) {
+  if (unlocked) {
+    if (BaseGameController* game = currentGame.Get()) {
+      gameOverConnection_ = game->GameOver.Connect(Bind(this, &GameSelector::OnGameOver));
+    }
+    // A board built while another was minimised or behind a dialog comes back full size.
     ResetTriggers();
-    SetTrigger(kMiddle);
+    SetTrigger(kBig);
+    if (GameObject* bar = boostersParent.Get()) {
+      bar->SetActive(true);
+    }
+    return;
   }
+  // The cover stops pointers; the keys of a frozen board must not steer its brick either.
+  if (BaseGameController* game = currentGame.Get()) {
+    if (auto* keys = game->GetComponent<StandaloneInputController>()) {
+      keys->SetEnabled(false);
+    }
+  }
+  if (PriceLabel* label = priceLabel.Get()) {
+    label->SetPrice(preset.name, preset.price);
+  }
+  ResetTriggers();
+  SetTrigger(kMiddle);
+  if (GameObject* bar = boostersParent.Get()) {
+    bar->SetActive(false);
+  }
+  // Last: a price already covered by videos watched earlier completes the purchase here.
+  if (MonetizeButton* pay = monetizeButton.Get()) {
+    pay->SetPrice(preset.name, preset.price);
+  }
+}
+
+void GameSelector::OnNextClick() {
+  currentGameIndex = (currentGameIndex + 1) % static_cast<int>(presets.size());
+  UpdateCurrentGame();
+}
+
+void GameSelector::OnPreviousClick() {
+  currentGameIndex -= 1;
+  if (currentGameIndex < 0) {
+    currentGameIndex += static_cast<int>(presets.size());
+  }
+  UpdateCurrentGame();
+}
+
+void GameSelector::OnGamePurchased() {
+  const GamePreset& preset = presets[static_cast<std::size_t>(currentGameIndex)];
+  if (IsUnlocked()) {
+    return;
+  }
+  UserProgress::Current().OnItemPurchased(preset.name);
+  UpdateCurrentGame();
+}
+
+// ---------------------------------------------------------------- game over
+
+void GameSelector::SetBoosterRaycasts(bool value) {
+  for (const Ref<BoosterButton>& b : boosters) {
+    if (BoosterButton* button = b.Get()) {
+      button->SetRaycast(value);
+    }
+  }
+}
+
+void GameSelector::OnGameOver() {
+  if (selected_ != nullptr) {
+    OnBoosterDeselected(selected_);
+  }
+  ResetTriggers();
+  SetTrigger(kMiddle);
+  if (GameObject* cover = fieldBlocker.Get()) {
+    cover->SetActive(true);
+  }
+  SetBoosterRaycasts(false);
+  if (GameOverAds* dialog = gameOver.Get()) {
+    dialog->gameObject()->SetActive(true);
+    dialog->LastChance();
+  }
+}
+
+void GameSelector::OnLastChance() {
+  if (GameOverAds* dialog = gameOver.Get()) {
+    dialog->gameObject()->SetActive(false);
+  }
+  if (GameObject* cover = fieldBlocker.Get()) {
+    cover->SetActive(false);
+  }
+  SetBoosterRaycasts(true);
+  if (BaseGameController* game = currentGame.Get()) {
+    game->LastChance(presets[static_cast<std::size_t>(currentGameIndex)].lastChance);
+  }
+  MaximizeCurrentGame();
 }
 
 bool GameSelector::IsUnlocked() const {
@@ -155,8 +296,8 @@ void GameSelector::MinimizeCurrentGame(bool value) {
 }
 
 void GameSelector::MaximizeCurrentGame() {
-  const GameObject* dialog = gameOver.Get();
-  const bool blocked = !IsUnlocked() || (dialog != nullptr && dialog->activeSelf());
+  const GameOverAds* dialog = gameOver.Get();
+  const bool blocked = !IsUnlocked() || (dialog != nullptr && dialog->gameObject()->activeSelf());
   ResetTriggers();
   if (GameObject* n = navigation.Get()) {
     n->SetActive(true);

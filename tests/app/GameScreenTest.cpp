@@ -337,13 +337,13 @@ TEST_F(GameScreenTest, AboutButtonOpensTheAuthoredLink) {
 TEST_F(GameScreenTest, GameOverKeepsTheTopBarAtHandAndOffersAFreshGame) {
   Load();
   // Bricks dropped into the centre column until the spawn cell stays blocked.
-  for (int i = 0; i < 80 && Active("GameOver") == nullptr; ++i) {
+  for (int i = 0; i < 80 && Active("GameOverDialog") == nullptr; ++i) {
     Key(KeyCode::DownArrow);
     Step(1.2F);
   }
-  ASSERT_NE(Active("GameOver"), nullptr);
+  ASSERT_NE(Active("GameOverDialog"), nullptr);
   EXPECT_TRUE(Record()->IsGameOver());
-  // The notice covers the board, not the sound button and the menu toggle.
+  // The dialog covers the board, not the sound button and the menu toggle.
   const bool soundWasOn = SfxButton::IsOn();
   Click(N::SoundButton);
   EXPECT_NE(SfxButton::IsOn(), soundWasOn);
@@ -352,9 +352,11 @@ TEST_F(GameScreenTest, GameOverKeepsTheTopBarAtHandAndOffersAFreshGame) {
   EXPECT_TRUE(MenuShown());
   Key(KeyCode::Escape);
   EXPECT_FALSE(MenuShown());
-  Click("PlayAgainButton");
+  // The revive offer runs out (the menu held it while open), then Play again restarts.
+  Step(10.5F);
+  Click("RestartButton");
   Frame();
-  EXPECT_EQ(Active("GameOver"), nullptr);
+  EXPECT_EQ(Active("GameOverDialog"), nullptr);
   EXPECT_FALSE(Record()->IsGameOver());
   EXPECT_EQ(BricksOnBoard(), 0);
 }

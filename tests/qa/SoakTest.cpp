@@ -6,6 +6,7 @@
 #include <random>
 
 #include "QaSupport.h"
+#include "boosters/GameOverAds.h"
 #include "platform/UI.h"
 #include "platform/sdl/SdlOffscreen.h"
 
@@ -76,7 +77,11 @@ TEST_F(SoakTest, ABotPlaysAThousandLandingsThroughNewGames) {
     ASSERT_LT(waited, kFramesPerLandingLimit) << "the board never came to rest after landing " << landings;
     if (GameOver()) {
       ++gamesFinished;
-      GameObject* again = GameObject::Find("PlayAgainButton");
+      // The revive offer is declined: Play again shows once the offer is over.
+      if (auto* dialog = FindObjectOfType<GameOverAds>()) {
+        dialog->Skip();
+      }
+      GameObject* again = GameObject::Find("RestartButton");
       ASSERT_NE(again, nullptr) << "a finished game offers no new one";
       ASSERT_NE(again->GetComponent<Button>(), nullptr);
       again->GetComponent<Button>()->Press();

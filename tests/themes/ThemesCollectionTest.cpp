@@ -190,22 +190,32 @@ constexpr double kMinDistance = 8.0;
 constexpr Color kBrickText{0.9F, 0.9F, 0.9F, 1};
 constexpr double kMinContrast = 3.0;
 
-class CorvaneCollectionTest : public ::testing::Test {
+// The shipped assets.
+class ShippedAssetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* root = std::getenv("QUARROW_ASSETS_DIR");
     if (root != nullptr && *root != '\0') {
       Resources::SetRoot(root);
     }
-    themes = ThemesCollection::Load("Themes/ThemesCollectionCorvane").themes;
   }
   void TearDown() override { Resources::SetRoot(previousRoot); }
 
   std::string previousRoot = Resources::Root();
+};
+
+// Each game's own collection, by game id.
+class CorvaneCollectionTest : public ShippedAssetsTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    ShippedAssetsTest::SetUp();
+    themes = ThemesCollection::Load(std::string("Themes/ThemesCollection") + GetParam()).themes;
+  }
+
   std::vector<ThemePtr> themes;
 };
 
-TEST_F(CorvaneCollectionTest, EveryBrickPaletteTellsTwentyValuesApart) {
+TEST_P(CorvaneCollectionTest, EveryBrickPaletteTellsTwentyValuesApart) {
   for (const ThemePtr& theme : themes) {
     const struct {
       const char* name;
@@ -249,7 +259,7 @@ Color Simulated(const Color& c, const Deficiency& d) {
   return {out[0], out[1], out[2], c.a};
 }
 
-TEST_F(CorvaneCollectionTest, ColourBlindSafeThemesTellTwentyValuesApartWithEveryDeficiency) {
+TEST_P(CorvaneCollectionTest, ColourBlindSafeThemesTellTwentyValuesApartWithEveryDeficiency) {
   int safe = 0;
   for (const ThemePtr& theme : themes) {
     if (!theme->colorBlindSafe) {
@@ -270,7 +280,7 @@ TEST_F(CorvaneCollectionTest, ColourBlindSafeThemesTellTwentyValuesApartWithEver
   EXPECT_GE(safe, 1);
 }
 
-TEST_F(CorvaneCollectionTest, BrickLabelsStayReadableOnEveryBody) {
+TEST_P(CorvaneCollectionTest, BrickLabelsStayReadableOnEveryBody) {
   for (const ThemePtr& theme : themes) {
     SCOPED_TRACE(theme->name);
     for (std::size_t i = 0; i < theme->spriteColors.size(); ++i) {
@@ -286,7 +296,7 @@ TEST_F(CorvaneCollectionTest, BrickLabelsStayReadableOnEveryBody) {
   }
 }
 
-TEST_F(CorvaneCollectionTest, PictureThemesHaveAPictureForEveryIndex) {
+TEST_P(CorvaneCollectionTest, PictureThemesHaveAPictureForEveryIndex) {
   int pictureThemes = 0;
   for (const ThemePtr& theme : themes) {
     if (theme->label.labelType != LabelType::Sprite) {
@@ -312,7 +322,7 @@ TEST_F(CorvaneCollectionTest, PictureThemesHaveAPictureForEveryIndex) {
   }
 }
 
-TEST_F(CorvaneCollectionTest, TheDefaultAndTheAccessibleThemesAreFreeAndTheOthersArePricedWithTheirOwnKeys) {
+TEST_P(CorvaneCollectionTest, TheDefaultAndTheAccessibleThemesAreFreeAndTheOthersArePricedWithTheirOwnKeys) {
   ASSERT_GE(themes.size(), 2U);
   EXPECT_EQ(themes[0]->price.value, 0) << themes[0]->name;
   std::vector<int> keys;
@@ -335,7 +345,7 @@ TEST_F(CorvaneCollectionTest, TheDefaultAndTheAccessibleThemesAreFreeAndTheOther
 
 // Every game ships a colour-blind-safe theme, and nobody pays for it; a collection fills at
 // most the picker's eight tiles.
-TEST_F(CorvaneCollectionTest, EveryGameHasAFreeColourBlindSafeThemeAndAtMostEightThemes) {
+TEST_F(ShippedAssetsTest, EveryGameHasAFreeColourBlindSafeThemeAndAtMostEightThemes) {
   int collections = 0;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Resources::Root()) / "Themes")) {
     const std::string file = entry.path().stem().string();
@@ -357,6 +367,8 @@ TEST_F(CorvaneCollectionTest, EveryGameHasAFreeColourBlindSafeThemeAndAtMostEigh
   }
   EXPECT_GE(collections, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryGame, CorvaneCollectionTest, ::testing::Values("Corvane", "Lumbra", "Fennick", "Tobrin"));
 
 }  // namespace
 }  // namespace quarrow
