@@ -59,6 +59,7 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   void OnBoostersComplete() override;
   void OnClearGame() override;
   [[nodiscard]] bool IsSettled() const override;
+  void ForgetBufferedInput() override { bufferedInput_.clear(); }
   // Restores the board from the record; false (nothing changed) when there is none to restore.
   virtual bool LoadGame();
 
