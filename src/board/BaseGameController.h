@@ -66,6 +66,8 @@ class BaseGameController : public Component {
   // No brick in the air, no cascade, no booster use under way and the game not over: a
   // booster may act.
   [[nodiscard]] virtual bool IsSettled() const;
+  // Forgets input kept for the next brick: a booster chosen meanwhile comes first.
+  virtual void ForgetBufferedInput() {}
 
  protected:
   void OnGameOver() { GameOver.Invoke(); }

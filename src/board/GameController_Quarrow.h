@@ -64,6 +64,7 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   // too, so that a paid revive always goes on. Then a new brick, no undo, saved.
   void OnLastChanceCompleted() override;
   [[nodiscard]] bool IsSettled() const override;
+  void ForgetBufferedInput() override { bufferedInput_.clear(); }
   // Restores the board from the record; false (nothing changed) when there is none to restore.
   virtual bool LoadGame();
 

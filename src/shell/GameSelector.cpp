@@ -344,6 +344,9 @@ void GameSelector::OnBoosterSelected(const BoosterPreset& preset, bool isPurchas
   // A booster acts on a settled board only: chosen while a brick falls or a cascade runs,
   // it takes the board when that is over.
   BaseGameController* game = currentGame.Get();
+  if (game != nullptr) {
+    game->ForgetBufferedInput();
+  }
   if (game != nullptr && game->IsSettled()) {
     Arm();
   }

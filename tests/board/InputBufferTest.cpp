@@ -108,5 +108,16 @@ TEST_F(InputBufferTest, ATapMeantForAnArmedBoosterSteersNothingLater) {
   EXPECT_EQ(board->currentBrickCoords.x, 2);
 }
 
+TEST_F(InputBufferTest, ForgottenInputSteersNothing) {
+  StartBoard();
+  const NumberedBrick* dropped = DropAndLeaveTheFrame();
+  InputController::Move.Invoke(0);
+  InputController::Down.Invoke();
+  board->ForgetBufferedInput();  // a booster was chosen during the fall
+  UntilTheNextBrick(dropped);
+  EXPECT_EQ(board->currentBrickCoords.x, 2);
+  EXPECT_FALSE(board->isFalling) << "the booster gets the settled board";
+}
+
 }  // namespace
 }  // namespace quarrow::test
