@@ -137,7 +137,8 @@ void BM_HeadlessSessionPeakRss(benchmark::State& state) {
 BENCHMARK(BM_HeadlessSessionPeakRss)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A long headless session: 400 drops, each followed by a few seconds of play, start-up and
-// all. Counter: simulated seconds (frames / 60) per wall-clock second, the median of the runs.
+// all, signed in to the cloud folder and offline. Counters: simulated seconds (frames / 60)
+// per wall-clock second and per second of CPU time, medians of the runs.
 void BM_HeadlessSimulationSpeed(benchmark::State& state) {
   constexpr int kDrops = 400;
   constexpr int kFramesAfterDrop = 180;
@@ -156,18 +157,26 @@ void BM_HeadlessSimulationSpeed(benchmark::State& state) {
     frames += kFramesAfterDrop + 2L * (move.keys + 1);  // a key is held for one frame, released in the next
   }
   std::vector<double> ratios;
+  std::vector<double> cpuRatios;
   for (auto _ : state) {
     TempDir dir;
     const std::filesystem::path path = dir.path() / "long.txt";
     std::ofstream(path) << script;
-    const Exit exit = RunQuarrow(
-        {"--data-dir", (dir.path() / "data").string(), "--seed", "3", "--headless", "--script", path.string()});
+    std::vector<std::string> args{"--data-dir", (dir.path() / "data").string(), "--seed", "3", "--headless", "--script",
+                                  path.string()};
+    if (state.range(0) != 0) {
+      args.emplace_back("--offline");
+    }
+    const Exit exit = RunQuarrow(args);
     state.SetIterationTime(exit.seconds);
     ratios.push_back(static_cast<double>(frames) / 60.0 / exit.seconds);
+    cpuRatios.push_back(static_cast<double>(frames) / 60.0 / exit.cpuSeconds);
   }
   state.counters["simulated_per_wall_second"] = Quantile(ratios, 0.5);
+  state.counters["simulated_per_cpu_second"] = Quantile(cpuRatios, 0.5);
 }
-BENCHMARK(BM_HeadlessSimulationSpeed)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+// Argument: 1 with --offline (no cloud folder to push the record to).
+BENCHMARK(BM_HeadlessSimulationSpeed)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarrow::bench

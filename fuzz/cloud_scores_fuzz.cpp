@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::create_directories(achievements);
   // The first byte picks the file: Ann's entry ("416e6e"), Bob's entry, Ann's achievements.
   const fs::path targets[] = {boards / "416e6e", boards / "426f62", achievements / "416e6e"};
-  std::ofstream(targets[data[0] % 3], std::ios::binary).write(reinterpret_cast<const char*>(data + 1),
-                                                             static_cast<std::streamsize>(size - 1));
+  std::ofstream(targets[data[0] % 3], std::ios::binary)
+      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
 
   CloudFolderServices& s = *setup.services;
   s.LoadScores("board", LeaderboardStart::TopScores, 10, LeaderboardCollection::Public, LeaderboardTimeSpan::AllTime,

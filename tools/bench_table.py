@@ -40,8 +40,14 @@ FIGURES = {
          False),
         ("Start-up to first drawn frame, resumed game, CPU time (median)", "median_cpu_ms", "ms", None, False)],
     "BM_HeadlessSessionPeakRss": [("Peak RSS, scripted headless session (40 bricks)", "peak_rss_MB", "MB", 60, False)],
-    "BM_HeadlessSimulationSpeed": [
-        ("Headless simulation speed, simulated s per wall s (median)", "simulated_per_wall_second", "x", 1300, True)],
+    "BM_HeadlessSimulationSpeed/0": [
+        ("Headless simulation speed, simulated s per wall s (median)", "simulated_per_wall_second", "x", 1300, True),
+        ("Headless simulation speed, simulated s per CPU s (median)", "simulated_per_cpu_second", "x", None, False)],
+    "BM_HeadlessSimulationSpeed/1": [
+        ("Headless simulation speed --offline, simulated s per wall s (median)", "simulated_per_wall_second", "x",
+         None, False),
+        ("Headless simulation speed --offline, simulated s per CPU s (median)", "simulated_per_cpu_second", "x",
+         None, False)],
     "BM_LandingCascade": [("Busiest landing-cascade frame, update only, CPU", "busiest_frame_us", "us", 1000, False)],
     "BM_CloudPushOfAGameRecord": [
         ("Cloud push of a full-board record (atomic write, 2 fsyncs)", "real", "ms", None, False)],

@@ -223,7 +223,8 @@ Template MakeCorvaneBrickTemplate(const GamePresetValues& values) {
     auto* body = AddGraphic<Image>(Stretched("Body", root, -l.brickInset));
     body->cornerRadius = l.brickCornerRadius;
 
-    auto* label = AddGraphic<Text>(Stretched("Label", root, -2 * l.brickInset));
+    // As wide as the body: the label's size is chosen to fit it (NumberedBrick::LabelFontSize).
+    auto* label = AddGraphic<Text>(Stretched("Label", root, -l.brickInset));
     label->bold = true;
     label->fontSize = l.labelFontSize;
     label->shrinkToFit = true;

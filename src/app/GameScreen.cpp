@@ -1,6 +1,7 @@
 #include "app/GameScreen.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "app/ThemePicker.h"
 #include "app/ThemedParts.h"
 #include "board/BaseGameController.h"
+#include "platform/DefaultButton.h"
 #include "platform/GameObject.h"
 #include "platform/HouseAds.h"
 #include "platform/JsonRecord.h"
@@ -19,6 +21,7 @@
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
 #include "shell/Counters.h"
+#include "shell/ReduceMotion.h"
 #include "shell/SaveFailedNotice.h"
 #include "shell/ScreenUtilities.h"
 #include "shell/Sound.h"
@@ -93,6 +96,32 @@ class TopScoreCaption : public Component {
   }
 };
 
+// The best card's caption says "NEW BEST!" from the moment the running game's score
+// passes the best, until the scene reloads.
+class NewBestMark : public Component {
+ public:
+  Ref<TopScoreCounter> counter;
+
+  void Start() override {
+    if (TopScoreCounter* c = counter.Get()) {
+      raised_ = c->Raised.Connect([this](std::int64_t /*value*/) { Mark(); });
+    }
+  }
+
+ private:
+  void Mark() {
+    if (Text* text = GetComponent<Text>()) {
+      text->text = "NEW BEST!";
+      text->color = kCoinGold;
+    }
+    if (auto* tint = GetComponent<SetThemeColor>()) {
+      tint->SetEnabled(false);
+    }
+  }
+
+  ScopedConnection<std::int64_t> raised_;
+};
+
 // Under the level buttons: a level choice takes effect when the game restarts, so say so,
 // and name a chosen level that is not the running one in the accent colour.
 class LevelChoiceHint : public Component {
@@ -142,6 +171,50 @@ class GameOverNotice : public Component {
   }
 
   ScopedConnection<> connection_;
+};
+
+// A settings row's button that shows and flips one on/off choice.
+class SettingSwitch : public Component {
+ public:
+  std::string caption;
+  std::function<bool()> read;
+  std::function<void()> flip;
+  Ref<Text> label;
+
+  void Start() override {
+    if (auto* button = GetComponent<Button>()) {
+      clicked_ = button->onClick.Connect([this] {
+        if (flip) {
+          flip();
+        }
+        Refresh();
+      });
+    }
+  }
+  void OnEnable() override { Refresh(); }
+  void Refresh() {
+    if (Text* t = label.Get(); t != nullptr && read) {
+      t->text = caption + (read() ? ": On" : ": Off");
+    }
+  }
+
+ private:
+  ScopedConnection<> clicked_;
+};
+
+// Hides the settings whenever the menu opens or closes, so the menu always opens on its
+// own card.
+class SettingsCloser : public Component {
+ public:
+  Ref<Toggle> menuToggle;
+  void Start() override {
+    if (Toggle* t = menuToggle.Get()) {
+      changed_ = t->onValueChanged.Connect([this](bool /*on*/) { gameObject()->SetActive(false); });
+    }
+  }
+
+ private:
+  ScopedConnection<bool> changed_;
 };
 
 // ---------------------------------------------------------------- building blocks
@@ -229,6 +302,21 @@ void BuildTopBar(GameObject* frame, const GamePresetValues& board) {
   iconImage->sprite = sfx->sfxOn.sprite;
   Tint(icon, Kind::Text);
   sfx->icon = iconImage;
+  // A small amber badge on the button's corner while no sound device could be opened.
+  GameObject* badge = Pinned(N::SoundUnavailable, sound, {1, 1}, {22, 22}, {4, 4});
+  auto* badgeImage = badge->AddComponent<Image>();
+  badgeImage->color = kCoinGold;
+  badgeImage->cornerRadius = 11;
+  badgeImage->raycastTarget = false;
+  GameObject* bang = Stretched("Label", badge);
+  auto* bangText = bang->AddComponent<Text>();
+  bangText->text = "!";
+  bangText->fontSize = 18;
+  bangText->bold = true;
+  bangText->color = Color::Hex(0x1B1B1B);
+  bangText->raycastTarget = false;
+  badge->SetActive(false);
+  sfx->unavailableMark = badge;
   soundButton->onClick.Add(Bind(sfx, &SfxButton::ChangeState));
 }
 
@@ -270,16 +358,91 @@ void BuildScoreCards(GameObject* frame, const GamePresetValues& board) {
     GameObject* value = Pinned(c.valueName, card, {0.5F, 0}, {cardWidth - 20, 44}, {0, 8});
     Label(value, "0", 38, true);
     if (c.top) {
-      value->AddComponent<TopScoreCounter>();
+      caption->AddComponent<NewBestMark>()->counter = value->AddComponent<TopScoreCounter>();
     } else {
       value->AddComponent<ScoreCounter>();
     }
+    value->AddComponent<CounterPulse>();
   }
 }
 
 void BuildHint(GameObject* frame) {
   GameObject* hint = Pinned("ControlsHint", frame, {0.5F, 0}, {500, 26}, {0, 14});
   Label(hint, "Drag or tap a column, release to drop", 17, false, kCaptionAlpha);
+}
+
+// Over the menu card, inside the menu: closing the menu closes it too.
+void BuildSettingsPanel(GameObject* menuContent, Button* opener, Toggle* menuToggle) {
+  GameObject* panel = Stretched(N::SettingsPanel, menuContent);
+  panel->SetActive(false);
+  panel->AddComponent<SettingsCloser>()->menuToggle = menuToggle;
+  GameObject* scrim = Stretched("SettingsScrim", panel);
+  scrim->AddComponent<Image>()->color = kScrim;
+  scrim->AddComponent<Button>();  // takes the clicks that would reach the menu below
+
+  float y = 28;
+  const auto next = [&y](float height, float gap = kMenuRowGap) {
+    const float top = y;
+    y += height + gap;
+    return top;
+  };
+  GameObject* card = Pinned("SettingsCard", panel, {0.5F, 0.5F}, {kMenuWidth, 0});
+  Body(card, Kind::Field, 28);
+  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Settings", 40, true);
+
+  struct Switch {
+    const char* name;
+    const char* caption;
+    std::function<bool()> read;
+    std::function<void()> flip;
+  };
+  const Switch switches[] = {
+      {N::SettingsSoundToggle, "Sound", [] { return SfxButton::IsOn(); },
+       [] {
+         // Through the sound button when there is one, so its icon follows.
+         if (SfxButton* sfx = FindObjectOfType<SfxButton>()) {
+           sfx->ChangeState();
+         } else {
+           SfxButton::SetIsOn(!SfxButton::IsOn());
+         }
+       }},
+      {N::ReduceMotionToggle, "Reduce motion", [] { return ReduceMotion::IsOn(); },
+       [] { (void)ReduceMotion::SetIsOn(!ReduceMotion::IsOn()); }},
+  };
+  for (const Switch& s : switches) {
+    Button* button = MenuButton(s.name, card, next(kMenuButtonHeight), s.caption, false);
+    auto* view = button->gameObject()->AddComponent<SettingSwitch>();
+    view->caption = s.caption;
+    view->read = s.read;
+    view->flip = s.flip;
+    view->label = button->gameObject()->GetComponentInChildren<Text>(true);
+  }
+
+  Label(Pinned("KeysCaption", card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 8)}), "KEYS", 16, true,
+        kCaptionAlpha);
+  for (const char* line : {"Left, Right: move (hold to repeat)", "Down, Up, Space, Enter: drop",
+                           "Escape: menu; Enter: highlighted button", "Gamepad: d-pad or stick, A, B, Start"}) {
+    Label(Pinned("KeysLine", card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 4)}), line, 18, false);
+  }
+  y += 10;
+  // Kept free for the player's profile name from the game services; hidden until it shows one.
+  GameObject* profile = Pinned(N::ProfileNameRow, card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 18)});
+  Label(profile, "", 16, true, kCaptionAlpha);
+  profile->SetActive(false);
+
+  Button* close = MenuButton(N::SettingsPanelClose, card, next(kMenuButtonHeight, 28), "Done", true);
+  close->gameObject()->AddComponent<DefaultButton>();
+  close->onClick.Add([panel = Ref<GameObject>(panel)] {
+    if (GameObject* p = panel.Get()) {
+      p->SetActive(false);
+    }
+  });
+  card->transform().sizeDelta.y = y;
+  opener->onClick.Add([panel = Ref<GameObject>(panel)] {
+    if (GameObject* p = panel.Get()) {
+      p->SetActive(true);
+    }
+  });
 }
 
 GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::string& aboutUrl) {
@@ -309,6 +472,7 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
 
   Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Paused", 40, true);
   Button* resume = MenuButton(N::ResumeButton, card, next(kMenuButtonHeight, 26), "Resume", true);
+  resume->gameObject()->AddComponent<DefaultButton>();
 
   Label(Pinned("LevelCaption", card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 10)}), "LEVEL", 16, true,
         kCaptionAlpha);
@@ -342,6 +506,7 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   }
 
   MenuButton(ThemePickerNames::ThemesMenuButton, card, next(kMenuButtonHeight), "Themes", false);
+  Button* settings = MenuButton(N::SettingsButton, card, next(kMenuButtonHeight), "Settings", false);
   MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false)
       ->gameObject()
       ->AddComponent<RestartButton>();
@@ -356,6 +521,7 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   WireRateButton(HalfMenuButton(ServicesScreenNames::RateButton, card, aboutTop, "Rate", 1));
   MenuButton(N::QuitButton, card, next(kMenuButtonHeight, 28), "Quit", false)->gameObject()->AddComponent<QuitButton>();
   card->transform().sizeDelta.y = y;
+  BuildSettingsPanel(content, settings, menuToggle->GetComponent<Toggle>());
 
   auto* panel = layer->AddComponent<Panel>();
   panel->showToggle = menuToggle->GetComponent<Toggle>();
@@ -385,7 +551,9 @@ void BuildGameOverNotice(GameObject* canvas) {
   title->AddComponent<AlphaFlashing>();
   GameObject* score = Pinned("FinalScore", card, {0.5F, 1}, {kMenuButtonWidth, 28}, {0, -80});
   notice->score = Label(score, "", 22, false, kCaptionAlpha);
-  MenuButton("PlayAgainButton", card, 136, "Play again", true)->gameObject()->AddComponent<RestartButton>();
+  GameObject* playAgain = MenuButton("PlayAgainButton", card, 136, "Play again", true)->gameObject();
+  playAgain->AddComponent<RestartButton>();
+  playAgain->AddComponent<DefaultButton>();
   notice->content = content;
 }
 

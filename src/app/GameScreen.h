@@ -14,13 +14,20 @@ class GameObject;
 namespace GameScreenNames {
 inline constexpr const char* MenuToggle = "MenuToggle";
 inline constexpr const char* SoundButton = "SoundButton";
-inline constexpr const char* Menu = "Menu";  // the menu's content; active while it is shown
+inline constexpr const char* SoundUnavailable = "SoundUnavailable";  // the badge: no sound device
+inline constexpr const char* Menu = "Menu";                          // the menu's content; active while it is shown
 inline constexpr const char* ResumeButton = "ResumeButton";
 inline constexpr const char* DifficultyToggle = "DifficultyToggle";
 inline constexpr const char* SimpleButton = "SimpleButton";
 inline constexpr const char* InfiniteButton = "InfiniteButton";
 inline constexpr const char* LevelHint = "LevelHint";
 inline constexpr const char* RestartButton = "RestartButton";
+inline constexpr const char* SettingsButton = "SettingsButton";  // in the menu
+inline constexpr const char* SettingsPanel = "SettingsPanel";
+inline constexpr const char* SettingsSoundToggle = "SettingsSoundToggle";
+inline constexpr const char* ReduceMotionToggle = "ReduceMotionToggle";
+inline constexpr const char* ProfileNameRow = "ProfileNameRow";
+inline constexpr const char* SettingsPanelClose = "SettingsPanelClose";
 inline constexpr const char* AboutButton = "AboutButton";
 inline constexpr const char* QuitButton = "QuitButton";
 inline constexpr const char* Score = "Score";

@@ -95,11 +95,10 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
     step.op = ScriptOp::Frames;
     step.count = Mathf::RoundToInt(*s * kFrameRate);
   } else if (cmd == "key") {
-    static constexpr std::pair<std::string_view, KeyCode> kKeys[] = {{"left", KeyCode::LeftArrow},
-                                                                     {"right", KeyCode::RightArrow},
-                                                                     {"down", KeyCode::DownArrow},
-                                                                     {"escape", KeyCode::Escape},
-                                                                     {"return", KeyCode::Return}};
+    static constexpr std::pair<std::string_view, KeyCode> kKeys[] = {
+        {"left", KeyCode::LeftArrow}, {"right", KeyCode::RightArrow}, {"down", KeyCode::DownArrow},
+        {"up", KeyCode::UpArrow},     {"space", KeyCode::Space},      {"enter", KeyCode::Return},
+        {"return", KeyCode::Return},  {"escape", KeyCode::Escape}};
     bool found = false;
     for (const auto& [name, code] : kKeys) {
       if (w.size() == 2 && w[1] == name) {
@@ -108,7 +107,7 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
       }
     }
     if (!found) {
-      reason = "key needs one of left, right, down, escape, return";
+      reason = "key needs one of left, right, down, up, space, enter, return, escape";
       return std::nullopt;
     }
     step.op = ScriptOp::Key;
@@ -153,9 +152,8 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
     step.op = cmd == "click" ? ScriptOp::Click : (cmd == "inspect" ? ScriptOp::Inspect : ScriptOp::Screenshot);
     step.argument = std::string(rest);
   } else if (cmd == "type") {
-    const bool printable = !rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) {
-      return c >= 0x20 && c < 0x7F;
-    });
+    const bool printable =
+        !rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     if (!printable) {
       reason = "type needs text of printable ASCII characters";
       return std::nullopt;

@@ -10,8 +10,8 @@
 #include "app/ThemedParts.h"
 #include "platform/CloudFolderServices.h"
 #include "platform/GameObject.h"
-#include "platform/Input.h"
 #include "platform/GameServices.h"
+#include "platform/Input.h"
 #include "platform/Review.h"
 #include "platform/UI.h"
 #include "platform/World.h"
@@ -154,7 +154,8 @@ class PlayerNameField : public Component {
   void Refresh() {
     GameServices* services = GameServices::Current();
     if (Text* t = label.Get()) {
-      t->text = editing_ ? "Name: " + typed_ + "_" : (services != nullptr ? "You play as " + services->PlayerName() : "");
+      t->text =
+          editing_ ? "Name: " + typed_ + "_" : (services != nullptr ? "You play as " + services->PlayerName() : "");
     }
     if (Text* t = caption.Get()) {
       t->text = editing_ ? "Save" : "Change name";
@@ -198,7 +199,7 @@ class LeaderboardsView : public ServicesScreenView {
     }
     // The first tab shown is the running level type's top scores.
     const char* role = DifficultyManager::CurrentLevelType() == LevelType::Simple ? "LeaderboardTopScoreSimple"
-                                                                                   : "LeaderboardTopScoreInfinite";
+                                                                                  : "LeaderboardTopScoreInfinite";
     const auto& boards = ServicesCatalog::Current().leaderboards;
     for (std::size_t i = 0; i < boards.size(); ++i) {
       if (boards[i].role == role) {
@@ -258,8 +259,7 @@ class LeaderboardsView : public ServicesScreenView {
       const LeaderboardEntry& e = shown[i];
       Restyle(row, e.own ? Kind::Button : Kind::Empty, e.own ? 1 : 0);
       if (auto* name = row->FindChild("Name")) {
-        name->GetComponent<Text>()->text =
-            std::to_string(e.rank) + ".  " + e.playerName + (e.own ? "  (you)" : "");
+        name->GetComponent<Text>()->text = std::to_string(e.rank) + ".  " + e.playerName + (e.own ? "  (you)" : "");
         name->GetComponent<Text>()->bold = e.own;
       }
       if (auto* value = row->FindChild("Value")) {
@@ -268,9 +268,8 @@ class LeaderboardsView : public ServicesScreenView {
     }
     if (GameObject* e = empty.Get()) {
       e->SetActive(shown.empty());
-      e->GetComponent<Text>()->text = data.valid || GameServices::Current() == nullptr
-                                          ? "No scores yet: play a game to set one"
-                                          : "Loading…";
+      e->GetComponent<Text>()->text =
+          data.valid || GameServices::Current() == nullptr ? "No scores yet: play a game to set one" : "Loading…";
     }
   }
 
@@ -364,8 +363,8 @@ class AchievementsView : public ServicesScreenView {
       if (row == nullptr) {
         continue;
       }
-      const auto it = std::find_if(list.begin(), list.end(),
-                                   [&](const AchievementProgress& a) { return a.id == all[i].id; });
+      const auto it =
+          std::find_if(list.begin(), list.end(), [&](const AchievementProgress& a) { return a.id == all[i].id; });
       const bool unlocked = it != list.end() && it->unlocked;
       Restyle(row->FindChild("Badge"), unlocked ? Kind::Button : Kind::Empty, unlocked ? 1 : 0);
       if (GameObject* status = row->FindChild("Status")) {
@@ -450,7 +449,8 @@ class AchievementToastView : public Component {
     }
     waiting_.pop_front();
     c->SetActive(true);
-    showing_ = StartDelay(kToastSeconds, [this] { ShowNext(); }, /*scaled=*/false);
+    showing_ = StartDelay(
+        kToastSeconds, [this] { ShowNext(); }, /*scaled=*/false);
   }
 
   ScopedConnection<const std::string&> unlocked_;

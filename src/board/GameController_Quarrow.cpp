@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "board/InputController.h"
+#include "board/PointsPopup.h"
 #include "board/StoredGameCheck.h"
 #include "board/WaveAlgorithm.h"
 #include "boosters/BoosterPreset.h"
@@ -37,6 +38,9 @@ constexpr float kLn2 = 0.6931472F;
 constexpr float kEvenColumnAlpha = 0.2F;
 constexpr float kOddColumnAlpha = 0.55F;
 constexpr float kCoinEffectSeconds = 1.5F;
+constexpr float kPointsFontSize = 30;
+// Steps of one buffered gesture beyond this many are dropped from its start.
+constexpr std::size_t kMaxBufferedInput = 16;
 // Sums of frame times that should reach one fall step exactly may miss it by a rounding error.
 constexpr float kFallTolerance = 1e-6F;
 const char* const kBrickTag = "Square";
@@ -138,6 +142,22 @@ void GameController_Quarrow::Update() {
     timeSinceMoveDown -= step;
     MoveDown();
   }
+  DrawFallBetweenRows();
+}
+
+void GameController_Quarrow::DrawFallBetweenRows() {
+  if (!isFalling || isAnimating || !currentBrick) {
+    return;
+  }
+  const Vector2Int c = currentBrickCoords;
+  const Vector2 at = GetBrickPosition({static_cast<float>(c.x), static_cast<float>(c.y)});
+  Vector2 drawn = at;
+  // Only the drawing moves on: the brick's cell, and so the game, changes once per step.
+  if (c.y > 0 && IsEmpty({c.x, c.y - 1})) {
+    const Vector2 below = GetBrickPosition({static_cast<float>(c.x), static_cast<float>(c.y - 1)});
+    drawn = at + (below - at) * Mathf::Clamp01(timeSinceMoveDown * fallSpeed);
+  }
+  currentBrick->transform().anchoredPosition = drawn;
 }
 
 const std::string& GameController_Quarrow::GameId() const { return gameObject()->name; }
@@ -381,6 +401,7 @@ void GameController_Quarrow::SetStartAndEndIndex() {
 
 void GameController_Quarrow::OnLeft() {
   if (isAnimating || isFalling || BoosterRunning()) {
+    BufferInput(BufferedInput::Kind::Step, -1);
     return;
   }
   MoveHorizontally(-1);
@@ -388,6 +409,7 @@ void GameController_Quarrow::OnLeft() {
 
 void GameController_Quarrow::OnRight() {
   if (isAnimating || isFalling || BoosterRunning()) {
+    BufferInput(BufferedInput::Kind::Step, 1);
     return;
   }
   MoveHorizontally(1);
@@ -404,15 +426,70 @@ void GameController_Quarrow::OnDown() {
     return;
   }
   if (isAnimating || isFalling || BoosterRunning()) {
+    BufferInput(BufferedInput::Kind::Drop, 0);
     return;
   }
   isFalling = true;
   timeSinceMoveDown = 0;
+  dropFrame_ = Time::frameCount();
   MoveDown();
 }
 
+bool GameController_Quarrow::BuffersInput() const {
+  return isFalling && !isBoosterSelected && gameState != nullptr && !gameState->IsGameOver() &&
+         Time::frameCount() != dropFrame_;
+}
+
+void GameController_Quarrow::BufferInput(BufferedInput::Kind kind, int value) {
+  if (!BuffersInput()) {
+    return;
+  }
+  using Kind = BufferedInput::Kind;
+  std::vector<BufferedInput>& b = bufferedInput_;
+  const bool endsWithDrop = !b.empty() && b.back().kind == Kind::Drop;
+  if (kind == Kind::Drop) {
+    if (!endsWithDrop) {
+      b.push_back({kind, value});
+    }
+    return;
+  }
+  if (endsWithDrop) {
+    b.clear();
+  }
+  // Of a run of column targets (a drag over the strips) only the last one counts.
+  if (kind == Kind::Column && !b.empty() && b.back().kind == Kind::Column) {
+    b.back().value = value;
+    return;
+  }
+  b.push_back({kind, value});
+  if (b.size() > kMaxBufferedInput) {
+    b.erase(b.begin());
+  }
+}
+
+void GameController_Quarrow::ReplayBufferedInput() {
+  const std::vector<BufferedInput> replay = std::exchange(bufferedInput_, {});
+  for (const BufferedInput& in : replay) {
+    switch (in.kind) {
+      case BufferedInput::Kind::Step:
+        in.value < 0 ? OnLeft() : OnRight();
+        break;
+      case BufferedInput::Kind::Column:
+        OnTapMove(in.value);
+        break;
+      case BufferedInput::Kind::Drop:
+        OnDown();
+        break;
+    }
+  }
+}
+
 void GameController_Quarrow::OnTapMove(int value) {
-  if (isBoosterSelected || isAnimating || isFalling || BoosterRunning()) {
+  if (isBoosterSelected) {
+    return;
+  }
+  if (isAnimating || isFalling || BoosterRunning()) {
+    BufferInput(BufferedInput::Kind::Column, value);
     return;
   }
   const int x = currentBrickCoords.x;
@@ -483,6 +560,7 @@ void GameController_Quarrow::OnLandingCascadeComplete() {
   currentBrickCoords = SpawnCell();
   if (!IsEmpty(SpawnCell())) {
     isAnimating = true;
+    bufferedInput_.clear();
     // The board as the cascade left it, not as it was at the landing.
     gameState->SetField(BoardValues());
     gameState->SetIsGameOver(true);
@@ -495,6 +573,7 @@ void GameController_Quarrow::OnLandingCascadeComplete() {
   nextBrick->SetNumber(next);
   nextBrick->SetColorIndex(GetColorIndex(next));
   SaveGame();
+  ReplayBufferedInput();
 }
 
 // ---------------------------------------------------------------- boosters
@@ -709,6 +788,9 @@ void GameController_Quarrow::OnGroupSlideEnd(const std::shared_ptr<MergePass>& p
     b->DoMergingAnimation();
   }
   gameState->SetScore(Mathf::SaturatingAdd<std::int64_t>(gameState->Score(), row));
+  if (GameObject* layer = fieldTransform ? fieldTransform->parent() : nullptr) {
+    PointsPopup::Spawn(layer, b->transform().position(), row, kPointsFontSize);
+  }
   UpdateHighestBrick(value);
 }
 

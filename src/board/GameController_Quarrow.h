@@ -111,6 +111,8 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   void AfterMergingAnimation(const std::shared_ptr<MergePass>& pass, NumberedBrick* brick);
   void UpdateHighestBrick(std::int64_t value);
   void Purge();
+  // Draws the falling brick between its row and the one below, by the time of the step.
+  void DrawFallBetweenRows();
   // The landing animation, then the brick enters the grid and its cascade runs.
   void Land();
   void OnLanded();
@@ -123,6 +125,22 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   [[nodiscard]] bool IsValidWindow(int start, int end) const;
   // Copies the stored game to its backup key with one warning, before a new game replaces it.
   void KeepStoredGameAside(const std::string& problem);
+
+  // Input made while the dropped brick falls or its cascade runs is kept for the next
+  // brick and replayed the moment it spawns: the latest gesture's steps in order, then its
+  // drop. A gesture ends with its drop; the next step starts a new one.
+  struct BufferedInput {
+    enum class Kind { Step, Column, Drop };
+    Kind kind;
+    int value;  // columns for Step (−1, +1), the column for Column
+  };
+  [[nodiscard]] bool BuffersInput() const;
+  void BufferInput(BufferedInput::Kind kind, int value);
+  void ReplayBufferedInput();
+
+  std::vector<BufferedInput> bufferedInput_;
+  // The frame of the latest drop: what arrives in it belongs to the gesture that dropped.
+  long dropFrame_ = -1;
 
   bool resumedLanding_ = false;  // the running cascade finishes a landing of an earlier run
   ScopedConnection<> leftConnection_;

@@ -23,7 +23,9 @@ class InputController : public Component {
   static void OnMove(int value) { Move.Invoke(value); }
 };
 
-// Turns drags on its area into sideways steps and a release into a drop.
+// Turns drags on its area into sideways steps and a release into a drop. A press ends
+// without a drop when Escape is pressed while it is held, or when a drag is released
+// outside the board's background.
 class PointerInputController : public InputController,
                                public IPointerDownHandler,
                                public IPointerUpHandler,
@@ -37,10 +39,18 @@ class PointerInputController : public InputController,
   void OnDrag(const PointerEventData& e) override;
   void OnPointerUp(const PointerEventData& e) override;
   void OnPointerClick(const PointerEventData& e) override;
+  void Update() override;
+
+  // The press in progress (or the one just released) was called off: it sends nothing more.
+  [[nodiscard]] bool IsCancelled() const { return cancelled_; }
 
  private:
+  [[nodiscard]] bool OverBoard(Vector2 screen) const;
+
   Vector2 lastMoveCallback;
   bool isMoved = false;
+  bool pressed_ = false;
+  bool cancelled_ = false;
 };
 
 // Sends the column under the pointer while it drags and when it is released. Only the
@@ -58,10 +68,29 @@ class TapInputController : public InputController,
   void SendColumnUnder(const PointerEventData& e);
 };
 
-// Left, right and down arrows, on the frame they are pressed.
+// Left and right arrows step the brick, repeating while held: the first repeat after
+// repeatDelay, then one every repeatInterval (unscaled seconds). Down, Up, Space and Enter
+// drop, once per frame however many are pressed; Enter is left to the dialog shown when
+// one has a default button.
 class StandaloneInputController : public InputController {
  public:
+  float repeatDelay = 0.3F;
+  float repeatInterval = 0.08F;
+
   void Update() override;
+
+ private:
+  struct Repeat {
+    KeyCode key;
+    bool active = false;  // pressed while play ran, and still held
+    float held = 0;       // seconds since the press
+    float nextAt = 0;     // held time of the next repeat
+  };
+  // Steps due this frame for one arrow.
+  int Steps(Repeat& r);
+
+  Repeat left_{KeyCode::LeftArrow};
+  Repeat right_{KeyCode::RightArrow};
 };
 
 }  // namespace quarrow

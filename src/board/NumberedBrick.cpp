@@ -1,5 +1,6 @@
 #include "board/NumberedBrick.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "platform/Animator.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
+#include "shell/ReduceMotion.h"
 #include "themes/ThemePreset.h"
 
 namespace quarrow {
@@ -17,6 +19,7 @@ constexpr Color kLabelColor{0.9F, 0.9F, 0.9F, 1.0F};
 constexpr std::int64_t kLargestPlainLabel = 8192;
 constexpr int kFirstSuffixRow = 14;
 constexpr int kLastSupportedRow = 54;
+constexpr int kFirstUnlistedRow = 55;
 constexpr float kHelperSeconds = 0.1F;
 // Sums of frame times that should reach a delay exactly may miss it by a rounding error.
 constexpr float kWaitTolerance = 1e-6F;
@@ -78,7 +81,11 @@ void NumberedBrick::OnDestroy() {
 void NumberedBrick::SetNumber(std::int64_t value) {
   number = value;
   if (Text* text = label.Get()) {
+    if (labelMaxFontSize_ <= 0) {
+      labelMaxFontSize_ = text->fontSize;
+    }
     text->text = LabelText(value);
+    text->fontSize = LabelFontSize(text->text.size(), labelMaxFontSize_, text->transform().Size().x);
   }
 }
 
@@ -92,13 +99,29 @@ std::string NumberedBrick::LabelText(std::int64_t value) {
     return std::to_string(value);
   }
   const int row = GameController_Quarrow::StepRow(value);
-  if (row < kFirstSuffixRow || row > kLastSupportedRow) {
+  // Play never goes past the table's supported rows; a power of two above them (from a
+  // stored record) is still read out rather than shown blank.
+  const bool beyondTable = row < 0 && (value & (value - 1)) == 0 && value >= (std::int64_t{1} << kFirstUnlistedRow);
+  if (!beyondTable && (row < kFirstSuffixRow || row > kLastSupportedRow)) {
     return "";
   }
-  static constexpr const char* kSuffixes[] = {"", "K", "M", "B", "T", "Q"};
-  const std::string& digits = GameController_Quarrow::steps[static_cast<std::size_t>(row)];
-  const std::size_t groups = (digits.size() - 1) / 3;  // 2^54 has 17 digits: at most 5 groups
+  static constexpr const char* kSuffixes[] = {"", "K", "M", "B", "T", "Q", "Qi"};
+  const std::string digits = std::to_string(value);
+  const std::size_t groups = (digits.size() - 1) / 3;  // 2^62 has 19 digits: at most 6 groups
   return digits.substr(0, digits.size() - 3 * groups) + kSuffixes[groups];
+}
+
+float NumberedBrick::LabelFontSize(std::size_t length, float maxSize, float width) {
+  // A digit of the bold face is 0.70 em wide; a label of two or more characters may end in
+  // a suffix letter, M the widest at 1.0 em. Sizing by length alone keeps every label of
+  // one length at one size, whatever its characters.
+  constexpr float kDigitEm = 0.70F;
+  constexpr float kSuffixExtraEm = 0.30F;
+  if (length == 0 || width <= 0) {
+    return maxSize;
+  }
+  const float ems = kDigitEm * static_cast<float>(length) + (length >= 2 ? kSuffixExtraEm : 0.0F);
+  return std::min(maxSize, width / ems);
 }
 
 void NumberedBrick::UpdateColors(const ThemePreset& theme) {
@@ -148,7 +171,8 @@ void NumberedBrick::DoLocalPath(std::vector<Vector2> path, std::function<void()>
 }
 
 void NumberedBrick::PlayTimed(const char* trigger, std::function<void()> onComplete) {
-  if (Animator* a = animator_.Get()) {
+  // Reduced motion keeps the wait (the cascade's timing) and leaves out the squash.
+  if (Animator* a = animator_.Get(); a != nullptr && !ReduceMotion::IsOn()) {
     a->SetTrigger(trigger);
   }
   if (onComplete) {
@@ -173,7 +197,7 @@ void NumberedBrick::DoDestroyAnimation(std::function<void()> onComplete) {
 }
 
 void NumberedBrick::DoBlinkingAnimation() {
-  if (Animator* a = animator_.Get()) {
+  if (Animator* a = animator_.Get(); a != nullptr && !ReduceMotion::IsOn()) {
     a->SetTrigger("Blink");
   }
 }

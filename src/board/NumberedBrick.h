@@ -50,9 +50,12 @@ class NumberedBrick : public Brick {
   void DisableNumber();
 
   // The label text of a number: its decimal text up to 8192, above that the leading
-  // group of digits and K, M, B, T or Q; empty for a number that is not a power of two
-  // of the supported range.
+  // group of digits and K, M, B, T, Q or Qi (10^18); empty for a number above 8192 that is
+  // not a power of two.
   [[nodiscard]] static std::string LabelText(std::int64_t value);
+  // The font size of a label of `length` characters in a box `width` units wide, at most
+  // maxSize: the same for every label of one length.
+  [[nodiscard]] static float LabelFontSize(std::size_t length, float maxSize, float width);
 
   void Awake() override;
   void Start() override;
@@ -67,6 +70,7 @@ class NumberedBrick : public Brick {
   void PlayTimed(const char* trigger, std::function<void()> onComplete);
   Ref<Animator> animator_;
   ScopedConnection<const ThemePreset&> themeConnection_;
+  float labelMaxFontSize_ = 0;  // the label's authored size, read at the first number
 };
 
 // Small timing operations on the engine's routines. A routine step (the Do… forms) is

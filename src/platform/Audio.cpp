@@ -8,6 +8,7 @@ struct AudioState {
   long playCount = 0;
   std::string snapshot = "Default";
   float masterVolume = 1;
+  bool unavailable = false;
 };
 AudioState& state() {
   static AudioState s;
@@ -24,6 +25,8 @@ void UseDevice(AudioDevice* device) {
   }
 }
 AudioDevice* Device() { return state().device; }
+void SetUnavailable(bool unavailable) { state().unavailable = unavailable; }
+bool Unavailable() { return state().unavailable; }
 long PlayCount() { return state().playCount; }
 }  // namespace Audio
 

@@ -27,6 +27,10 @@ class AudioDevice {
 namespace Audio {
 void UseDevice(AudioDevice* device);  // null: silent
 [[nodiscard]] AudioDevice* Device();
+// The front end asked for a sound device and none could be opened (a headless run, which
+// asks for none, is not unavailable).
+void SetUnavailable(bool unavailable);
+[[nodiscard]] bool Unavailable();
 // Total plays requested since start (silent ones included); tests read it.
 [[nodiscard]] long PlayCount();
 }  // namespace Audio

@@ -433,11 +433,12 @@ bool CloudFolderServices::UpdateAchievement(const std::string& id,
 
 void CloudFolderServices::ReportProgress(const std::string& achievementId, double percent, ReportCallback done) {
   bool unlocked = false;
-  const bool ok = std::isfinite(percent) &&
-                  UpdateAchievement(
-                      achievementId,
-                      [percent](AchievementProgress& a) { a.percent = std::max(a.percent, std::clamp(percent, 0.0, 100.0)); },
-                      unlocked);
+  const bool ok = std::isfinite(percent) && UpdateAchievement(
+                                                achievementId,
+                                                [percent](AchievementProgress& a) {
+                                                  a.percent = std::max(a.percent, std::clamp(percent, 0.0, 100.0));
+                                                },
+                                                unlocked);
   Post([this, done = std::move(done), ok, unlocked, achievementId] {
     if (done) {
       done(ok);

@@ -100,8 +100,8 @@ std::optional<CloudFolderServices::Snapshot> CloudFolderServices::ReadSaved(cons
   }
   snapshot.exists = true;
   snapshot.tooLarge = read->tooLarge;
-  snapshot.version = snapshot.tooLarge ? static_cast<std::uint64_t>(read->size) ^ Digest(read->bytes)
-                                       : Digest(read->bytes);
+  snapshot.version =
+      snapshot.tooLarge ? static_cast<std::uint64_t>(read->size) ^ Digest(read->bytes) : Digest(read->bytes);
   if (!snapshot.tooLarge) {
     snapshot.bytes = read->bytes;
   }

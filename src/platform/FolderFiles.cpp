@@ -94,8 +94,7 @@ std::optional<ReadResult> ReadPlainFile(const std::string& path, std::size_t lim
   return result;
 }
 
-bool WriteAtomically(const std::string& folder, const std::string& name, const Bytes& bytes,
-                     const std::string& what) {
+bool WriteAtomically(const std::string& folder, const std::string& name, const Bytes& bytes, const std::string& what) {
   const std::string target = (fs::path(folder) / name).string();
   static std::uint64_t counter = 0;
   const std::string temp =

@@ -87,10 +87,10 @@ struct LeaderboardScoreData {
 
 struct AchievementProgress {
   std::string id;
-  double percent = 0;       // 0 … 100
-  std::int32_t steps = 0;   // of an incremental achievement
+  double percent = 0;      // 0 … 100
+  std::int32_t steps = 0;  // of an incremental achievement
   bool unlocked = false;
-  std::int64_t date = 0;    // seconds since 1970 (UTC) of the unlock
+  std::int64_t date = 0;  // seconds since 1970 (UTC) of the unlock
 };
 
 class GameServices {

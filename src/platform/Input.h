@@ -16,6 +16,9 @@ namespace Input {
 [[nodiscard]] bool GetKeyDown(KeyCode key);  // pressed in this frame
 [[nodiscard]] bool GetKeyUp(KeyCode key);    // released in this frame
 [[nodiscard]] bool GetKey(KeyCode key);      // held
+// Marks this frame's press of key as handled: later readers see neither this press nor
+// its release, so one key press does one thing.
+void ConsumeKey(KeyCode key);
 // The characters typed in this frame (UTF-8), a backspace as '\b'.
 [[nodiscard]] const std::string& inputString();
 }  // namespace Input

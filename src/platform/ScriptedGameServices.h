@@ -37,15 +37,15 @@ class ScriptedGameServices final : public GameServices {
     bool operator==(const Report&) const = default;
   };
   std::string playerName = "Tester";
-  std::set<std::string> failReport;                     // boards whose score reports fail
-  std::set<std::string> failLoadScores;                 // boards whose loads answer invalid
-  std::map<std::string, std::int64_t> playerScores;     // board -> the player's best
+  std::set<std::string> failReport;                                  // boards whose score reports fail
+  std::set<std::string> failLoadScores;                              // boards whose loads answer invalid
+  std::map<std::string, std::int64_t> playerScores;                  // board -> the player's best
   std::map<std::string, std::vector<LeaderboardEntry>> otherScores;  // board -> other players
-  std::vector<Report> reports;                          // every report asked, in order
-  std::vector<std::string> scoreRequests;               // the board of every scores load
+  std::vector<Report> reports;                                       // every report asked, in order
+  std::vector<std::string> scoreRequests;                            // the board of every scores load
   std::map<std::string, AchievementProgress> achievements;
-  std::vector<std::string> progressReports;             // "<id> <percent>" of every report
-  std::vector<std::string> increments;                  // "<id> <steps>" of every increment
+  std::vector<std::string> progressReports;  // "<id> <percent>" of every report
+  std::vector<std::string> increments;       // "<id> <steps>" of every increment
 
   [[nodiscard]] bool IsAuthenticated() const override { return authenticated_; }
   void Initialize(const GameServicesConfig& config) override { initialized = config.enableSavedGames; }

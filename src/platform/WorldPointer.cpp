@@ -15,6 +15,7 @@ struct KeyState {
   std::array<bool, kKeyCount> down{};
   std::array<bool, kKeyCount> up{};
   std::array<bool, kKeyCount> held{};
+  std::array<bool, kKeyCount> consumed{};  // held, and its release is reported to no one
   std::string typed;
 };
 KeyState gKeys;
@@ -62,6 +63,12 @@ namespace Input {
 bool GetKeyDown(KeyCode key) { return gKeys.down[static_cast<std::size_t>(key)]; }
 bool GetKeyUp(KeyCode key) { return gKeys.up[static_cast<std::size_t>(key)]; }
 bool GetKey(KeyCode key) { return gKeys.held[static_cast<std::size_t>(key)]; }
+void ConsumeKey(KeyCode key) {
+  const auto i = static_cast<std::size_t>(key);
+  gKeys.down[i] = false;
+  gKeys.up[i] = false;
+  gKeys.consumed[i] = gKeys.held[i];
+}
 const std::string& inputString() { return gKeys.typed; }
 }  // namespace Input
 
@@ -77,8 +84,9 @@ void World::DispatchInput() {
       gKeys.down[i] = true;
       gKeys.held[i] = true;
     } else if (!k.pressed && gKeys.held[i]) {
-      gKeys.up[i] = true;
+      gKeys.up[i] = !gKeys.consumed[i];
       gKeys.held[i] = false;
+      gKeys.consumed[i] = false;
     }
   }
   keyQueue_.clear();

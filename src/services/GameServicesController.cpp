@@ -1,8 +1,8 @@
 #include "services/GameServicesController.h"
 
 #include <charconv>
-#include <limits>
 #include <cstdio>
+#include <limits>
 
 #include "platform/Event.h"
 #include "platform/KeyValueStore.h"
@@ -302,12 +302,10 @@ void GameServicesController::GetPlayerScoreFromLeaderboard() {
     if (!SignedIn()) {
       break;
     }
-    services->LoadScores(simple ? ServiceIds::LeaderboardTopScoreSimple : ServiceIds::LeaderboardTopScoreInfinite,
-                         LeaderboardStart::PlayerCentered, 1, LeaderboardCollection::Public,
-                         LeaderboardTimeSpan::AllTime,
-                         Bind(this, [this, simple](const LeaderboardScoreData& data) {
-                           OnPlayerScoreLoaded(data, simple);
-                         }));
+    services->LoadScores(
+        simple ? ServiceIds::LeaderboardTopScoreSimple : ServiceIds::LeaderboardTopScoreInfinite,
+        LeaderboardStart::PlayerCentered, 1, LeaderboardCollection::Public, LeaderboardTimeSpan::AllTime,
+        Bind(this, [this, simple](const LeaderboardScoreData& data) { OnPlayerScoreLoaded(data, simple); }));
   }
   if (SavedGameManager* manager = SavedGameManager::Instance()) {
     manager->FetchSavedGameData();

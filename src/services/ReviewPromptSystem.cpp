@@ -25,7 +25,7 @@ std::int64_t CurrentBest() {
     return 0;
   }
   return DifficultyManager::CurrentLevelType() == LevelType::Simple ? state->TopScoreSimple()
-                                                                     : state->TopScoreInfinite();
+                                                                    : state->TopScoreInfinite();
 }
 }  // namespace
 
@@ -52,9 +52,7 @@ void ReviewPromptSystem::Start() {
   }
 }
 
-std::int64_t ReviewPromptSystem::Now() const {
-  return clock ? clock() : static_cast<std::int64_t>(std::time(nullptr));
-}
+std::int64_t ReviewPromptSystem::Now() const { return clock ? clock() : static_cast<std::int64_t>(std::time(nullptr)); }
 
 void ReviewPromptSystem::RequestReviewInfo() {
   // A request before the first activation takes the SDK as it is now.

@@ -23,9 +23,10 @@ ServicesCatalog& Stored() {
   return catalog;
 }
 
-const ServicesCatalog::Entry* Find(const std::vector<ServicesCatalog::Entry>& list, std::string ServicesCatalog::Entry::*field,
-                                   const std::string& value) {
-  const auto it = std::find_if(list.begin(), list.end(), [&](const ServicesCatalog::Entry& e) { return e.*field == value; });
+const ServicesCatalog::Entry* Find(const std::vector<ServicesCatalog::Entry>& list,
+                                   std::string ServicesCatalog::Entry::*field, const std::string& value) {
+  const auto it =
+      std::find_if(list.begin(), list.end(), [&](const ServicesCatalog::Entry& e) { return e.*field == value; });
   return it != list.end() ? &*it : nullptr;
 }
 

@@ -33,16 +33,20 @@ struct ServicesCatalog {
 
 // The roles the game uses: every one must be in the asset, exactly once.
 inline constexpr const char* kLeaderboardRoles[] = {"LeaderboardTopScoreSimple", "LeaderboardTopScoreInfinite",
-                                                    "LeaderboardHighestBrickSimple",
-                                                    "LeaderboardHighestBrickInfinite"};
-inline constexpr const char* kAchievementRoles[] = {
-    "AchievementSimpleLevel",       "AchievementUndoBooster",
-    "AchievementClearBrickBooster", "AchievementClearNumberBooster",
-    "AchievementClearVerticalLineBooster", "AchievementOpenLink",
-    "AchievementTheme1",            "AchievementTheme2",
-    "AchievementTheme3",            "AchievementTheme4",
-    "AchievementTheme5",            "AchievementTheme6",
-    "AchievementTheme7"};
+                                                    "LeaderboardHighestBrickSimple", "LeaderboardHighestBrickInfinite"};
+inline constexpr const char* kAchievementRoles[] = {"AchievementSimpleLevel",
+                                                    "AchievementUndoBooster",
+                                                    "AchievementClearBrickBooster",
+                                                    "AchievementClearNumberBooster",
+                                                    "AchievementClearVerticalLineBooster",
+                                                    "AchievementOpenLink",
+                                                    "AchievementTheme1",
+                                                    "AchievementTheme2",
+                                                    "AchievementTheme3",
+                                                    "AchievementTheme4",
+                                                    "AchievementTheme5",
+                                                    "AchievementTheme6",
+                                                    "AchievementTheme7"};
 
 // Throws AssetError naming the file and field when text is malformed: a role missing, twice
 // or unknown, an identifier that is not a valid name or is used twice, an empty or over-long

@@ -3,10 +3,14 @@
 #include <string>
 #include <utility>
 
+#include "platform/Math.h"
+#include "platform/Time.h"
 #include "platform/UI.h"
+#include "platform/World.h"
 #include "progress/GameState.h"
 #include "progress/LevelType.h"
 #include "progress/UserProgress.h"
+#include "shell/ReduceMotion.h"
 
 namespace quarrow {
 
@@ -34,6 +38,9 @@ void ScoreCounter::Start() {
 void ScoreCounter::OnProgressUpdate() {
   UserProgress& progress = UserProgress::Current();
   GameState* found = progress.GetGameState<GameState>(progress.CurrentGameId());
+  if (found != currentGameState) {
+    shown_.reset();
+  }
   stateConnection_.Disconnect();
   currentGameState = found;
   if (found == nullptr) {
@@ -47,7 +54,43 @@ void ScoreCounter::OnStateUpdate() {
   if (CurrentGameState() == nullptr) {
     return;
   }
-  ShowNumber(label.Get(), Value());
+  const std::int64_t value = Value();
+  ShowNumber(label.Get(), value);
+  const bool raised = shown_ && value > *shown_;
+  shown_ = value;
+  if (raised) {
+    Raised.Invoke(value);
+  }
+}
+
+void CounterPulse::Start() {
+  if (auto* counter = GetComponent<ScoreCounter>()) {
+    raised_ = counter->Raised.Connect([this](std::int64_t /*value*/) {
+      if (!ReduceMotion::IsOn()) {
+        elapsed_ = 0;
+      }
+    });
+  }
+}
+
+void CounterPulse::Update() {
+  if (!IsPulsing()) {
+    return;
+  }
+  elapsed_ += Time::deltaTime();
+  const float u = Mathf::Clamp01(elapsed_ / duration);
+  // Up for the first third, back down for the rest.
+  const float swell = u < 1.0F / 3 ? u * 3 : (1 - u) * 1.5F;
+  const float s = 1 + (peakScale - 1) * swell;
+  transform().localScale = {s, s, 1};
+  if (World::Exists()) {
+    World::Current().KeepAwake();
+  }
+}
+
+void CounterPulse::OnDisable() {
+  elapsed_ = 1e9F;
+  transform().localScale = {1, 1, 1};
 }
 
 void ScoreCounter::OnDestroy() {

@@ -2,6 +2,7 @@
 // Labels that follow the player's data: the running game's score, its top score for the
 // current level type, and the coin balance. Event-driven; they never poll.
 #include <cstdint>
+#include <optional>
 
 #include "platform/Component.h"
 #include "platform/Event.h"
@@ -16,6 +17,9 @@ class Text;
 class ScoreCounter : public Component {
  public:
   Ref<Text> label;
+  // Raised with the new value when the shown value grows while the counter follows one
+  // record (not when it first shows a record).
+  Event<std::int64_t> Raised;
 
   // The number shown.
   [[nodiscard]] virtual std::int64_t Value() const;
@@ -33,6 +37,7 @@ class ScoreCounter : public Component {
 
  private:
   GameState* currentGameState = nullptr;  // owned by the player's progress; read through CurrentGameState
+  std::optional<std::int64_t> shown_;     // the value last shown for currentGameState
   ScopedConnection<> progressConnection_;
   ScopedConnection<> stateConnection_;
 };
@@ -41,6 +46,23 @@ class ScoreCounter : public Component {
 class TopScoreCounter : public ScoreCounter {
  public:
   [[nodiscard]] std::int64_t Value() const override;
+};
+
+// Makes the object it sits on swell and settle (0.3 s of scaled time) each time the
+// ScoreCounter on the same object raises its value.
+class CounterPulse : public Component {
+ public:
+  float duration = 0.3F;
+  float peakScale = 1.2F;
+
+  void Start() override;
+  void Update() override;
+  void OnDisable() override;
+  [[nodiscard]] bool IsPulsing() const { return elapsed_ < duration; }
+
+ private:
+  float elapsed_ = 1e9F;
+  ScopedConnection<std::int64_t> raised_;
 };
 
 // Shows the coin balance.

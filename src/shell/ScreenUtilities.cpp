@@ -11,6 +11,7 @@
 #include "progress/UserProgress.h"
 #include "services/UIController.h"
 #include "shell/GameSelector.h"
+#include "shell/ReduceMotion.h"
 
 namespace quarrow {
 
@@ -190,6 +191,11 @@ void AlphaFlashing::OnEnable() {
   text = GetComponent<Text>();
   Text* target = text.Get();
   if (target == nullptr) {
+    return;
+  }
+  // Reduced motion: steady and fully visible instead of blinking.
+  if (ReduceMotion::IsOn()) {
+    target->color.a = 1;
     return;
   }
   alpha = target->color.a;

@@ -51,6 +51,9 @@ void SfxButton::UpdateState() {
   if (Image* image = icon.Get()) {
     image->sprite = state.sprite;
   }
+  if (GameObject* mark = unavailableMark.Get()) {
+    mark->SetActive(Audio::Unavailable());
+  }
 }
 
 void SfxButton::Awake() {
@@ -60,5 +63,12 @@ void SfxButton::Awake() {
 }
 
 void SfxButton::Start() { UpdateState(); }
+
+void SfxButton::Update() {
+  GameObject* mark = unavailableMark.Get();
+  if (mark != nullptr && mark->activeSelf() != Audio::Unavailable()) {
+    mark->SetActive(Audio::Unavailable());
+  }
+}
 
 }  // namespace quarrow

@@ -45,6 +45,7 @@ class SfxButton : public Component {
     std::string sprite;
   };
   Ref<Image> icon;
+  Ref<GameObject> unavailableMark;  // shown while the game has no sound device
   State sfxOn{{"SfxOn", 1.0F}, "SoundOn"};
   State sfxOff{{"SfxOff", 0.0F}, "SoundOff"};
 
@@ -52,6 +53,8 @@ class SfxButton : public Component {
   static void SetIsOn(bool value);
   void ChangeState();
   void UpdateState();
+  // Follows a sound device that the front end found missing after this button started.
+  void Update() override;
 
   void Awake() override;
   void Start() override;

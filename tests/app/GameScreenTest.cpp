@@ -26,6 +26,7 @@
 #include "progress/StorageKeys.h"
 #include "progress/UserProgress.h"
 #include "services/UIController.h"
+#include "shell/ReduceMotion.h"
 #include "shell/Sound.h"
 #include "themes/ThemeController.h"
 
@@ -275,6 +276,35 @@ TEST_F(GameScreenTest, SoundButtonSwitchesTheStoredSettingMixerAndIcon) {
   EXPECT_EQ(PlayerPrefs::GetString(kSfxKey), "0");
   EXPECT_EQ(icon->sprite, "SoundOn");
   EXPECT_EQ(AudioMixer::MasterVolume(), 1.0F);
+}
+
+TEST_F(GameScreenTest, SettingsSwitchSoundAndReduceMotionAndCloseWithTheMenu) {
+  Load();
+  const Image* icon = Active(N::SoundButton)->FindChild("Icon")->GetComponent<Image>();
+  Click(N::MenuToggle);
+  EXPECT_EQ(Active(N::SettingsPanel), nullptr);
+  Click(N::SettingsButton);
+  ASSERT_NE(Active(N::SettingsPanel), nullptr);
+  const bool reducedBefore = ReduceMotion::IsOn();
+  EXPECT_EQ(TextOf(N::ReduceMotionToggle), reducedBefore ? "Reduce motion: On" : "Reduce motion: Off");
+  EXPECT_EQ(TextOf(N::SettingsSoundToggle), "Sound: On");
+
+  Click(N::SettingsSoundToggle);
+  EXPECT_EQ(PlayerPrefs::GetString(kSfxKey), "1") << "the sound button's own stored value";
+  EXPECT_EQ(icon->sprite, "SoundOff") << "and the top bar's icon follows";
+  EXPECT_EQ(TextOf(N::SettingsSoundToggle), "Sound: Off");
+  Click(N::ReduceMotionToggle);
+  EXPECT_EQ(PlayerPrefs::GetString(ReduceMotion::kSaveKey), reducedBefore ? "0" : "1");
+  EXPECT_EQ(TextOf(N::ReduceMotionToggle), reducedBefore ? "Reduce motion: Off" : "Reduce motion: On");
+
+  Key(KeyCode::Return);
+  EXPECT_EQ(Active(N::SettingsPanel), nullptr) << "Enter presses Done";
+  EXPECT_TRUE(MenuShown());
+  Click(N::SettingsButton);
+  Key(KeyCode::Escape);
+  EXPECT_FALSE(MenuShown());
+  Click(N::MenuToggle);
+  EXPECT_EQ(Active(N::SettingsPanel), nullptr) << "the menu opens on its own card";
 }
 
 TEST_F(GameScreenTest, CountersShowTheStoredGameAndFollowIt) {

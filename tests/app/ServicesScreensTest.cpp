@@ -122,7 +122,8 @@ TEST_F(ServicesScreensTest, TheAchievementsShowEveryOneLockedOrWithItsDateAndAnU
   Frame();
   ASSERT_TRUE(toast->activeInHierarchy());
   const ServicesCatalog& catalog = ServicesCatalog::Current();
-  EXPECT_EQ(TextOf(toast, "Label"), "Achievement unlocked: " + catalog.Achievement(ServiceIds::AchievementOpenLink)->title);
+  EXPECT_EQ(TextOf(toast, "Label"),
+            "Achievement unlocked: " + catalog.Achievement(ServiceIds::AchievementOpenLink)->title);
   // Play goes on under it: a click on the toast reaches what lies below.
   GameObject* below = GameObject::Create("Below", canvas);
   below->transform().StretchToParent();

@@ -90,6 +90,32 @@ TEST_F(GameLoopTest, AFallingBrickRefusesMovesAndASecondDrop) {
   EXPECT_EQ(Row(), 5);
 }
 
+TEST_F(GameLoopTest, TheFallIsDrawnBetweenRowsWhileTheCellChangesOncePerStep) {
+  BoardSetup s;
+  s.rows = {". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . . . .", ". . 4 . .", ". . 8 . ."};
+  StartBoard(s);
+  InputDown();
+  ASSERT_EQ(Row(), 6);
+  const auto drawnY = [this] { return Current()->transform().position().y; };
+  struct Case {
+    float seconds;  // one frame of this length
+    int row;
+    float y;  // the brick's centre on the screen
+  };
+  // 0.1 s a row; rows are 50 pixels apart and row r's centre is at 40 + 25 + 50 r.
+  for (const Case c : {Case{0.025F, 6, 365 - 12.5F}, Case{0.025F, 6, 365 - 25}, Case{0.05F, 5, 315},
+                       Case{0.05F, 5, 315 - 25}, Case{0.04F, 5, 315 - 45}, Case{0.01F, 4, 265},
+                       Case{0.05F, 4, 265 - 25}, Case{0.05F, 3, 215}, Case{0.05F, 3, 215 - 25},
+                       // Row 1 is taken: the brick waits for its landing step exactly in its row.
+                       Case{0.05F, 2, 165}, Case{0.05F, 2, 165}}) {
+    SCOPED_TRACE(c.y);
+    world.Tick(c.seconds);
+    EXPECT_EQ(Row(), c.row);
+    EXPECT_NEAR(drawnY(), c.y, 0.01F);
+  }
+  EXPECT_EQ(Record().CurrentBrickCoords(), (Vector2Int{2, 2})) << "the record holds the cell, not the drawing";
+}
+
 TEST_F(GameLoopTest, TheFallStepsOncePerIntervalAtMostOncePerFrameAndCarriesTheRemainder) {
   StartBoard();
   InputDown();

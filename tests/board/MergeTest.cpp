@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/BoardFixture.h"
+#include "board/PointsPopup.h"
 #include "common/SignedInServices.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -59,6 +60,50 @@ TEST_F(MergeTest, TheCascadeExampleMergesPassByPass) {
   EXPECT_EQ(LiveRows(), Board({". . 8 . ."}));
   EXPECT_EQ(Record().Score(), 5);
   EXPECT_EQ(Record().GetField()[2 * 8 + 0], 8) << "the settled board is saved";
+}
+
+TEST_F(MergeTest, EveryMergeShowsItsPointsRisingFromTheMergedBrick) {
+  BoardSetup s;
+  s.rows = Board({". . 2 . .", ". . 4 . ."});
+  s.currentNumber = 2;
+  StartBoard(s);
+  struct Seen {
+    std::string text;
+    Vector2 start;
+    Ref<PointsPopup> popup;
+  };
+  std::vector<Seen> seen;
+  const auto look = [&] {
+    for (PointsPopup* p : FindObjectsOfType<PointsPopup>()) {
+      const bool known = std::any_of(seen.begin(), seen.end(), [p](const Seen& x) { return x.popup.Get() == p; });
+      if (!known) {
+        const Vector3 at = p->transform().position();
+        seen.push_back({p->GetComponent<Text>()->text, {at.x, at.y}, Ref<PointsPopup>(p)});
+      }
+    }
+  };
+  InputDown();
+  float lastRise = 0;
+  for (int i = 0; i < 120; ++i) {
+    Frame();
+    look();
+    if (!seen.empty()) {
+      if (PointsPopup* first = seen.front().popup.Get()) {
+        const float rise = first->transform().position().y - seen.front().start.y;
+        EXPECT_GE(rise, lastRise) << "the points only ever rise";
+        lastRise = rise;
+      }
+    }
+  }
+  ASSERT_EQ(seen.size(), 2U);
+  // 2 + 2 make 4 (row 2) in the landed cell; then 4 + 4 make 8 (row 3) one cell lower.
+  EXPECT_EQ(seen[0].text, "+2");
+  EXPECT_EQ(seen[1].text, "+3");
+  EXPECT_NEAR(seen[0].start.x, CellCentre({2, 2}).x, 0.5F);
+  EXPECT_NEAR(seen[0].start.y, CellCentre({2, 2}).y, 0.5F);
+  EXPECT_NEAR(seen[1].start.y, CellCentre({2, 1}).y, 0.5F);
+  EXPECT_GT(lastRise, 0);
+  EXPECT_TRUE(FindObjectsOfType<PointsPopup>().empty()) << "every popup is gone after its time";
 }
 
 TEST_F(MergeTest, ThreeEqualBricksInAnLMergeIntoTheLandedCell) {

@@ -8,6 +8,7 @@
 #include "board/BoardFixture.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "shell/ReduceMotion.h"
 
 namespace quarrow::test {
 namespace {
@@ -34,12 +35,57 @@ TEST(BrickLabelTest, PlainUpTo8192ThenLeadingDigitsWithASuffix) {
       // Up to 8192 any number shows its text; above, only powers of two of the table do.
       {100, "100"},
       {10000, ""},
-      {std::int64_t{1} << 55, ""},
+      // Powers of two beyond the table are read out too; other large numbers are not.
+      {std::int64_t{1} << 55, "36Q"},
+      {std::int64_t{1} << 57, "144Q"},
+      {std::int64_t{1} << 59, "576Q"},
+      {std::int64_t{1} << 60, "1Qi"},
+      {std::int64_t{1} << 62, "4Qi"},
+      {(std::int64_t{1} << 55) + 2, ""},
       {std::numeric_limits<std::int64_t>::max(), ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NumberedBrick::LabelText(c.number), c.label) << c.number;
   }
+}
+
+// Every label of one length gets one size, the longest labels fit the box with a wide
+// suffix letter, and shorter labels are never smaller than longer ones.
+TEST(BrickLabelTest, OneFontSizePerLabelLengthThatFitsTheWidestLetters) {
+  constexpr float kMax = 34;
+  constexpr float kWidth = 76;
+  struct Case {
+    std::int64_t number;
+    float size;
+  };
+  const Case cases[] = {
+      {2, 34},
+      {8, 34},
+      {16, 34},
+      {64, 34},
+      {128, 31.67F},
+      {512, 31.67F},
+      {16384, 31.67F},
+      {1048576 * 32, 31.67F},  // "33M"
+      {1024, 24.52F},
+      {8192, 24.52F},
+      {131072, 24.52F},
+      {536870912, 24.52F},
+      {std::int64_t{1} << 57, 24.52F},
+  };
+  for (const Case& c : cases) {
+    const std::string label = NumberedBrick::LabelText(c.number);
+    SCOPED_TRACE(label);
+    const float size = NumberedBrick::LabelFontSize(label.size(), kMax, kWidth);
+    EXPECT_NEAR(size, c.size, 0.01F);
+    // At the widest advances of the bold face (digits 0.70 em, M 1.0 em) the label fits.
+    const float widest = size * (0.70F * static_cast<float>(label.size() - 1) + (label.size() > 1 ? 1.0F : 0.70F));
+    EXPECT_LE(widest, kWidth + 0.01F);
+  }
+  for (std::size_t n = 2; n <= 5; ++n) {
+    EXPECT_LE(NumberedBrick::LabelFontSize(n, kMax, kWidth), NumberedBrick::LabelFontSize(n - 1, kMax, kWidth));
+  }
+  EXPECT_FLOAT_EQ(NumberedBrick::LabelFontSize(3, kMax, 0), kMax) << "no box yet: the authored size";
 }
 
 TEST(NumberTableTest, RowsAreExponentsOfTheSupportedNumbers) {
@@ -115,6 +161,32 @@ TEST_F(NumberedBrickTest, ThemeChangesRecolourLiveBricksAndSwitchTheLabelMode) {
   EXPECT_TRUE(eight->label->gameObject()->activeSelf());
   EXPECT_FALSE(eight->labelImage->gameObject()->activeSelf());
   EXPECT_EQ(eight->sprite->color, Color::Hex(0x020000));
+}
+
+TEST_F(NumberedBrickTest, ReducedMotionLeavesOutTheSquashAndBlinkButKeepsTheWait) {
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced);
+    ASSERT_TRUE(ReduceMotion::SetIsOn(reduced));
+    NumberedBrick* b = MakeBrick(2);
+    Frame();
+    const Animator* animator = b->GetComponent<Animator>();
+    int landed = 0;
+    int merged = 0;
+    b->DoLandingAnimation([&landed] { ++landed; });
+    Frame();  // the animator starts a clip in its next update
+    EXPECT_EQ(animator->IsPlaying(), !reduced) << "Land";
+    Step(kBrickAnimationSeconds);
+    EXPECT_EQ(landed, 1) << "the cascade waits the same either way";
+    b->DoMergingAnimation([&merged] { ++merged; });
+    Frame();  // the animator starts a clip in its next update
+    EXPECT_EQ(animator->IsPlaying(), !reduced) << "Merge";
+    Step(kBrickAnimationSeconds);
+    EXPECT_EQ(merged, 1);
+    b->DoBlinkingAnimation();
+    Frame();  // the animator starts a clip in its next update
+    EXPECT_EQ(animator->IsPlaying(), !reduced) << "Blink";
+    DestroyImmediate(b->gameObject());
+  }
 }
 
 TEST_F(NumberedBrickTest, DestroyedBricksStopFollowingTheTheme) {
@@ -247,6 +319,17 @@ TEST_F(NumberedBrickTest, LerpAndScaleEndExactlyOnTheirTargets) {
   const std::size_t count = reports.size();
   Step(0.1F);
   EXPECT_EQ(reports.size(), count) << "the routine ended";
+}
+
+TEST_F(NumberedBrickTest, TheLabelTakesTheSizeOfItsLengthEveryTimeTheNumberChanges) {
+  NumberedBrick* b = MakeBrick(2);
+  const float authored = b->label->fontSize;
+  const float width = b->label->transform().Size().x;
+  for (const std::int64_t n : {std::int64_t{1024}, std::int64_t{131072}, std::int64_t{4}, std::int64_t{512}}) {
+    b->SetNumber(n);
+    EXPECT_FLOAT_EQ(b->label->fontSize, NumberedBrick::LabelFontSize(b->label->text.size(), authored, width))
+        << b->label->text;
+  }
 }
 
 }  // namespace

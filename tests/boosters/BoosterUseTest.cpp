@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "board/BoardFixture.h"
-#include "common/SignedInServices.h"
 #include "boosters/BoosterPreset.h"
 #include "boosters/BoostersController.h"
+#include "common/SignedInServices.h"
 #include "platform/KeyValueStore.h"
 #include "services/UIController.h"
 #include "shell/Sound.h"

@@ -238,8 +238,8 @@ TEST_F(GameStateTest, PostedScoreIsTheCurrentGamesScore) {
     log.Clear();
     other.SetScore(11);
     EXPECT_EQ(other.TopScoreInfinite(), 11);
-    EXPECT_EQ(services->reports, (std::vector<ScriptedGameServices::Report>{
-                                     {ServiceIds::LeaderboardTopScoreInfinite, c.expectedPost}}));
+    EXPECT_EQ(services->reports,
+              (std::vector<ScriptedGameServices::Report>{{ServiceIds::LeaderboardTopScoreInfinite, c.expectedPost}}));
     services->reports.clear();
   }
 }

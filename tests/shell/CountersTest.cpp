@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ShellSceneFixture.h"
 #include "platform/KeyValueStore.h"
@@ -166,6 +168,42 @@ TEST_F(CountersTest, TopScoreCounterShowsTheNewBestAsTheScoreRises) {
   EXPECT_EQ(LabelOf(top), "5");
   record->SetScore(6);
   EXPECT_EQ(LabelOf(top), "6");
+}
+
+TEST_F(CountersTest, ARisingValueIsReportedAndPulsesTheCounterButAGameSwitchIsNot) {
+  GameState* first = AddRecord("First", R"({"score":5,"topScoreSimple":5,"topScoreInfinite":5})");
+  AddRecord("Second", R"({"score":50})");
+  UserProgress::Current().SetCurrentGameId("First");
+  GameObject* obj = GameObject::Create("Score");
+  obj->AddComponent<Text>();
+  auto* score = obj->AddComponent<ScoreCounter>();
+  auto* pulse = obj->AddComponent<CounterPulse>();
+  std::vector<std::int64_t> raised;
+  score->Raised.Add([&raised](std::int64_t v) { raised.push_back(v); });
+  Frame();
+  EXPECT_TRUE(raised.empty()) << "the first showing is no rise";
+
+  first->SetScore(8);
+  first->SetScore(8);
+  first->SetScore(3);  // a new game
+  first->SetScore(4);
+  EXPECT_EQ(raised, (std::vector<std::int64_t>{8, 4}));
+  UserProgress::Current().SetCurrentGameId("Second");
+  EXPECT_EQ(raised.size(), 2U) << "another game's higher score is no rise";
+
+  // The pulse: it swells, settles back to exactly 1 within its time, and stays there.
+  UserProgress::Current().SetCurrentGameId("First");
+  first->SetScore(9);
+  ASSERT_TRUE(pulse->IsPulsing());
+  float peak = 1;
+  for (int i = 0; i < 30; ++i) {
+    Frame();
+    peak = std::max(peak, obj->transform().localScale.x);
+  }
+  EXPECT_NEAR(peak, pulse->peakScale, 0.05F);
+  EXPECT_FALSE(pulse->IsPulsing());
+  EXPECT_FLOAT_EQ(obj->transform().localScale.x, 1);
+  EXPECT_FLOAT_EQ(obj->transform().localScale.y, 1);
 }
 
 TEST_F(CountersTest, DestroyedCountersStopListening) {

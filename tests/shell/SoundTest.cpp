@@ -153,6 +153,25 @@ const ClipShape kClipShapes[] = {
     {SoundId::Destroying, "Destroying", 0.2, 0.5, 100, 4000},
 };
 
+TEST_F(SoundTest, TheButtonMarksSoundUnavailableOnlyWhenNoDeviceCouldBeOpened) {
+  for (const bool unavailable : {true, false}) {
+    SCOPED_TRACE(unavailable);
+    Audio::SetUnavailable(unavailable);
+    ASSERT_EQ(PlayerPrefs::SetString(kSfxKey, "0"), SaveResult::Saved);
+    GameObject* obj = GameObject::Create("SoundButton");
+    auto* button = obj->AddComponent<SfxButton>();
+    button->icon = obj->AddComponent<Image>();
+    button->unavailableMark = GameObject::Create("Mark", obj);
+    Frame();
+    EXPECT_EQ(button->unavailableMark->activeSelf(), unavailable);
+    button->ChangeState();
+    EXPECT_EQ(button->unavailableMark->activeSelf(), unavailable) << "a toggle keeps the mark";
+    EXPECT_EQ(button->icon->sprite, "SoundOff") << "the choice is still shown and stored";
+    DestroyImmediate(obj);
+  }
+  Audio::SetUnavailable(false);
+}
+
 TEST(SoundClipsTest, ClipsAreShortQuietAtTheEdgesAndDistinct) {
   for (const ClipShape& shape : kClipShapes) {
     SCOPED_TRACE(shape.name);

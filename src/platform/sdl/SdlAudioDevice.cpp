@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlAudioDevice.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <string>
 
@@ -8,7 +9,35 @@
 
 namespace quarrow {
 
+namespace {
+
+void IgnoreAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/,
+                     ...) {}
+
+// Without a sound card, ALSA prints its own error lines while SDL probes it; the game's one
+// warning says it all. The library is looked up at run time: SDL loads it the same way, and
+// a system without it has nothing to silence.
+void SilenceAlsa() {
+  static const bool done = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) {
+      return false;
+    }
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    // Kept open for the life of the process, so the handler stays installed.
+    if (auto* set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+      set(&IgnoreAlsaError);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open() {
+  SilenceAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Debug::LogWarning(std::string("no audio device (") + SDL_GetError() + "); sound is off");
     return nullptr;

@@ -36,6 +36,119 @@ std::optional<KeyCode> MapKey(std::int32_t sdlKey) {
   }
 }
 
+std::optional<KeyCode> MapControllerButton(int button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return KeyCode::LeftArrow;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return KeyCode::RightArrow;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return KeyCode::DownArrow;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return KeyCode::UpArrow;
+    case SDL_CONTROLLER_BUTTON_A:
+      return KeyCode::Return;
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_START:
+      return KeyCode::Escape;
+    default:
+      return std::nullopt;
+  }
+}
+
+int StickDirection(int axisValue, int previous) {
+  constexpr int kEngage = 16384;
+  constexpr int kRelease = 8192;
+  if (previous > 0 && axisValue >= kRelease) {
+    return 1;
+  }
+  if (previous < 0 && axisValue <= -kRelease) {
+    return -1;
+  }
+  if (axisValue >= kEngage) {
+    return 1;
+  }
+  return axisValue <= -kEngage ? -1 : 0;
+}
+
+void SdlInput::PadKey(World& world, std::int32_t pad, KeyCode key, bool pressed) {
+  Pad& p = pads_[pad];
+  if (pressed ? !p.held.insert(key).second : p.held.erase(key) == 0) {
+    return;
+  }
+  world.PostKey(key, pressed);
+}
+
+void SdlInput::CloseControllers() {
+  for (auto& [id, pad] : pads_) {
+    if (pad.controller != nullptr) {
+      SDL_GameControllerClose(static_cast<SDL_GameController*>(pad.controller));
+    }
+  }
+  pads_.clear();
+}
+
+bool SdlInput::HandleController(const SDL_Event& e, World& world) {
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+      SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which);
+      if (c == nullptr) {
+        return false;
+      }
+      const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+      if (pads_.count(id) != 0 && pads_[id].controller != nullptr) {
+        SDL_GameControllerClose(c);  // opened already: SDL reports a pad present at start twice
+        return false;
+      }
+      pads_[id].controller = c;
+      return false;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      const auto it = pads_.find(e.cdevice.which);
+      if (it == pads_.end()) {
+        return false;
+      }
+      // What the pad held is let go, so no key stays down after it is pulled out.
+      const std::set<KeyCode> held = it->second.held;
+      for (const KeyCode k : held) {
+        PadKey(world, it->first, k, false);
+      }
+      if (it->second.controller != nullptr) {
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second.controller));
+      }
+      pads_.erase(it);
+      return !held.empty();
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (const auto key = MapControllerButton(e.cbutton.button)) {
+        PadKey(world, e.cbutton.which, *key, e.type == SDL_CONTROLLERBUTTONDOWN);
+        return true;
+      }
+      return false;
+    case SDL_CONTROLLERAXISMOTION: {
+      if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX) {
+        return false;
+      }
+      Pad& pad = pads_[e.caxis.which];
+      const int was = pad.stick;
+      pad.stick = StickDirection(e.caxis.value, was);
+      if (pad.stick == was) {
+        return false;
+      }
+      if (was != 0) {
+        PadKey(world, e.caxis.which, was < 0 ? KeyCode::LeftArrow : KeyCode::RightArrow, false);
+      }
+      if (pad.stick != 0) {
+        PadKey(world, e.caxis.which, pad.stick < 0 ? KeyCode::LeftArrow : KeyCode::RightArrow, true);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 Vector2 SdlInput::MouseToScreen(int x, int y) const {
   return WindowPointToScreen({static_cast<float>(x), static_cast<float>(y)}, windowSize_, outputSize_);
 }
@@ -119,7 +232,7 @@ bool SdlInput::Handle(const SDL_Event& e, World& world) {
       }
       return false;
     default:
-      return false;
+      return HandleController(e, world);
   }
 }
 

@@ -60,10 +60,15 @@ bool SdlOffscreen::SavePng(const std::string& path, std::string& error) {
 
 namespace {
 
-// libpng reports errors by longjmp, so the jump target lives in a function of plain values
-// only: nothing with a destructor or a cached register is skipped or clobbered.
-[[gnu::noinline]] bool WritePngRows(png_structp png, png_infop info, std::FILE* file, const SDL_Surface& surface) {
-  if (setjmp(png_jmpbuf(png)) != 0) {
+// The libpng part alone: setjmp must not share a frame with C++ objects.
+bool WritePng(std::FILE* file, const SDL_Surface& surface) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) {
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
     return false;
   }
   png_init_io(png, file);
@@ -82,6 +87,7 @@ namespace {
     png_write_row(png, static_cast<png_const_bytep>(surface.pixels) + static_cast<std::ptrdiff_t>(y) * surface.pitch);
   }
   png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
   return true;
 }
 
@@ -93,10 +99,7 @@ bool SaveRgb888Png(const SDL_Surface& surface, const std::string& path, std::str
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool written = info != nullptr && WritePngRows(png, info, file, surface);
-  png_destroy_write_struct(&png, &info);
+  bool written = WritePng(file, surface);
   if (std::fclose(file) != 0) {
     written = false;
   }

@@ -36,6 +36,10 @@ namespace {
 constexpr double kMaxBusyFrameSeconds = 0.25;
 // Frames may start this early under vsync, so waiting never costs a vertical blank.
 constexpr double kVsyncSlackSeconds = 0.002;
+// Three quarters of the 540 × 960 layout: its smallest text (14 units) stays 10.5 pixels
+// high and a four-character brick label 18 pixels.
+constexpr int kMinWindowWidth = 405;
+constexpr int kMinWindowHeight = 720;
 
 double NowSeconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -358,6 +362,7 @@ struct SdlWindow::Impl {
   int screenW = 0, screenH = 0;
 
   ~Impl() {
+    input.CloseControllers();
     if (report && canvas) {
       report->Write(canvas->Path());
     }
@@ -366,6 +371,7 @@ struct SdlWindow::Impl {
       Audio::UseDevice(nullptr);
       audio.reset();
     }
+    Audio::SetUnavailable(false);
     if (window != nullptr) {
       SDL_DestroyWindow(window);
     }
@@ -434,6 +440,9 @@ struct SdlWindow::Impl {
       wantSound = false;
       audio = SdlAudioDevice::Open();
       Audio::UseDevice(audio.get());
+      Audio::SetUnavailable(audio == nullptr);
+      // The sound button shows at once that there is no sound.
+      redraw = redraw || audio == nullptr;
     }
     next = world.SecondsUntilNextWork();
     busy = next && *next <= 0;
@@ -522,6 +531,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     SDL_Quit();
     return nullptr;
   }
+  // Game controllers are optional: without that subsystem the game plays as before.
+  (void)SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   auto impl = std::make_unique<Impl>();
   impl->assetsDir = settings.assetsDir;
   impl->wantSound = settings.sound;
@@ -531,6 +542,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     err << "quarrow: cannot open a window: " << SDL_GetError() << '\n';
     return nullptr;
   }
+  SDL_SetWindowMinimumSize(impl->window, kMinWindowWidth, kMinWindowHeight);
   std::string device = probed.value_or("");
   const bool tryGpu = settings.renderer == RendererChoice::Gpu ||
                       (probed && ChooseRenderPath(RendererChoice::Auto, *probed) == RenderPath::Gpu);
