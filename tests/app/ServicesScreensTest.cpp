@@ -185,6 +185,23 @@ TEST_F(ServicesScreensTest, TheRateControlOpensTheReviewDialogWhichCanBeDismisse
   EXPECT_FALSE(Find(N::ReviewDialog)->activeInHierarchy());
 }
 
+TEST_F(ServicesScreensTest, TheProfileRowShowsTheNameOnlyWhileSignedIn) {
+  for (const bool signedIn : {true, false}) {
+    SCOPED_TRACE(signedIn);
+    services->SetSignedIn(signedIn);
+    GameObject* card = GameObject::Create("SettingsCard", canvas);
+    card->SetActive(false);
+    GameObject* row = GameObject::Create("ProfileNameRow", card);
+    row->AddComponent<Text>();
+    row->SetActive(false);
+    WireProfileNameRow(row);
+    card->SetActive(true);
+    EXPECT_EQ(row->activeSelf(), signedIn);
+    EXPECT_EQ(row->GetComponent<Text>()->text, signedIn ? "On the leaderboards as Ann" : "");
+    DestroyImmediate(card);
+  }
+}
+
 TEST(ServicesCatalogTest, AMalformedCatalogNamesItsField) {
   const std::string good = Resources::LoadText(kServicesCatalogAsset);
   struct Case {
