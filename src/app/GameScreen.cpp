@@ -400,6 +400,7 @@ void BuildSettingsPanel(GameObject* menuContent, Button* opener, Toggle* menuTog
   GameObject* profile = Pinned(N::ProfileNameRow, card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 18)});
   Label(profile, "", 16, true, kCaptionAlpha);
   profile->SetActive(false);
+  WireProfileNameRow(profile);
 
   Button* close = MenuButton(N::SettingsPanelClose, card, next(kMenuButtonHeight, 28), "Done", true);
   close->gameObject()->AddComponent<DefaultButton>();

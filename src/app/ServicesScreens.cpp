@@ -579,6 +579,30 @@ void WireAchievementsButton(Button* button) {
   });
 }
 
+namespace {
+class ProfileNameView : public Component {
+ public:
+  Ref<GameObject> row;
+  void OnEnable() override {
+    GameObject* r = row.Get();
+    if (r == nullptr) {
+      return;
+    }
+    const bool shown = GameServicesController::SignedIn();
+    if (Text* t = r->GetComponent<Text>(); t != nullptr && shown) {
+      t->text = "On the leaderboards as " + GameServices::Current()->PlayerName();
+    }
+    r->SetActive(shown);
+  }
+};
+}  // namespace
+
+void WireProfileNameRow(GameObject* row) {
+  if (row != nullptr && row->parent() != nullptr) {
+    row->parent()->AddComponent<ProfileNameView>()->row = row;
+  }
+}
+
 void WireRateButton(Button* button) {
   button->onClick.Add([] {
     if (ReviewPromptSystem* review = ReviewPromptSystem::Instance()) {

@@ -44,5 +44,8 @@ void BuildServicesScreens(GameObject* canvas, GameObject* menu = nullptr);
 void WireLeaderboardsButton(Button* button);
 void WireAchievementsButton(Button* button);
 void WireRateButton(Button* button);
+// Shows the player's name on the boards in row (a text) whenever its parent is enabled while
+// signed in; hides the row otherwise.
+void WireProfileNameRow(GameObject* row);
 
 }  // namespace quarrow

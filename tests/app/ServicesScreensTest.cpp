@@ -9,31 +9,29 @@
 #include <vector>
 
 #include "common/SignedInServices.h"
-#include "common/WorldFixture.h"
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
 #include "platform/Review.h"
 #include "platform/UI.h"
 #include "platform/World.h"
-#include "progress/StorageKeys.h"
+#include "progress/ProgressFixture.h"
 #include "progress/UserProgress.h"
 #include "services/ServicesCatalog.h"
 #include "services/UIController.h"
 #include "shell/ScreenUtilities.h"
-#include "themes/ThemeController.h"
 
 namespace quarrow {
 namespace {
 
 namespace N = ServicesScreenNames;
 
-class ServicesScreensTest : public test::WorldFixture {
+class ServicesScreensTest : public test::ProgressFixture {
  protected:
   void SetUp() override {
     previousRoot_ = Resources::Root();
     Resources::SetRoot(QUARROW_SOURCE_ASSETS_DIR);
     ServicesCatalog::Set(LoadServicesCatalog());
-    Forget();
+    ProgressFixture::SetUp();
     ReviewManager::Use(&review);
     services->playerName = "Ann";
     GameObject::Create("UIController")->AddComponent<UIController>();
@@ -44,13 +42,8 @@ class ServicesScreensTest : public test::WorldFixture {
   }
   void TearDown() override {
     ReviewManager::Use(nullptr);
-    Forget();
+    ProgressFixture::TearDown();
     Resources::SetRoot(previousRoot_);
-  }
-  static void Forget() {
-    ThemeController::ResetInstance();
-    UserProgress::ResetCurrent();
-    StorageKeys::ResetForTests();
   }
   [[nodiscard]] static GameObject* Find(const std::string& name) {
     GameObject* found = nullptr;
@@ -190,6 +183,23 @@ TEST_F(ServicesScreensTest, TheRateControlOpensTheReviewDialogWhichCanBeDismisse
   EXPECT_NE(Find(N::ReviewPageButton)->GetComponent<OpenUrlButton>(), nullptr);
   Press(N::ReviewDismissButton);
   EXPECT_FALSE(Find(N::ReviewDialog)->activeInHierarchy());
+}
+
+TEST_F(ServicesScreensTest, TheProfileRowShowsTheNameOnlyWhileSignedIn) {
+  for (const bool signedIn : {true, false}) {
+    SCOPED_TRACE(signedIn);
+    services->SetSignedIn(signedIn);
+    GameObject* card = GameObject::Create("SettingsCard", canvas);
+    card->SetActive(false);
+    GameObject* row = GameObject::Create("ProfileNameRow", card);
+    row->AddComponent<Text>();
+    row->SetActive(false);
+    WireProfileNameRow(row);
+    card->SetActive(true);
+    EXPECT_EQ(row->activeSelf(), signedIn);
+    EXPECT_EQ(row->GetComponent<Text>()->text, signedIn ? "On the leaderboards as Ann" : "");
+    DestroyImmediate(card);
+  }
 }
 
 TEST(ServicesCatalogTest, AMalformedCatalogNamesItsField) {
