@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/ScreenParts.h"
+#include "app/ThemedParts.h"
 #include "boosters/GameOverAds.h"
 #include "economy/MonetizeButton.h"
 #include "economy/PriceLabel.h"
@@ -44,19 +45,8 @@ constexpr Color kOnAccent{1, 1, 1, 1};
 constexpr Color kCoinGold = Color::Hex(0xF5C542);
 constexpr float kCaptionAlpha = 0.62F;
 
-SetThemeColor* Tint(GameObject* obj, Kind kind, int index = 0) {
-  auto* tint = obj->AddComponent<SetThemeColor>();
-  tint->colorType = kind;
-  tint->index = index;
-  return tint;
-}
-
-Image* Body(GameObject* obj, Kind kind, float radius, int index = 0) {
-  auto* image = obj->AddComponent<Image>();
-  image->cornerRadius = radius;
-  Tint(obj, kind, index);
-  return image;
-}
+using ThemedParts::Body;
+using ThemedParts::Tint;
 
 Text* TextLabel(GameObject* obj, const std::string& text, float size, bool bold, bool onAccent = false) {
   auto* label = obj->AddComponent<Text>();
