@@ -59,8 +59,9 @@ class GamesScreenTest : public test::WorldFixture {
               SaveResult::Saved);
   }
   // A Corvane game whose centre column stands up to row 6: the next landing ends it.
-  static void StoreAlmostOver(int coins) {
+  static void StoreAlmostOver(int coins, std::int64_t score = 0, std::int64_t topScoreInfinite = 0) {
     GameStateQuarrow record;
+    record.SetTopScoreInfinite(topScoreInfinite);
     std::vector<std::int64_t> field(5 * 8, 0);
     const std::int64_t column[] = {2, 4, 2, 4, 2, 4, 2};
     for (int y = 0; y < 7; ++y) {
@@ -73,6 +74,11 @@ class GamesScreenTest : public test::WorldFixture {
     record.SetNextBrick(2);
     record.SetStartIndex(1);
     record.SetEndIndex(3);
+    if (score != 0) {
+      // Setting a score posts it through the progress, which loads it: forget that load.
+      record.SetScore(score);
+      Forget();
+    }
     ASSERT_EQ(PlayerPrefs::SetString("Corvane", record.ToJson()), SaveResult::Saved);
     StoreProgress("Corvane", coins);
   }
@@ -275,6 +281,33 @@ TEST_F(GamesScreenTest, TheOfferIsCoinsFromOneHundredElseAVideo) {
   EXPECT_EQ(Layout(), GameSelector::kBig);
   EXPECT_EQ(Time::timeScale(), 1);
   EXPECT_TRUE(Shown("BoostersBar"));
+}
+
+TEST_F(GamesScreenTest, TheDialogAccountsForTheGameAndANewGameStartsTheCoinTallyAgain) {
+  struct Case {
+    std::int64_t score;
+    std::int64_t best;
+    bool newBest;
+  };
+  for (const Case& c : {Case{120, 200, false}, Case{200, 200, true}, Case{250, 200, true}, Case{0, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.score << " against a best of " << c.best);
+    Forget();
+    StoreAlmostOver(0, c.score, c.best);
+    Load();
+    // Coins won by merges in this game count; coins spent or given elsewhere do not.
+    UserProgress::Current().EarnCoins("Corvane", 3);
+    UserProgress::Current().SetCoins(UserProgress::Current().Coins() + 40);
+    EndGame();
+    EXPECT_EQ(Active(G::FinalScore)->GetComponent<Text>()->text, "Score " + std::to_string(c.score));
+    EXPECT_EQ(Shown(G::NewBest), c.newBest);
+    EXPECT_EQ(Active(G::GameDetails)->GetComponent<Text>()->text, "Highest brick 8   ·   Coins +3");
+  }
+  Dialog()->Skip();
+  Frame();
+  Click(G::Restart);
+  Frame();
+  EXPECT_FALSE(Shown(G::Dialog));
+  EXPECT_EQ(UserProgress::Current().CoinsEarnedInGame("Corvane"), 0);
 }
 
 TEST_F(GamesScreenTest, TheOfferRunsOutAfterTenSecondsAndATenthThenPlayAgainRestarts) {
