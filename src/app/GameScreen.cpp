@@ -144,6 +144,27 @@ class LevelChoiceHint : public Component {
   }
 };
 
+// The menu's heading says what it interrupts: "Paused" and Resume over a running game;
+// over a finished one, where there is nothing to resume, "Game over" and the same button
+// (it closes the menu either way) reading "Back to the result".
+class MenuHeading : public Component {
+ public:
+  Ref<Text> title;
+  Ref<Text> resumeCaption;
+
+  void OnEnable() override {
+    UserProgress& progress = UserProgress::Current();
+    const GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId());
+    const bool over = state != nullptr && state->IsGameOver();
+    if (Text* t = title.Get()) {
+      t->text = over ? "Game over" : "Paused";
+    }
+    if (Text* t = resumeCaption.Get()) {
+      t->text = over ? "Back to the result" : "Resume";
+    }
+  }
+};
+
 // A settings row's button that shows and flips one on/off choice.
 class SettingSwitch : public Component {
  public:
@@ -441,9 +462,13 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   GameObject* card = Pinned("MenuCard", content, {0.5F, 0.5F}, {kMenuWidth, 0});
   Body(card, Kind::Field, 28);
 
-  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Paused", 40, true);
+  Text* title =
+      Label(Pinned(N::MenuTitle, card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Paused", 40, true);
   Button* resume = MenuButton(N::ResumeButton, card, next(kMenuButtonHeight, 26), "Resume", true);
   resume->gameObject()->AddComponent<DefaultButton>();
+  auto* heading = content->AddComponent<MenuHeading>();
+  heading->title = title;
+  heading->resumeCaption = resume->gameObject()->GetComponentInChildren<Text>(true);
 
   Label(Pinned("LevelCaption", card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 10)}), "LEVEL", 16, true,
         kCaptionAlpha);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/BoostersScreen.h"
+#include "app/GameScreen.h"
 #include "app/GameScene.h"
 #include "board/GameController_Quarrow.h"
 #include "boosters/BoostersController.h"
@@ -308,6 +309,35 @@ TEST_F(GamesScreenTest, TheDialogAccountsForTheGameAndANewGameStartsTheCoinTally
   Frame();
   EXPECT_FALSE(Shown(G::Dialog));
   EXPECT_EQ(UserProgress::Current().CoinsEarnedInGame("Corvane"), 0);
+}
+
+TEST_F(GamesScreenTest, EscapeOverAFinishedGameOpensAMenuThatOffersNoResume) {
+  namespace M = GameScreenNames;
+  StoreAlmostOver(0, 40);
+  Load();
+  struct Case {
+    const char* when;
+    const char* title;
+    const char* first;
+  };
+  for (const Case& c : {Case{"running", "Paused", "Resume"}, Case{"over", "Game over", "Back to the result"}}) {
+    SCOPED_TRACE(c.when);
+    if (std::string(c.when) == "over") {
+      EndGame();
+    }
+    Key(KeyCode::Escape);
+    ASSERT_TRUE(Shown(M::Menu));
+    EXPECT_EQ(Active(M::MenuTitle)->GetComponent<Text>()->text, c.title);
+    EXPECT_EQ(Active(M::ResumeButton)->GetComponentInChildren<Text>()->text, c.first);
+    EXPECT_TRUE(Shown(M::RestartButton));
+    Key(KeyCode::Escape);
+    EXPECT_FALSE(Shown(M::Menu));
+  }
+  // The first button closes the menu over the result, as Enter presses it.
+  Key(KeyCode::Escape);
+  Key(KeyCode::Return);
+  EXPECT_FALSE(Shown(M::Menu));
+  EXPECT_TRUE(Shown(G::Dialog)) << "closing the menu leaves the game-over dialog up";
 }
 
 TEST_F(GamesScreenTest, TheOfferRunsOutAfterTenSecondsAndATenthThenPlayAgainRestarts) {
