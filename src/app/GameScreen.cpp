@@ -151,8 +151,12 @@ class MenuHeading : public Component {
  public:
   Ref<Text> title;
   Ref<Text> resumeCaption;
+  Ref<GameObject> restartConfirm;  // closed whenever the menu opens
 
   void OnEnable() override {
+    if (GameObject* c = restartConfirm.Get()) {
+      c->SetActive(false);
+    }
     UserProgress& progress = UserProgress::Current();
     const GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId());
     const bool over = state != nullptr && state->IsGameOver();
@@ -437,6 +441,45 @@ void BuildSettingsPanel(GameObject* menuContent, Button* opener, Toggle* menuTog
   });
 }
 
+// True while the current game has points and is not over: restarting it then loses something.
+bool GameInProgress() {
+  UserProgress& progress = UserProgress::Current();
+  const GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId());
+  return state != nullptr && state->Score() > 0 && !state->IsGameOver();
+}
+
+// The question the menu's Restart asks over a game in progress; Enter keeps the game.
+GameObject* BuildRestartConfirm(GameObject* menuContent) {
+  GameObject* panel = Stretched(N::RestartConfirm, menuContent);
+  panel->SetActive(false);
+  GameObject* scrim = Stretched("RestartConfirmScrim", panel);
+  scrim->AddComponent<Image>()->color = kScrim;
+  scrim->AddComponent<Button>();  // takes the clicks that would reach the menu below
+
+  float y = 28;
+  const auto next = [&y](float height, float gap = kMenuRowGap) {
+    const float top = y;
+    y += height + gap;
+    return top;
+  };
+  GameObject* card = Pinned("RestartConfirmCard", panel, {0.5F, 0.5F}, {kMenuWidth, 0});
+  Body(card, Kind::Field, 28);
+  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 44}, {0, -next(44, 10)}), "Restart?", 36, true);
+  Label(Pinned("Caption", card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 22)}),
+        "This game and its score will be lost", 18, false, kCaptionAlpha);
+  MenuButton(N::ConfirmRestartButton, card, next(kMenuButtonHeight), "Restart", false)
+      ->onClick.Add([] { RestartButton::OnClick(); });
+  Button* cancel = MenuButton(N::CancelRestartButton, card, next(kMenuButtonHeight, 28), "Keep playing", true);
+  cancel->gameObject()->AddComponent<DefaultButton>();
+  cancel->onClick.Add([panel = Ref<GameObject>(panel)] {
+    if (GameObject* p = panel.Get()) {
+      p->SetActive(false);
+    }
+  });
+  card->transform().sizeDelta.y = y;
+  return panel;
+}
+
 GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::string& aboutUrl) {
   GameObject* layer = Stretched("MenuLayer", canvas);
   auto* layerCanvas = layer->AddComponent<Canvas>();
@@ -503,9 +546,7 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
 
   MenuButton(ThemePickerNames::ThemesMenuButton, card, next(kMenuButtonHeight), "Themes", false);
   Button* settings = MenuButton(N::SettingsButton, card, next(kMenuButtonHeight), "Settings", false);
-  MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false)
-      ->gameObject()
-      ->AddComponent<RestartButton>();
+  Button* restart = MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false);
   // The services' screens, then About and Rate: two to a row, so that the menu fits above
   // the ad banner.
   const float servicesTop = next(kMenuButtonHeight);
@@ -518,6 +559,16 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   MenuButton(N::QuitButton, card, next(kMenuButtonHeight, 28), "Quit", false)->gameObject()->AddComponent<QuitButton>();
   card->transform().sizeDelta.y = y;
   BuildSettingsPanel(content, settings, menuToggle->GetComponent<Toggle>());
+  // A new or finished game restarts at once; one in progress asks first.
+  GameObject* confirm = BuildRestartConfirm(content);
+  heading->restartConfirm = confirm;
+  restart->onClick.Add([confirm = Ref<GameObject>(confirm)] {
+    if (!GameInProgress()) {
+      RestartButton::OnClick();
+    } else if (GameObject* c = confirm.Get()) {
+      c->SetActive(true);
+    }
+  });
 
   auto* panel = layer->AddComponent<Panel>();
   panel->showToggle = menuToggle->GetComponent<Toggle>();

@@ -162,6 +162,7 @@ TEST_F(GameScreenTest, RestartFromTheMenuStartsAFreshGameWithoutUndo) {
 
   Click(N::MenuToggle);
   Click(N::RestartButton);
+  Click(N::ConfirmRestartButton);
   Frame();
   GameStateQuarrow* record = Record();
   ASSERT_NE(record, nullptr);
@@ -176,6 +177,44 @@ TEST_F(GameScreenTest, RestartFromTheMenuStartsAFreshGameWithoutUndo) {
   EXPECT_EQ(TextOf(N::TopScore), "30");
 }
 
+TEST_F(GameScreenTest, RestartAsksOnceOverAGameInProgressAndAtOnceOverANewOne) {
+  Load();
+  Record()->SetScore(30);
+  Click(N::MenuToggle);
+  Click(N::RestartButton);
+  ASSERT_TRUE(Active(N::RestartConfirm) != nullptr) << "a game with points asks first";
+  EXPECT_EQ(Record()->Score(), 30);
+
+  // Keep playing closes the question and keeps the game; Enter presses it too.
+  Click(N::CancelRestartButton);
+  EXPECT_EQ(Active(N::RestartConfirm), nullptr);
+  EXPECT_TRUE(MenuShown());
+  Click(N::RestartButton);
+  Key(KeyCode::Return);
+  EXPECT_EQ(Active(N::RestartConfirm), nullptr);
+  EXPECT_EQ(Record()->Score(), 30);
+
+  // Closed with the menu, the question does not come back with it.
+  Click(N::RestartButton);
+  Key(KeyCode::Escape);
+  EXPECT_FALSE(MenuShown()) << "Escape closes the menu with the question in it";
+  Click(N::MenuToggle);
+  EXPECT_EQ(Active(N::RestartConfirm), nullptr);
+
+  Click(N::RestartButton);
+  Click(N::ConfirmRestartButton);
+  Frame();
+  EXPECT_EQ(Record()->Score(), 0);
+  EXPECT_FALSE(MenuShown());
+
+  // A new game (no points yet) restarts at once.
+  Click(N::MenuToggle);
+  Click(N::RestartButton);
+  Frame();
+  EXPECT_EQ(Active(N::RestartConfirm), nullptr);
+  EXPECT_FALSE(MenuShown()) << "the scene reloaded with the menu closed";
+}
+
 // The frame drawn right after the tap on Restart already shows the new game as it stands
 // a frame later: themed background, the waiting and the next brick, the captions.
 TEST_F(GameScreenTest, TheFirstFrameAfterARestartIsFinished) {
@@ -183,6 +222,7 @@ TEST_F(GameScreenTest, TheFirstFrameAfterARestartIsFinished) {
   Record()->SetScore(30);
   Click(N::MenuToggle);
   Click(N::RestartButton);
+  Click(N::ConfirmRestartButton);
   const auto drawn = [this] {
     test::FakeRenderBackend backend;
     world.Render(backend);

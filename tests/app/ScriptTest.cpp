@@ -52,6 +52,7 @@ TEST(ScriptParseTest, GoodLines) {
       {"   tap 1 2   # the corner", ScriptOp::Tap, 0, {1, 2}, {}, ""},
       {"\ttap\t1\t2\r", ScriptOp::Tap, 0, {1, 2}, {}, ""},
       {"click Title # comment", ScriptOp::Click, 0, {}, {}, "Title"},
+      {"click-if-shown ConfirmRestartButton", ScriptOp::ClickIfShown, 0, {}, {}, "ConfirmRestartButton"},
       {"inspect Ad Banner", ScriptOp::Inspect, 0, {}, {}, "Ad Banner"},
       {"tap-cell 4 7", ScriptOp::TapCell, 0, {}, {}, ""},
   };
