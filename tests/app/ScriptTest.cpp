@@ -373,6 +373,19 @@ TEST_F(ScriptRunTest, ClickTapsTheCentreOfTheFirstActiveObjectWithThatName) {
   EXPECT_EQ(Run("frames 1\nclick Gone\nframes 5"), 1);
   EXPECT_EQ(err.str(), "quarrow: s.txt:2: no active object named Gone\n");
   EXPECT_EQ(host.frames, 1);  // nothing after the failing line ran
+
+  // click-if-shown clicks a shown object, and passes over a hidden or missing one with the
+  // same two frames, the script going on.
+  clicks = 0;
+  target->SetActive(false);
+  EXPECT_EQ(Run("click-if-shown Target\nclick-if-shown Gone\nframes 1"), 0) << err.str();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(host.frames, 5);
+  target->SetActive(true);
+  Frame();
+  EXPECT_EQ(Run("click-if-shown Target"), 0) << err.str();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(host.frames, 2);
 }
 
 TEST_F(ScriptRunTest, DumpPrintsTheWholeStoreOnOneLine) {
