@@ -121,27 +121,71 @@ class NewBestMark : public Component {
   ScopedConnection<std::int64_t> raised_;
 };
 
-// Under the level buttons: a level choice takes effect when the game restarts, so say so,
-// and name a chosen level that is not the running one in the accent colour.
-class LevelChoiceHint : public Component {
+// The level choice: the chosen type's button is drawn selected and, while it is not the
+// running type, tagged "from the next game"; the caption above names the running type and
+// the line below says when a choice applies.
+class LevelChoiceView : public Component {
  public:
-  void OnEnable() override { Refresh(); }
+  Ref<Text> caption;
+  Ref<SetThemeColor> simpleTint;
+  Ref<SetThemeColor> infiniteTint;
+  Ref<GameObject> simpleTag;
+  Ref<GameObject> infiniteTag;
+  Ref<GameObject> simpleName;  // the buttons' captions, raised over a shown tag
+  Ref<GameObject> infiniteName;
+
+  void OnEnable() override {
+    Refresh();
+    settled_ = false;
+  }
+  // Once more after the first frame, over the level controller's own colours (running type).
+  void Update() override {
+    if (!settled_) {
+      settled_ = true;
+      Refresh();
+    }
+  }
 
   void Refresh() {
+    const LevelType chosen = StoredLevelType();
+    const LevelType running = DifficultyManager::CurrentLevelType();
+    const bool pending = chosen != running;
+    const ThemePreset& theme = ThemeController::Instance().CurrentTheme();
+    for (const LevelType level : {LevelType::Simple, LevelType::Infinite}) {
+      const bool selected = level == chosen;
+      SetThemeColor* tint = (level == LevelType::Simple ? simpleTint : infiniteTint).Get();
+      if (tint != nullptr) {
+        tint->colorType = selected ? Kind::Button : Kind::Empty;
+        tint->index = selected ? 1 : 0;
+        tint->UpdateColor(theme);
+      }
+      const bool tagged = selected && pending;
+      if (GameObject* tag = (level == LevelType::Simple ? simpleTag : infiniteTag).Get()) {
+        tag->SetActive(tagged);
+      }
+      if (GameObject* name = (level == LevelType::Simple ? simpleName : infiniteName).Get()) {
+        name->transform().anchoredPosition = {0, tagged ? 6.0F : 0.0F};
+      }
+    }
+    if (Text* c = caption.Get()) {
+      c->text = std::string("LEVEL · PLAYING ") + (running == LevelType::Simple ? "SIMPLE" : "INFINITE");
+    }
     Text* text = GetComponent<Text>();
     SetThemeColor* tint = GetComponent<SetThemeColor>();
     if (text == nullptr || tint == nullptr) {
       return;
     }
-    const LevelType chosen = StoredLevelType();
-    const bool pending = chosen != DifficultyManager::CurrentLevelType();
-    text->text = pending ? std::string(LevelName(chosen)) + " starts when you restart" : "Applies when you restart";
+    text->text = pending ? std::string(LevelName(chosen)) + " from the next game, " + LevelName(running) + " until then"
+                         : "A change applies from the next game";
     text->bold = pending;
     tint->colorType = pending ? Kind::Button : Kind::Text;
     tint->index = 1;
     text->color.a = pending ? 1.0F : kCaptionAlpha;
-    tint->UpdateColor(ThemeController::Instance().CurrentTheme());
+    tint->UpdateColor(theme);
   }
+
+ private:
+  bool settled_ = false;
 };
 
 // The menu's heading says what it interrupts: "Paused" and Resume over a running game;
@@ -513,35 +557,41 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   heading->title = title;
   heading->resumeCaption = resume->gameObject()->GetComponentInChildren<Text>(true);
 
-  Label(Pinned("LevelCaption", card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 10)}), "LEVEL", 16, true,
-        kCaptionAlpha);
+  Text* levelCaption = Label(Pinned(N::LevelCaption, card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 10)}),
+                             "LEVEL", 16, true, kCaptionAlpha);
   GameObject* levels = Pinned(N::DifficultyToggle, card, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight},
                               {0, -next(kMenuButtonHeight, 8)});
   auto* difficulty = levels->AddComponent<DifficultyController>();
   GameObject* hintObject = Pinned(N::LevelHint, card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 26)});
   Label(hintObject, "", 17, false, kCaptionAlpha);
-  auto* hint = hintObject->AddComponent<LevelChoiceHint>();
+  auto* view = hintObject->AddComponent<LevelChoiceView>();
+  view->caption = levelCaption;
 
-  // The running level's button is drawn selected; the colours stay for the life of the scene.
-  const LevelType running = StoredLevelType();
+  // The chosen level's button is drawn selected; LevelChoiceView keeps it so.
+  const LevelType chosen = StoredLevelType();
   for (const LevelType level : {LevelType::Simple, LevelType::Infinite}) {
     const bool simple = level == LevelType::Simple;
-    const bool selected = level == running;
+    const bool selected = level == chosen;
     GameObject* obj = Node(simple ? N::SimpleButton : N::InfiniteButton, levels);
     RectTransform& t = obj->transform();
     t.anchorMin = {simple ? 0.0F : 0.5F, 0};
     t.anchorMax = {simple ? 0.5F : 1.0F, 1};
     t.sizeDelta = {-8, 0};
     t.anchoredPosition = {simple ? -4.0F : 4.0F, 0};
-    // DifficultyController recolours both when it starts; this is the same look before that.
     SetThemeColor* tint =
         Body(obj, selected ? Kind::Button : Kind::Empty, 16, selected ? 1 : 0)->GetComponent<SetThemeColor>();
     (simple ? difficulty->simple : difficulty->infinite) = tint;
+    (simple ? view->simpleTint : view->infiniteTint) = tint;
     auto* button = obj->AddComponent<Button>();
-    InnerLabel(obj, LevelName(level), 26, selected);
+    Text* name = InnerLabel(obj, LevelName(level), 26, true);
+    (simple ? view->simpleName : view->infiniteName) = name->gameObject();
+    GameObject* tag = Pinned(simple ? N::SimpleNextTag : N::InfiniteNextTag, obj, {0.5F, 0}, {160, 16}, {0, 10});
+    Label(tag, "from the next game", 13, false, 0.85F);
+    tag->SetActive(false);
+    (simple ? view->simpleTag : view->infiniteTag) = tag;
     button->onClick.Add(
         Bind(difficulty, simple ? &DifficultyController::SetLevelSimple : &DifficultyController::SetLevelInfinite));
-    button->onClick.Add(Bind(hint, &LevelChoiceHint::Refresh));
+    button->onClick.Add(Bind(view, &LevelChoiceView::Refresh));
   }
 
   MenuButton(ThemePickerNames::ThemesMenuButton, card, next(kMenuButtonHeight), "Themes", false);

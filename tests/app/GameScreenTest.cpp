@@ -29,6 +29,7 @@
 #include "shell/ReduceMotion.h"
 #include "shell/Sound.h"
 #include "themes/ThemeController.h"
+#include "themes/ThemedViews.h"
 
 namespace quarrow {
 namespace {
@@ -278,6 +279,48 @@ TEST_F(GameScreenTest, MenuOpensAndClosesByToggleResumeAndBackKeyAndFreezesPlay)
       Step(2);
     }
   }
+}
+
+TEST_F(GameScreenTest, TheChosenLevelShowsSelectedAndTaggedWhileTheRunningOneIsNamed) {
+  Load();
+  ASSERT_EQ(DifficultyManager::CurrentLevelType(), LevelType::Infinite);
+  Click(N::MenuToggle);
+  Frame();
+  const auto selected = [](const char* name) {
+    return Active(name)->GetComponent<SetThemeColor>()->colorType == SetThemeColor::ColorType::Button;
+  };
+  struct Case {
+    const char* click;
+    bool simpleSelected;
+    const char* shownTag;  // null: neither tag shows
+  };
+  for (const Case& c : {Case{nullptr, false, nullptr}, Case{N::SimpleButton, true, N::SimpleNextTag},
+                        Case{N::InfiniteButton, false, nullptr}, Case{N::SimpleButton, true, N::SimpleNextTag}}) {
+    SCOPED_TRACE(c.click != nullptr ? c.click : "as opened");
+    if (c.click != nullptr) {
+      Click(c.click);
+    }
+    Frame();
+    EXPECT_EQ(selected(N::SimpleButton), c.simpleSelected);
+    EXPECT_EQ(selected(N::InfiniteButton), !c.simpleSelected);
+    EXPECT_EQ(Active(N::SimpleNextTag) != nullptr, c.shownTag == N::SimpleNextTag);
+    EXPECT_EQ(Active(N::InfiniteNextTag), nullptr) << "the running type is never tagged";
+    EXPECT_EQ(TextOf(N::LevelCaption), "LEVEL · PLAYING INFINITE");
+  }
+  // Closed and opened again, the menu keeps the choice in view.
+  Key(KeyCode::Escape);
+  Click(N::MenuToggle);
+  Frame();
+  EXPECT_TRUE(selected(N::SimpleButton));
+  EXPECT_NE(Active(N::SimpleNextTag), nullptr);
+  // After the restart the choice is the running type: selected, untagged, named above.
+  Click(N::RestartButton);
+  Frame();
+  Click(N::MenuToggle);
+  Frame();
+  EXPECT_TRUE(selected(N::SimpleButton));
+  EXPECT_EQ(Active(N::SimpleNextTag), nullptr);
+  EXPECT_EQ(TextOf(N::LevelCaption), "LEVEL · PLAYING SIMPLE");
 }
 
 TEST_F(GameScreenTest, LevelChoiceIsStoredAndTakesEffectOnRestart) {
