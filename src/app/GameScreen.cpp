@@ -511,8 +511,9 @@ GameObject* BuildRestartConfirm(GameObject* menuContent) {
   Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 44}, {0, -next(44, 10)}), "Restart?", 36, true);
   Label(Pinned("Caption", card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 22)}),
         "This game and its score will be lost", 18, false, kCaptionAlpha);
-  MenuButton(N::ConfirmRestartButton, card, next(kMenuButtonHeight), "Restart", false)
-      ->onClick.Add([] { RestartButton::OnClick(); });
+  MenuButton(N::ConfirmRestartButton, card, next(kMenuButtonHeight), "Restart", false)->onClick.Add([] {
+    RestartButton::OnClick();
+  });
   Button* cancel = MenuButton(N::CancelRestartButton, card, next(kMenuButtonHeight, 28), "Keep playing", true);
   cancel->gameObject()->AddComponent<DefaultButton>();
   cancel->onClick.Add([panel = Ref<GameObject>(panel)] {

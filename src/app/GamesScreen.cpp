@@ -99,7 +99,7 @@ class GameSummary : public Component {
     const std::string& id = progress.CurrentGameId();
     const GameState* state = progress.GetGameState<GameState>(id);
     const std::int64_t value = state != nullptr ? state->Score() : 0;
-    const std::int64_t best = state == nullptr                                          ? 0
+    const std::int64_t best = state == nullptr                                             ? 0
                               : DifficultyManager::CurrentLevelType() == LevelType::Simple ? state->TopScoreSimple()
                                                                                            : state->TopScoreInfinite();
     if (Text* t = score.Get()) {
@@ -170,11 +170,13 @@ GameOverAds* BuildDialog(GameObject* canvas, GameObject* bar) {
         title->AddComponent<AlphaFlashing>();
         auto* summary = card->AddComponent<GameSummary>();
         summary->score = TextLabel(Pinned(N::FinalScore, card, {0.5F, 1}, {kOfferWidth, 30}, {0, -80}), "", 26, true);
-        Text* best = TextLabel(Pinned(N::NewBest, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -110}), "New best!", 20, true);
+        Text* best =
+            TextLabel(Pinned(N::NewBest, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -110}), "New best!", 20, true);
         best->color = kCoinGold;
         best->GetComponent<SetThemeColor>()->SetEnabled(false);
         summary->newBest = best;
-        summary->details = TextLabel(Pinned(N::GameDetails, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -136}), "", 18, false);
+        summary->details =
+            TextLabel(Pinned(N::GameDetails, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -136}), "", 18, false);
         summary->details->color.a = kCaptionAlpha;
 
         // The two offers share a place; one shows at a time.

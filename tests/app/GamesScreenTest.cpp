@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/BoostersScreen.h"
-#include "app/GameScreen.h"
 #include "app/GameScene.h"
+#include "app/GameScreen.h"
 #include "board/GameController_Quarrow.h"
 #include "boosters/BoostersController.h"
 #include "boosters/GameOverAds.h"
