@@ -154,6 +154,7 @@ if [[ "$menu_picture" == "$dropped_picture" ]]; then
   echo "restart_repaint: the menu did not open" >&2
   exit 1
 fi
+# The one dropped brick scores nothing, so Restart asks no question and restarts at once.
 xdotool mousemove --window "$window" "$restart_x" "$restart_y" click 1
 # From here on, no input at all. Until the new game shows, the window may only go on
 # showing the menu: any other picture is a frame of a scene that has not set itself up.

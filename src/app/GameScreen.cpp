@@ -121,26 +121,95 @@ class NewBestMark : public Component {
   ScopedConnection<std::int64_t> raised_;
 };
 
-// Under the level buttons: a level choice takes effect when the game restarts, so say so,
-// and name a chosen level that is not the running one in the accent colour.
-class LevelChoiceHint : public Component {
+// The level choice: the chosen type's button is drawn selected and, while it is not the
+// running type, tagged "from the next game"; the caption above names the running type and
+// the line below says when a choice applies.
+class LevelChoiceView : public Component {
  public:
-  void OnEnable() override { Refresh(); }
+  Ref<Text> caption;
+  Ref<SetThemeColor> simpleTint;
+  Ref<SetThemeColor> infiniteTint;
+  Ref<GameObject> simpleTag;
+  Ref<GameObject> infiniteTag;
+  Ref<GameObject> simpleName;  // the buttons' captions, raised over a shown tag
+  Ref<GameObject> infiniteName;
+
+  void OnEnable() override {
+    Refresh();
+    settled_ = false;
+  }
+  // Once more after the first frame, over the level controller's own colours (running type).
+  void Update() override {
+    if (!settled_) {
+      settled_ = true;
+      Refresh();
+    }
+  }
 
   void Refresh() {
+    const LevelType chosen = StoredLevelType();
+    const LevelType running = DifficultyManager::CurrentLevelType();
+    const bool pending = chosen != running;
+    const ThemePreset& theme = ThemeController::Instance().CurrentTheme();
+    for (const LevelType level : {LevelType::Simple, LevelType::Infinite}) {
+      const bool selected = level == chosen;
+      SetThemeColor* tint = (level == LevelType::Simple ? simpleTint : infiniteTint).Get();
+      if (tint != nullptr) {
+        tint->colorType = selected ? Kind::Button : Kind::Empty;
+        tint->index = selected ? 1 : 0;
+        tint->UpdateColor(theme);
+      }
+      const bool tagged = selected && pending;
+      if (GameObject* tag = (level == LevelType::Simple ? simpleTag : infiniteTag).Get()) {
+        tag->SetActive(tagged);
+      }
+      if (GameObject* name = (level == LevelType::Simple ? simpleName : infiniteName).Get()) {
+        name->transform().anchoredPosition = {0, tagged ? 6.0F : 0.0F};
+      }
+    }
+    if (Text* c = caption.Get()) {
+      c->text = std::string("LEVEL · PLAYING ") + (running == LevelType::Simple ? "SIMPLE" : "INFINITE");
+    }
     Text* text = GetComponent<Text>();
     SetThemeColor* tint = GetComponent<SetThemeColor>();
     if (text == nullptr || tint == nullptr) {
       return;
     }
-    const LevelType chosen = StoredLevelType();
-    const bool pending = chosen != DifficultyManager::CurrentLevelType();
-    text->text = pending ? std::string(LevelName(chosen)) + " starts when you restart" : "Applies when you restart";
+    text->text = pending ? std::string(LevelName(chosen)) + " from the next game, " + LevelName(running) + " until then"
+                         : "A change applies from the next game";
     text->bold = pending;
     tint->colorType = pending ? Kind::Button : Kind::Text;
     tint->index = 1;
     text->color.a = pending ? 1.0F : kCaptionAlpha;
-    tint->UpdateColor(ThemeController::Instance().CurrentTheme());
+    tint->UpdateColor(theme);
+  }
+
+ private:
+  bool settled_ = false;
+};
+
+// The menu's heading says what it interrupts: "Paused" and Resume over a running game;
+// over a finished one, where there is nothing to resume, "Game over" and the same button
+// (it closes the menu either way) reading "Back to the result".
+class MenuHeading : public Component {
+ public:
+  Ref<Text> title;
+  Ref<Text> resumeCaption;
+  Ref<GameObject> restartConfirm;  // closed whenever the menu opens
+
+  void OnEnable() override {
+    if (GameObject* c = restartConfirm.Get()) {
+      c->SetActive(false);
+    }
+    UserProgress& progress = UserProgress::Current();
+    const GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId());
+    const bool over = state != nullptr && state->IsGameOver();
+    if (Text* t = title.Get()) {
+      t->text = over ? "Game over" : "Paused";
+    }
+    if (Text* t = resumeCaption.Get()) {
+      t->text = over ? "Back to the result" : "Resume";
+    }
   }
 };
 
@@ -417,6 +486,46 @@ void BuildSettingsPanel(GameObject* menuContent, Button* opener, Toggle* menuTog
   });
 }
 
+// True while the current game has points and is not over: restarting it then loses something.
+bool GameInProgress() {
+  UserProgress& progress = UserProgress::Current();
+  const GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId());
+  return state != nullptr && state->Score() > 0 && !state->IsGameOver();
+}
+
+// The question the menu's Restart asks over a game in progress; Enter keeps the game.
+GameObject* BuildRestartConfirm(GameObject* menuContent) {
+  GameObject* panel = Stretched(N::RestartConfirm, menuContent);
+  panel->SetActive(false);
+  GameObject* scrim = Stretched("RestartConfirmScrim", panel);
+  scrim->AddComponent<Image>()->color = kScrim;
+  scrim->AddComponent<Button>();  // takes the clicks that would reach the menu below
+
+  float y = 28;
+  const auto next = [&y](float height, float gap = kMenuRowGap) {
+    const float top = y;
+    y += height + gap;
+    return top;
+  };
+  GameObject* card = Pinned("RestartConfirmCard", panel, {0.5F, 0.5F}, {kMenuWidth, 0});
+  Body(card, Kind::Field, 28);
+  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 44}, {0, -next(44, 10)}), "Restart?", 36, true);
+  Label(Pinned("Caption", card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 22)}),
+        "This game and its score will be lost", 18, false, kCaptionAlpha);
+  MenuButton(N::ConfirmRestartButton, card, next(kMenuButtonHeight), "Restart", false)->onClick.Add([] {
+    RestartButton::OnClick();
+  });
+  Button* cancel = MenuButton(N::CancelRestartButton, card, next(kMenuButtonHeight, 28), "Keep playing", true);
+  cancel->gameObject()->AddComponent<DefaultButton>();
+  cancel->onClick.Add([panel = Ref<GameObject>(panel)] {
+    if (GameObject* p = panel.Get()) {
+      p->SetActive(false);
+    }
+  });
+  card->transform().sizeDelta.y = y;
+  return panel;
+}
+
 GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::string& aboutUrl) {
   GameObject* layer = Stretched("MenuLayer", canvas);
   auto* layerCanvas = layer->AddComponent<Canvas>();
@@ -442,46 +551,54 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   GameObject* card = Pinned("MenuCard", content, {0.5F, 0.5F}, {kMenuWidth, 0});
   Body(card, Kind::Field, 28);
 
-  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Paused", 40, true);
+  Text* title =
+      Label(Pinned(N::MenuTitle, card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Paused", 40, true);
   Button* resume = MenuButton(N::ResumeButton, card, next(kMenuButtonHeight, 26), "Resume", true);
   resume->gameObject()->AddComponent<DefaultButton>();
+  auto* heading = content->AddComponent<MenuHeading>();
+  heading->title = title;
+  heading->resumeCaption = resume->gameObject()->GetComponentInChildren<Text>(true);
 
-  Label(Pinned("LevelCaption", card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 10)}), "LEVEL", 16, true,
-        kCaptionAlpha);
+  Text* levelCaption = Label(Pinned(N::LevelCaption, card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 10)}),
+                             "LEVEL", 16, true, kCaptionAlpha);
   GameObject* levels = Pinned(N::DifficultyToggle, card, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight},
                               {0, -next(kMenuButtonHeight, 8)});
   auto* difficulty = levels->AddComponent<DifficultyController>();
   GameObject* hintObject = Pinned(N::LevelHint, card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 26)});
   Label(hintObject, "", 17, false, kCaptionAlpha);
-  auto* hint = hintObject->AddComponent<LevelChoiceHint>();
+  auto* view = hintObject->AddComponent<LevelChoiceView>();
+  view->caption = levelCaption;
 
-  // The running level's button is drawn selected; the colours stay for the life of the scene.
-  const LevelType running = StoredLevelType();
+  // The chosen level's button is drawn selected; LevelChoiceView keeps it so.
+  const LevelType chosen = StoredLevelType();
   for (const LevelType level : {LevelType::Simple, LevelType::Infinite}) {
     const bool simple = level == LevelType::Simple;
-    const bool selected = level == running;
+    const bool selected = level == chosen;
     GameObject* obj = Node(simple ? N::SimpleButton : N::InfiniteButton, levels);
     RectTransform& t = obj->transform();
     t.anchorMin = {simple ? 0.0F : 0.5F, 0};
     t.anchorMax = {simple ? 0.5F : 1.0F, 1};
     t.sizeDelta = {-8, 0};
     t.anchoredPosition = {simple ? -4.0F : 4.0F, 0};
-    // DifficultyController recolours both when it starts; this is the same look before that.
     SetThemeColor* tint =
         Body(obj, selected ? Kind::Button : Kind::Empty, 16, selected ? 1 : 0)->GetComponent<SetThemeColor>();
     (simple ? difficulty->simple : difficulty->infinite) = tint;
+    (simple ? view->simpleTint : view->infiniteTint) = tint;
     auto* button = obj->AddComponent<Button>();
-    InnerLabel(obj, LevelName(level), 26, selected);
+    Text* name = InnerLabel(obj, LevelName(level), 26, true);
+    (simple ? view->simpleName : view->infiniteName) = name->gameObject();
+    GameObject* tag = Pinned(simple ? N::SimpleNextTag : N::InfiniteNextTag, obj, {0.5F, 0}, {160, 16}, {0, 10});
+    Label(tag, "from the next game", 13, false, 0.85F);
+    tag->SetActive(false);
+    (simple ? view->simpleTag : view->infiniteTag) = tag;
     button->onClick.Add(
         Bind(difficulty, simple ? &DifficultyController::SetLevelSimple : &DifficultyController::SetLevelInfinite));
-    button->onClick.Add(Bind(hint, &LevelChoiceHint::Refresh));
+    button->onClick.Add(Bind(view, &LevelChoiceView::Refresh));
   }
 
   MenuButton(ThemePickerNames::ThemesMenuButton, card, next(kMenuButtonHeight), "Themes", false);
   Button* settings = MenuButton(N::SettingsButton, card, next(kMenuButtonHeight), "Settings", false);
-  MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false)
-      ->gameObject()
-      ->AddComponent<RestartButton>();
+  Button* restart = MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false);
   // The services' screens, then About and Rate: two to a row, so that the menu fits above
   // the ad banner.
   const float servicesTop = next(kMenuButtonHeight);
@@ -494,6 +611,16 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   MenuButton(N::QuitButton, card, next(kMenuButtonHeight, 28), "Quit", false)->gameObject()->AddComponent<QuitButton>();
   card->transform().sizeDelta.y = y;
   BuildSettingsPanel(content, settings, menuToggle->GetComponent<Toggle>());
+  // A new or finished game restarts at once; one in progress asks first.
+  GameObject* confirm = BuildRestartConfirm(content);
+  heading->restartConfirm = confirm;
+  restart->onClick.Add([confirm = Ref<GameObject>(confirm)] {
+    if (!GameInProgress()) {
+      RestartButton::OnClick();
+    } else if (GameObject* c = confirm.Get()) {
+      c->SetActive(true);
+    }
+  });
 
   auto* panel = layer->AddComponent<Panel>();
   panel->showToggle = menuToggle->GetComponent<Toggle>();

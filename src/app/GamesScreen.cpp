@@ -14,6 +14,7 @@
 #include "platform/UI.h"
 #include "platform/World.h"
 #include "progress/GameState.h"
+#include "progress/LevelType.h"
 #include "progress/UserProgress.h"
 #include "shell/ScreenUtilities.h"
 #include "themes/ThemedViews.h"
@@ -36,7 +37,7 @@ constexpr int kNavigationSortingOrder = 58;
 constexpr float kArrowSide = 48;
 constexpr float kDotSide = 10;
 constexpr float kCardWidth = 420;
-constexpr float kCardHeight = 318;
+constexpr float kCardHeight = 374;
 constexpr float kOfferWidth = 356;
 constexpr float kOfferHeight = 64;
 constexpr float kTimeBarHeight = 8;
@@ -74,14 +75,36 @@ Button* AccentButton(const char* name, GameObject* parent, Vector2 anchor, Vecto
   return button;
 }
 
-// Shows the final score of the current game whenever the dialog opens.
-class FinalScore : public Component {
+// Fills the dialog's account of the current game whenever the dialog opens: the score,
+// "New best!" when the score reaches the best of the running level type, the highest
+// brick, and the coins won by play in this game.
+class GameSummary : public Component {
  public:
+  Ref<Text> score;
+  Ref<Text> newBest;
+  Ref<Text> details;
+
   void OnEnable() override {
-    if (Text* t = GetComponent<Text>()) {
-      UserProgress& progress = UserProgress::Current();
-      const GameState* state = progress.GetGameState<GameState>(progress.CurrentGameId());
-      t->text = state != nullptr ? "Score " + std::to_string(state->Score()) : "";
+    UserProgress& progress = UserProgress::Current();
+    const std::string& id = progress.CurrentGameId();
+    const GameState* state = progress.GetGameState<GameState>(id);
+    const std::int64_t value = state != nullptr ? state->Score() : 0;
+    const std::int64_t best = state == nullptr                                             ? 0
+                              : DifficultyManager::CurrentLevelType() == LevelType::Simple ? state->TopScoreSimple()
+                                                                                           : state->TopScoreInfinite();
+    if (Text* t = score.Get()) {
+      t->text = state != nullptr ? "Score " + std::to_string(value) : "";
+    }
+    if (Text* t = newBest.Get()) {
+      t->gameObject()->SetActive(state != nullptr && value > 0 && value >= best);
+    }
+    if (Text* t = details.Get()) {
+      const auto* quarrowState = dynamic_cast<const GameStateQuarrow*>(state);
+      std::string line;
+      if (quarrowState != nullptr && quarrowState->HighestBrick() > 0) {
+        line = "Highest brick " + std::to_string(quarrowState->HighestBrick()) + "   ·   ";
+      }
+      t->text = line + "Coins +" + std::to_string(progress.CoinsEarnedInGame(id));
     }
   }
 };
@@ -135,12 +158,19 @@ GameOverAds* BuildDialog(GameObject* canvas, GameObject* bar) {
         GameObject* title = Pinned("Title", card, {0.5F, 1}, {kOfferWidth, 48}, {0, -26});
         TextLabel(title, "Game over", 40, true);
         title->AddComponent<AlphaFlashing>();
-        GameObject* score = Pinned("FinalScore", card, {0.5F, 1}, {kOfferWidth, 28}, {0, -80});
-        TextLabel(score, "", 22, false)->color.a = kCaptionAlpha;
-        score->AddComponent<FinalScore>();
+        auto* summary = card->AddComponent<GameSummary>();
+        summary->score = TextLabel(Pinned(N::FinalScore, card, {0.5F, 1}, {kOfferWidth, 30}, {0, -80}), "", 26, true);
+        Text* best =
+            TextLabel(Pinned(N::NewBest, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -110}), "New best!", 20, true);
+        best->color = kCoinGold;
+        best->GetComponent<SetThemeColor>()->SetEnabled(false);
+        summary->newBest = best;
+        summary->details =
+            TextLabel(Pinned(N::GameDetails, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -136}), "", 18, false);
+        summary->details->color.a = kCaptionAlpha;
 
         // The two offers share a place; one shows at a time.
-        GameObject* coins = Pinned("ReviveWithCoins", card, {0.5F, 1}, {kOfferWidth, 110}, {0, -124});
+        GameObject* coins = Pinned("ReviveWithCoins", card, {0.5F, 1}, {kOfferWidth, 110}, {0, -180});
         TextLabel(Pinned("Caption", coins, {0.5F, 1}, {kOfferWidth, 24}), "Keep playing? The board clears a little", 18,
                   false)
             ->color.a = kCaptionAlpha;
@@ -152,14 +182,14 @@ GameOverAds* BuildDialog(GameObject* canvas, GameObject* bar) {
         coinImage->cornerRadius = 14;
         coinImage->raycastTarget = false;
 
-        GameObject* video = Pinned("ReviveWithVideo", card, {0.5F, 1}, {kOfferWidth, 110}, {0, -124});
+        GameObject* video = Pinned("ReviveWithVideo", card, {0.5F, 1}, {kOfferWidth, 110}, {0, -180});
         TextLabel(Pinned("Caption", video, {0.5F, 1}, {kOfferWidth, 24}), "Keep playing? Watch one video", 18, false)
             ->color.a = kCaptionAlpha;
         Button* watch =
             AccentButton(N::ReviveWithVideo, video, {0.5F, 0}, {kOfferWidth, kOfferHeight}, {0, 8}, "Revive   ▶ video");
 
         // One bar for both offers, shrinking towards its left end.
-        GameObject* track = Pinned("ReviveTimeTrack", card, {0.5F, 1}, {kOfferWidth, kTimeBarHeight}, {0, -248});
+        GameObject* track = Pinned("ReviveTimeTrack", card, {0.5F, 1}, {kOfferWidth, kTimeBarHeight}, {0, -304});
         Body(track, Kind::Empty, kTimeBarHeight / 2)->raycastTarget = false;
         GameObject* timeBar = Pinned(N::TimeBar, track, {0, 0.5F}, {kOfferWidth, kTimeBarHeight});
         Body(timeBar, Kind::Button, kTimeBarHeight / 2, 1)->raycastTarget = false;

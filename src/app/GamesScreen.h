@@ -30,6 +30,9 @@ inline constexpr const char* Dialog = "GameOverDialog";
 inline constexpr const char* ReviveWithCoins = "ReviveWithCoinsButton";
 inline constexpr const char* ReviveWithVideo = "ReviveWithVideoButton";
 inline constexpr const char* TimeBar = "ReviveTimeBar";
+inline constexpr const char* FinalScore = "FinalScore";
+inline constexpr const char* NewBest = "NewBestLabel";
+inline constexpr const char* GameDetails = "GameDetails";
 inline constexpr const char* Restart = "RestartButton";  // in the dialog; the menu has its own
 }  // namespace GamesNames
 

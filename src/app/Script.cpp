@@ -144,12 +144,15 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
     }
     step.op = ScriptOp::TapCell;
     step.cell = {*x, *y};
-  } else if (cmd == "click" || cmd == "screenshot" || cmd == "inspect") {
+  } else if (cmd == "click" || cmd == "click-if-shown" || cmd == "screenshot" || cmd == "inspect") {
     if (rest.empty()) {
       reason = cmd == "screenshot" ? "screenshot needs a file name" : std::string(cmd) + " needs an object name";
       return std::nullopt;
     }
-    step.op = cmd == "click" ? ScriptOp::Click : (cmd == "inspect" ? ScriptOp::Inspect : ScriptOp::Screenshot);
+    step.op = cmd == "click"            ? ScriptOp::Click
+              : cmd == "click-if-shown" ? ScriptOp::ClickIfShown
+              : cmd == "inspect"        ? ScriptOp::Inspect
+                                        : ScriptOp::Screenshot;
     step.argument = std::string(rest);
   } else if (cmd == "type") {
     const bool printable =
@@ -282,6 +285,7 @@ long FramesOf(const ScriptStep& step) {
     case ScriptOp::Tap:
     case ScriptOp::TapCell:
     case ScriptOp::Click:
+    case ScriptOp::ClickIfShown:
       return 2;
     case ScriptOp::Type:
       return 1;
@@ -446,8 +450,15 @@ int RunScript(const Script& script, ScriptHost& host, Vector2 screenSize, std::o
         host.Frame();
         break;
       }
-      case ScriptOp::Click: {
+      case ScriptOp::Click:
+      case ScriptOp::ClickIfShown: {
         GameObject* target = FindActiveByName(step.argument);
+        if (target == nullptr && step.op == ScriptOp::ClickIfShown) {
+          // The frames a click takes, so that the script's timing does not depend on it.
+          host.Frame();
+          host.Frame();
+          break;
+        }
         if (target == nullptr) {
           return fail(step, "no active object named " + step.argument);
         }

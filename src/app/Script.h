@@ -23,7 +23,8 @@
 
 namespace quarrow {
 
-enum class ScriptOp { Frames, Key, Tap, Drag, Click, Screenshot, Dump, TapCell, Inspect, Type };
+// ClickIfShown clicks like Click when an active object has the name, and else does nothing.
+enum class ScriptOp { Frames, Key, Tap, Drag, Click, Screenshot, Dump, TapCell, Inspect, Type, ClickIfShown };
 
 struct ScriptStep {
   ScriptOp op = ScriptOp::Frames;

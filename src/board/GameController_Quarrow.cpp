@@ -174,6 +174,7 @@ void GameController_Quarrow::StartGame() {
     return;
   }
   gameState->SetCurrentBrickCoords(currentBrickCoords);
+  UserProgress::Current().ResetCoinsEarnedInGame(GameId());
   gameState->SetScore(0);
   gameState->SetIsGameOver(false);
   const std::int64_t next = GetRandomNumber();
@@ -925,7 +926,7 @@ void GameController_Quarrow::AfterMergingAnimation(const std::shared_ptr<MergePa
   // Drawn either way, so that a finished landing takes the same numbers as the original.
   if (Random::Value() < coinProbability && !resumedLanding_) {
     UserProgress& progress = UserProgress::Current();
-    progress.SetCoins(Mathf::SaturatingAdd<std::int32_t>(progress.Coins(), 1));
+    progress.EarnCoins(GameId(), 1);
     if (brick != nullptr) {
       GameObject* coin = Instantiate(Resources::LoadTemplate("CoinVFX"), fieldTransform->parent());
       coin->transform().SetPosition(brick->transform().position());

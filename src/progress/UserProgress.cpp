@@ -6,6 +6,7 @@
 #include "platform/JsonRecord.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "progress/DamagedText.h"
 #include "progress/SavedGameManager.h"
 
@@ -59,6 +60,17 @@ void UserProgress::SetCoins(std::int32_t value) {
   coins = value;
   Save();
   ProgressUpdate.Invoke();
+}
+
+void UserProgress::EarnCoins(const std::string& id, std::int32_t n) {
+  std::int32_t& tally = coinsEarnedInGame[id];
+  tally = Mathf::SaturatingAdd(tally, n);
+  SetCoins(Mathf::SaturatingAdd(coins, n));
+}
+
+std::int32_t UserProgress::CoinsEarnedInGame(const std::string& id) const {
+  const auto it = coinsEarnedInGame.find(id);
+  return it == coinsEarnedInGame.end() ? 0 : it->second;
 }
 
 void UserProgress::SetCurrentGameId(const std::string& value) {

@@ -34,6 +34,13 @@ class UserProgress {
 
   [[nodiscard]] std::int32_t Coins() const { return coins; }
   void SetCoins(std::int32_t value);
+  // Adds n coins won by play in game id, and counts them towards that game's tally.
+  void EarnCoins(const std::string& id, std::int32_t n);
+  // The coins won by play in game id since its game started, or since this process
+  // resumed it; kept in memory only, never stored.
+  [[nodiscard]] std::int32_t CoinsEarnedInGame(const std::string& id) const;
+  // Starts the tally of game id again at 0; the game calls it when a new game begins.
+  void ResetCoinsEarnedInGame(const std::string& id) { coinsEarnedInGame.erase(id); }
   [[nodiscard]] const std::string& CurrentGameId() const { return currentGameId; }
   void SetCurrentGameId(const std::string& value);
   // The theme id stored in the current game's record; empty when none (or no record).
@@ -85,6 +92,7 @@ class UserProgress {
   std::vector<std::string> purchasedItems;
   std::vector<PurchaseProgress> purchaseInProgress;
   std::map<std::string, std::unique_ptr<GameState>> gameStates;
+  std::map<std::string, std::int32_t> coinsEarnedInGame;
   std::set<std::string> reportedDamage;  // game id and text of each damaged record reported
 };
 

@@ -29,6 +29,7 @@
 #include "shell/ReduceMotion.h"
 #include "shell/Sound.h"
 #include "themes/ThemeController.h"
+#include "themes/ThemedViews.h"
 
 namespace quarrow {
 namespace {
@@ -162,6 +163,7 @@ TEST_F(GameScreenTest, RestartFromTheMenuStartsAFreshGameWithoutUndo) {
 
   Click(N::MenuToggle);
   Click(N::RestartButton);
+  Click(N::ConfirmRestartButton);
   Frame();
   GameStateQuarrow* record = Record();
   ASSERT_NE(record, nullptr);
@@ -176,6 +178,44 @@ TEST_F(GameScreenTest, RestartFromTheMenuStartsAFreshGameWithoutUndo) {
   EXPECT_EQ(TextOf(N::TopScore), "30");
 }
 
+TEST_F(GameScreenTest, RestartAsksOnceOverAGameInProgressAndAtOnceOverANewOne) {
+  Load();
+  Record()->SetScore(30);
+  Click(N::MenuToggle);
+  Click(N::RestartButton);
+  ASSERT_TRUE(Active(N::RestartConfirm) != nullptr) << "a game with points asks first";
+  EXPECT_EQ(Record()->Score(), 30);
+
+  // Keep playing closes the question and keeps the game; Enter presses it too.
+  Click(N::CancelRestartButton);
+  EXPECT_EQ(Active(N::RestartConfirm), nullptr);
+  EXPECT_TRUE(MenuShown());
+  Click(N::RestartButton);
+  Key(KeyCode::Return);
+  EXPECT_EQ(Active(N::RestartConfirm), nullptr);
+  EXPECT_EQ(Record()->Score(), 30);
+
+  // Closed with the menu, the question does not come back with it.
+  Click(N::RestartButton);
+  Key(KeyCode::Escape);
+  EXPECT_FALSE(MenuShown()) << "Escape closes the menu with the question in it";
+  Click(N::MenuToggle);
+  EXPECT_EQ(Active(N::RestartConfirm), nullptr);
+
+  Click(N::RestartButton);
+  Click(N::ConfirmRestartButton);
+  Frame();
+  EXPECT_EQ(Record()->Score(), 0);
+  EXPECT_FALSE(MenuShown());
+
+  // A new game (no points yet) restarts at once.
+  Click(N::MenuToggle);
+  Click(N::RestartButton);
+  Frame();
+  EXPECT_EQ(Active(N::RestartConfirm), nullptr);
+  EXPECT_FALSE(MenuShown()) << "the scene reloaded with the menu closed";
+}
+
 // The frame drawn right after the tap on Restart already shows the new game as it stands
 // a frame later: themed background, the waiting and the next brick, the captions.
 TEST_F(GameScreenTest, TheFirstFrameAfterARestartIsFinished) {
@@ -183,6 +223,7 @@ TEST_F(GameScreenTest, TheFirstFrameAfterARestartIsFinished) {
   Record()->SetScore(30);
   Click(N::MenuToggle);
   Click(N::RestartButton);
+  Click(N::ConfirmRestartButton);
   const auto drawn = [this] {
     test::FakeRenderBackend backend;
     world.Render(backend);
@@ -238,6 +279,48 @@ TEST_F(GameScreenTest, MenuOpensAndClosesByToggleResumeAndBackKeyAndFreezesPlay)
       Step(2);
     }
   }
+}
+
+TEST_F(GameScreenTest, TheChosenLevelShowsSelectedAndTaggedWhileTheRunningOneIsNamed) {
+  Load();
+  ASSERT_EQ(DifficultyManager::CurrentLevelType(), LevelType::Infinite);
+  Click(N::MenuToggle);
+  Frame();
+  const auto selected = [](const char* name) {
+    return Active(name)->GetComponent<SetThemeColor>()->colorType == SetThemeColor::ColorType::Button;
+  };
+  struct Case {
+    const char* click;
+    bool simpleSelected;
+    const char* shownTag;  // null: neither tag shows
+  };
+  for (const Case& c : {Case{nullptr, false, nullptr}, Case{N::SimpleButton, true, N::SimpleNextTag},
+                        Case{N::InfiniteButton, false, nullptr}, Case{N::SimpleButton, true, N::SimpleNextTag}}) {
+    SCOPED_TRACE(c.click != nullptr ? c.click : "as opened");
+    if (c.click != nullptr) {
+      Click(c.click);
+    }
+    Frame();
+    EXPECT_EQ(selected(N::SimpleButton), c.simpleSelected);
+    EXPECT_EQ(selected(N::InfiniteButton), !c.simpleSelected);
+    EXPECT_EQ(Active(N::SimpleNextTag) != nullptr, c.shownTag == N::SimpleNextTag);
+    EXPECT_EQ(Active(N::InfiniteNextTag), nullptr) << "the running type is never tagged";
+    EXPECT_EQ(TextOf(N::LevelCaption), "LEVEL · PLAYING INFINITE");
+  }
+  // Closed and opened again, the menu keeps the choice in view.
+  Key(KeyCode::Escape);
+  Click(N::MenuToggle);
+  Frame();
+  EXPECT_TRUE(selected(N::SimpleButton));
+  EXPECT_NE(Active(N::SimpleNextTag), nullptr);
+  // After the restart the choice is the running type: selected, untagged, named above.
+  Click(N::RestartButton);
+  Frame();
+  Click(N::MenuToggle);
+  Frame();
+  EXPECT_TRUE(selected(N::SimpleButton));
+  EXPECT_EQ(Active(N::SimpleNextTag), nullptr);
+  EXPECT_EQ(TextOf(N::LevelCaption), "LEVEL · PLAYING SIMPLE");
 }
 
 TEST_F(GameScreenTest, LevelChoiceIsStoredAndTakesEffectOnRestart) {

@@ -9,6 +9,7 @@
 
 #include "app/BoostersScreen.h"
 #include "app/GameScene.h"
+#include "app/GameScreen.h"
 #include "board/GameController_Quarrow.h"
 #include "boosters/BoostersController.h"
 #include "boosters/GameOverAds.h"
@@ -59,8 +60,9 @@ class GamesScreenTest : public test::WorldFixture {
               SaveResult::Saved);
   }
   // A Corvane game whose centre column stands up to row 6: the next landing ends it.
-  static void StoreAlmostOver(int coins) {
+  static void StoreAlmostOver(int coins, std::int64_t score = 0, std::int64_t topScoreInfinite = 0) {
     GameStateQuarrow record;
+    record.SetTopScoreInfinite(topScoreInfinite);
     std::vector<std::int64_t> field(5 * 8, 0);
     const std::int64_t column[] = {2, 4, 2, 4, 2, 4, 2};
     for (int y = 0; y < 7; ++y) {
@@ -73,6 +75,11 @@ class GamesScreenTest : public test::WorldFixture {
     record.SetNextBrick(2);
     record.SetStartIndex(1);
     record.SetEndIndex(3);
+    if (score != 0) {
+      // Setting a score posts it through the progress, which loads it: forget that load.
+      record.SetScore(score);
+      Forget();
+    }
     ASSERT_EQ(PlayerPrefs::SetString("Corvane", record.ToJson()), SaveResult::Saved);
     StoreProgress("Corvane", coins);
   }
@@ -275,6 +282,62 @@ TEST_F(GamesScreenTest, TheOfferIsCoinsFromOneHundredElseAVideo) {
   EXPECT_EQ(Layout(), GameSelector::kBig);
   EXPECT_EQ(Time::timeScale(), 1);
   EXPECT_TRUE(Shown("BoostersBar"));
+}
+
+TEST_F(GamesScreenTest, TheDialogAccountsForTheGameAndANewGameStartsTheCoinTallyAgain) {
+  struct Case {
+    std::int64_t score;
+    std::int64_t best;
+    bool newBest;
+  };
+  for (const Case& c : {Case{120, 200, false}, Case{200, 200, true}, Case{250, 200, true}, Case{0, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.score << " against a best of " << c.best);
+    Forget();
+    StoreAlmostOver(0, c.score, c.best);
+    Load();
+    // Coins won by merges in this game count; coins spent or given elsewhere do not.
+    UserProgress::Current().EarnCoins("Corvane", 3);
+    UserProgress::Current().SetCoins(UserProgress::Current().Coins() + 40);
+    EndGame();
+    EXPECT_EQ(Active(G::FinalScore)->GetComponent<Text>()->text, "Score " + std::to_string(c.score));
+    EXPECT_EQ(Shown(G::NewBest), c.newBest);
+    EXPECT_EQ(Active(G::GameDetails)->GetComponent<Text>()->text, "Highest brick 8   ·   Coins +3");
+  }
+  Dialog()->Skip();
+  Frame();
+  Click(G::Restart);
+  Frame();
+  EXPECT_FALSE(Shown(G::Dialog));
+  EXPECT_EQ(UserProgress::Current().CoinsEarnedInGame("Corvane"), 0);
+}
+
+TEST_F(GamesScreenTest, EscapeOverAFinishedGameOpensAMenuThatOffersNoResume) {
+  namespace M = GameScreenNames;
+  StoreAlmostOver(0, 40);
+  Load();
+  struct Case {
+    const char* when;
+    const char* title;
+    const char* first;
+  };
+  for (const Case& c : {Case{"running", "Paused", "Resume"}, Case{"over", "Game over", "Back to the result"}}) {
+    SCOPED_TRACE(c.when);
+    if (std::string(c.when) == "over") {
+      EndGame();
+    }
+    Key(KeyCode::Escape);
+    ASSERT_TRUE(Shown(M::Menu));
+    EXPECT_EQ(Active(M::MenuTitle)->GetComponent<Text>()->text, c.title);
+    EXPECT_EQ(Active(M::ResumeButton)->GetComponentInChildren<Text>()->text, c.first);
+    EXPECT_TRUE(Shown(M::RestartButton));
+    Key(KeyCode::Escape);
+    EXPECT_FALSE(Shown(M::Menu));
+  }
+  // The first button closes the menu over the result, as Enter presses it.
+  Key(KeyCode::Escape);
+  Key(KeyCode::Return);
+  EXPECT_FALSE(Shown(M::Menu));
+  EXPECT_TRUE(Shown(G::Dialog)) << "closing the menu leaves the game-over dialog up";
 }
 
 TEST_F(GamesScreenTest, TheOfferRunsOutAfterTenSecondsAndATenthThenPlayAgainRestarts) {

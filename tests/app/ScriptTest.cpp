@@ -52,6 +52,7 @@ TEST(ScriptParseTest, GoodLines) {
       {"   tap 1 2   # the corner", ScriptOp::Tap, 0, {1, 2}, {}, ""},
       {"\ttap\t1\t2\r", ScriptOp::Tap, 0, {1, 2}, {}, ""},
       {"click Title # comment", ScriptOp::Click, 0, {}, {}, "Title"},
+      {"click-if-shown ConfirmRestartButton", ScriptOp::ClickIfShown, 0, {}, {}, "ConfirmRestartButton"},
       {"inspect Ad Banner", ScriptOp::Inspect, 0, {}, {}, "Ad Banner"},
       {"tap-cell 4 7", ScriptOp::TapCell, 0, {}, {}, ""},
   };
@@ -372,6 +373,19 @@ TEST_F(ScriptRunTest, ClickTapsTheCentreOfTheFirstActiveObjectWithThatName) {
   EXPECT_EQ(Run("frames 1\nclick Gone\nframes 5"), 1);
   EXPECT_EQ(err.str(), "quarrow: s.txt:2: no active object named Gone\n");
   EXPECT_EQ(host.frames, 1);  // nothing after the failing line ran
+
+  // click-if-shown clicks a shown object, and passes over a hidden or missing one with the
+  // same two frames, the script going on.
+  clicks = 0;
+  target->SetActive(false);
+  EXPECT_EQ(Run("click-if-shown Target\nclick-if-shown Gone\nframes 1"), 0) << err.str();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(host.frames, 5);
+  target->SetActive(true);
+  Frame();
+  EXPECT_EQ(Run("click-if-shown Target"), 0) << err.str();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(host.frames, 2);
 }
 
 TEST_F(ScriptRunTest, DumpPrintsTheWholeStoreOnOneLine) {

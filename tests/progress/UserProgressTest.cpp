@@ -85,6 +85,25 @@ TEST_F(UserProgressTest, EverySavedChangeIsStoredBeforeItIsAnnounced) {
   }
 }
 
+TEST_F(UserProgressTest, CoinsEarnedInAGameAreTalliedPerGameInMemoryOnly) {
+  UserProgress& p = UserProgress::Current();
+  p.SetCoins(50);
+  p.EarnCoins("Corvane", 1);
+  p.EarnCoins("Corvane", 2);
+  p.EarnCoins("Other", 4);
+  p.SetCoins(p.Coins() - 10);  // spending takes nothing from a tally
+  EXPECT_EQ(p.Coins(), 47);
+  EXPECT_EQ(p.CoinsEarnedInGame("Corvane"), 3);
+  EXPECT_EQ(p.CoinsEarnedInGame("Other"), 4);
+  EXPECT_EQ(p.CoinsEarnedInGame("Unplayed"), 0);
+  EXPECT_EQ(Stored(kUserProgressKey).find("arned"), std::string::npos) << "the tally is never stored";
+
+  p.ResetCoinsEarnedInGame("Corvane");
+  EXPECT_EQ(p.CoinsEarnedInGame("Corvane"), 0);
+  EXPECT_EQ(p.CoinsEarnedInGame("Other"), 4) << "a new game resets its own tally only";
+  EXPECT_EQ(p.Coins(), 47);
+}
+
 TEST_F(UserProgressTest, ItemUnitsAreCountedAndRemovedOneAtATime) {
   UserProgress& p = UserProgress::Current();
   int& updates = CountUpdates();

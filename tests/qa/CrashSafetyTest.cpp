@@ -47,7 +47,9 @@ std::string KillScript(int rounds) {
       script += moves[(i * 3) % 7];
       script += "key down\nframes " + std::to_string(waits[(i * 5) % 7]) + "\n";
     }
-    script += "click MenuToggle\nframes 2\nclick RestartButton\nframes 3\n";
+    // A game in progress asks before it restarts; a finished one does not.
+    script +=
+        "click MenuToggle\nframes 2\nclick RestartButton\nframes 2\nclick-if-shown ConfirmRestartButton\nframes 3\n";
   }
   return script;
 }
