@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       case ScriptOp::Click:
+      case ScriptOp::ClickIfShown:
       case ScriptOp::Screenshot:
       case ScriptOp::Inspect:
       case ScriptOp::Type:
