@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "common/FaultyDisk.h"
+#include "common/HeldLock.h"
+#include "common/TempDir.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 
@@ -16,35 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Another program holding the write lock of a store file.
-class HeldLock {
- public:
-  explicit HeldLock(const std::string& path) {
-    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  }
-  ~HeldLock() { Release(); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  void Release() {
-    if (db_ != nullptr) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      sqlite3_close(db_);
-      db_ = nullptr;
-    }
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
+using test::HeldLock;
 
 class StoreFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quarrow-fail-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = (dir_ / "prefs.sqlite3").string();
+    path_ = (dir_.path() / "prefs.sqlite3").string();
     std::string error;
     store_ = KeyValueStore::Open(path_, error);
     ASSERT_NE(store_, nullptr) << error;
@@ -53,8 +32,6 @@ class StoreFailureTest : public ::testing::Test {
   void TearDown() override {
     PlayerPrefs::Use(nullptr);
     store_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   // What another program reads from the file.
@@ -65,7 +42,7 @@ class StoreFailureTest : public ::testing::Test {
   }
 
   testing_support::FaultyDisk disk_;
-  fs::path dir_;
+  test::TempDir dir_{"quarrow-fail"};
   std::string path_;
   std::unique_ptr<KeyValueStore> store_;
 };

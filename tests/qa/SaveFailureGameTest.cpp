@@ -9,30 +9,16 @@
 #include "app/Frontends.h"
 #include "app/GameScreen.h"
 #include "common/FaultyDisk.h"
+#include "common/HeldLock.h"
 #include "shell/SaveFailedNotice.h"
 
 namespace quarrow::qa {
 namespace {
 
-class StoreLock {
+// The store of a data directory, locked by another program.
+class StoreLock : public test::HeldLock {
  public:
-  explicit StoreLock(const fs::path& dataDir) {
-    EXPECT_EQ(sqlite3_open(StorePath(dataDir).c_str(), &db_), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  }
-  ~StoreLock() { Release(); }
-  StoreLock(const StoreLock&) = delete;
-  StoreLock& operator=(const StoreLock&) = delete;
-  void Release() {
-    if (db_ != nullptr) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      sqlite3_close(db_);
-      db_ = nullptr;
-    }
-  }
-
- private:
-  sqlite3* db_ = nullptr;
+  explicit StoreLock(const fs::path& dataDir) : HeldLock(StorePath(dataDir)) {}
 };
 
 class SaveFailureGameTest : public ::testing::Test {
