@@ -78,7 +78,7 @@ std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, 
   CloudVariables::Reset();
   if (!options.offline) {
     const std::string cloudDir = options.cloudDir.empty() ? DefaultCloudDir(options.dataDir) : options.cloudDir;
-    session->services = std::make_unique<CloudFolderServices>(cloudDir);
+    session->services = std::make_unique<CloudFolderServices>(cloudDir, FolderWorker::Executor::Thread);
     GameServices::Use(session->services.get());
   }
   session->review = std::make_unique<DesktopReviewManager>();

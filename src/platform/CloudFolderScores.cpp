@@ -169,6 +169,9 @@ bool CloudFolderServices::SetPlayerName(const std::string& name) {
   std::vector<std::pair<std::string, std::int64_t>> bests;
   std::optional<std::vector<AchievementProgress>> unlocked;
   if (authenticated_) {
+    // What was reported under the old name is on file first; nothing runs meanwhile, as
+    // only this thread queues work.
+    worker_.Flush();
     std::error_code ec;
     const fs::path boards = fs::path(folder_) / "leaderboards";
     for (fs::directory_iterator it(boards, ec), end; !ec && it != end; it.increment(ec)) {
@@ -185,7 +188,7 @@ bool CloudFolderServices::SetPlayerName(const std::string& name) {
         }
       }
     }
-    unlocked = ReadAchievements();
+    unlocked = ReadAchievements(before);
   }
   if (!PlayerPrefs::Persisted(PlayerPrefs::SetString(kPlayerNameKey, name))) {
     return false;
@@ -193,18 +196,22 @@ bool CloudFolderServices::SetPlayerName(const std::string& name) {
   for (const auto& [board, value] : bests) {
     ReportScore(value, board, nullptr);
   }
-  for (const AchievementProgress& a : unlocked.value_or(std::vector<AchievementProgress>())) {
-    bool newly = false;
-    (void)UpdateAchievement(
-        a.id,
-        [&a](AchievementProgress& mine) {
-          mine.percent = std::max(mine.percent, a.percent);
-          mine.steps = std::max(mine.steps, a.steps);
-          if (a.unlocked && (!mine.unlocked || a.date < mine.date)) {
-            mine.date = a.date;
-          }
-        },
-        newly);
+  if (unlocked && !unlocked->empty()) {
+    Submit([this, player = name, now = Now(), list = std::move(*unlocked)] {
+      for (const AchievementProgress& a : list) {
+        bool newly = false;
+        (void)UpdateAchievement(
+            player, now, a.id,
+            [&a](AchievementProgress& mine) {
+              mine.percent = std::max(mine.percent, a.percent);
+              mine.steps = std::max(mine.steps, a.steps);
+              if (a.unlocked && (!mine.unlocked || a.date < mine.date)) {
+                mine.date = a.date;
+              }
+            },
+            newly);
+      }
+    }, false);
   }
   return true;
 }
@@ -222,14 +229,19 @@ std::string CloudFolderServices::AchievementsFolder() const { return (fs::path(f
 // ---------------------------------------------------------------- leaderboards
 
 void CloudFolderServices::ReportScore(std::int64_t score, const std::string& leaderboardId, ReportCallback done) {
-  bool ok = false;
   if (!authenticated_) {
-    // Not signed in: refused.
-  } else if (!IsValidSavedGameName(leaderboardId) || score < 0) {
+    Post(Answer(std::move(done), false));  // not signed in: refused
+    return;
+  }
+  if (!IsValidSavedGameName(leaderboardId) || score < 0) {
     Debug::LogWarning("Score " + std::to_string(score) + " for leaderboard \"" + leaderboardId + "\" refused");
-  } else {
+    Post(Answer(std::move(done), false));
+    return;
+  }
+  Submit([this, score, leaderboardId, player = PlayerName(), now = Now(), done = std::move(done)]() mutable {
+    bool ok = false;
     const std::string folder = BoardFolder(leaderboardId);
-    const std::string key = HexKey(PlayerName());
+    const std::string key = HexKey(player);
     const std::string what = "Leaderboard entry \"" + leaderboardId + "/" + key + "\"";
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -248,21 +260,33 @@ void CloudFolderServices::ReportScore(std::int64_t score, const std::string& lea
       ok = true;  // the board keeps the best
     } else if (read) {
       Json j = Json::object();
-      j["player"] = PlayerName();
+      j["player"] = player;
       j["value"] = score;
-      j["date"] = Now();
+      j["date"] = now;
       ok = FolderFiles::WriteAtomically(folder, key, TextBytes(ToCompactText(j)), what);
     }
-  }
-  Post(Answer(std::move(done), ok));
+    PostFromWorker(Answer(std::move(done), ok));
+  }, false);
 }
 
 void CloudFolderServices::LoadScores(const std::string& leaderboardId, LeaderboardStart start, int rowCount,
                                      LeaderboardCollection /*collection*/, LeaderboardTimeSpan /*timeSpan*/,
                                      ScoresCallback done) {
+  const auto answer = [](ScoresCallback reply, LeaderboardScoreData data) {
+    return [reply = std::move(reply), data = std::move(data)] {
+      if (reply) {
+        reply(data);
+      }
+    };
+  };
   LeaderboardScoreData data;
   data.leaderboardId = leaderboardId;
-  if (authenticated_ && IsValidSavedGameName(leaderboardId)) {
+  if (!authenticated_ || !IsValidSavedGameName(leaderboardId)) {
+    Post(answer(std::move(done), std::move(data)));
+    return;
+  }
+  Submit([this, answer, leaderboardId, start, rowCount, me = PlayerName(), data = std::move(data),
+          done = std::move(done)]() mutable {
     data.valid = true;
     const std::string folder = BoardFolder(leaderboardId);
     std::vector<std::string> names;
@@ -279,7 +303,6 @@ void CloudFolderServices::LoadScores(const std::string& leaderboardId, Leaderboa
                         " entries; only the first are read");
       names.resize(static_cast<std::size_t>(kMaxBoardFiles));
     }
-    const std::string me = PlayerName();
     for (const std::string& name : names) {
       const std::string what = "Leaderboard entry \"" + leaderboardId + "/" + name + "\"";
       const std::optional<FolderFiles::ReadResult> read =
@@ -320,19 +343,16 @@ void CloudFolderServices::LoadScores(const std::string& leaderboardId, Leaderboa
     const std::size_t last = std::min(data.scores.size(), first + rows);
     data.scores = std::vector<LeaderboardEntry>(data.scores.begin() + static_cast<std::ptrdiff_t>(first),
                                                 data.scores.begin() + static_cast<std::ptrdiff_t>(last));
-  }
-  Post([done = std::move(done), data = std::move(data)] {
-    if (done) {
-      done(data);
-    }
-  });
+    PostFromWorker(answer(std::move(done), std::move(data)));
+  }, true);
 }
 
 // ---------------------------------------------------------------- achievements
 
-std::optional<std::vector<AchievementProgress>> CloudFolderServices::ReadAchievements() const {
+std::optional<std::vector<AchievementProgress>> CloudFolderServices::ReadAchievements(
+    const std::string& player) const {
   const std::string folder = AchievementsFolder();
-  const std::string key = HexKey(PlayerName());
+  const std::string key = HexKey(player);
   const std::string what = "Achievements \"" + key + "\"";
   const std::optional<FolderFiles::ReadResult> read =
       FolderFiles::ReadPlainFile((fs::path(folder) / key).string(), kMaxAchievementsBytes, what);
@@ -353,8 +373,8 @@ std::optional<std::vector<AchievementProgress>> CloudFolderServices::ReadAchieve
   if (!j) {
     return damaged(error);
   }
-  const auto player = j->find("player");
-  if (player == j->end() || !player->is_string() || player->get<std::string>() != PlayerName()) {
+  const auto owner = j->find("player");
+  if (owner == j->end() || !owner->is_string() || owner->get<std::string>() != player) {
     return damaged("player: not the player of this file");
   }
   const auto all = j->find("achievements");
@@ -383,7 +403,8 @@ std::optional<std::vector<AchievementProgress>> CloudFolderServices::ReadAchieve
   return list;
 }
 
-bool CloudFolderServices::WriteAchievements(const std::vector<AchievementProgress>& list) const {
+bool CloudFolderServices::WriteAchievements(const std::string& player,
+                                            const std::vector<AchievementProgress>& list) const {
   Json all = Json::object();
   for (const AchievementProgress& a : list) {
     Json one = Json::object();
@@ -393,23 +414,23 @@ bool CloudFolderServices::WriteAchievements(const std::vector<AchievementProgres
     all[a.id] = std::move(one);
   }
   Json j = Json::object();
-  j["player"] = PlayerName();
+  j["player"] = player;
   j["achievements"] = std::move(all);
   const std::string folder = AchievementsFolder();
   std::error_code ec;
   fs::create_directories(folder, ec);
-  const std::string key = HexKey(PlayerName());
+  const std::string key = HexKey(player);
   return FolderFiles::WriteAtomically(folder, key, TextBytes(ToCompactText(j)), "Achievements \"" + key + "\"");
 }
 
-bool CloudFolderServices::UpdateAchievement(const std::string& id,
+bool CloudFolderServices::UpdateAchievement(const std::string& player, std::int64_t now, const std::string& id,
                                             const std::function<void(AchievementProgress&)>& change,
-                                            bool& newlyUnlocked) {
+                                            bool& newlyUnlocked) const {
   newlyUnlocked = false;
-  if (!authenticated_ || !IsValidSavedGameName(id)) {
+  if (!IsValidSavedGameName(id)) {
     return false;
   }
-  std::optional<std::vector<AchievementProgress>> list = ReadAchievements();
+  std::optional<std::vector<AchievementProgress>> list = ReadAchievements(player);
   if (!list) {
     return false;
   }
@@ -425,54 +446,68 @@ bool CloudFolderServices::UpdateAchievement(const std::string& id,
   change(*it);
   it->unlocked = it->percent >= 100;
   if (it->unlocked && !was) {
-    it->date = it->date > 0 ? it->date : Now();  // a date carried over from another name stays
+    it->date = it->date > 0 ? it->date : now;  // a date carried over from another name stays
     newlyUnlocked = true;
   }
-  return WriteAchievements(*list);
+  return WriteAchievements(player, *list);
 }
 
 void CloudFolderServices::ReportProgress(const std::string& achievementId, double percent, ReportCallback done) {
-  bool unlocked = false;
-  const bool ok = std::isfinite(percent) && UpdateAchievement(
-                                                achievementId,
-                                                [percent](AchievementProgress& a) {
-                                                  a.percent = std::max(a.percent, std::clamp(percent, 0.0, 100.0));
-                                                },
-                                                unlocked);
-  Post([this, done = std::move(done), ok, unlocked, achievementId] {
-    if (done) {
-      done(ok);
-    }
-    if (unlocked) {
-      AchievementUnlocked.Invoke(achievementId);
-    }
-  });
+  if (!authenticated_ || !std::isfinite(percent)) {
+    Post(Answer(std::move(done), false));
+    return;
+  }
+  Submit([this, achievementId, percent, player = PlayerName(), now = Now(), done = std::move(done)]() mutable {
+    bool unlocked = false;
+    const bool ok = UpdateAchievement(
+        player, now, achievementId,
+        [percent](AchievementProgress& a) { a.percent = std::max(a.percent, std::clamp(percent, 0.0, 100.0)); },
+        unlocked);
+    PostFromWorker([this, done = std::move(done), ok, unlocked, achievementId] {
+      if (done) {
+        done(ok);
+      }
+      if (unlocked) {
+        AchievementUnlocked.Invoke(achievementId);
+      }
+    });
+  }, true);
 }
 
 void CloudFolderServices::IncrementAchievement(const std::string& achievementId, std::int32_t steps,
                                                ReportCallback done) {
-  bool unlocked = false;
-  const bool ok = steps > 0 && UpdateAchievement(
-                                   achievementId,
-                                   [steps](AchievementProgress& a) {
-                                     a.steps = a.steps > std::numeric_limits<std::int32_t>::max() - steps
-                                                   ? std::numeric_limits<std::int32_t>::max()
-                                                   : a.steps + steps;
-                                   },
-                                   unlocked);
-  Post(Answer(std::move(done), ok));
+  if (!authenticated_ || steps <= 0) {
+    Post(Answer(std::move(done), false));
+    return;
+  }
+  Submit([this, achievementId, steps, player = PlayerName(), now = Now(), done = std::move(done)]() mutable {
+    bool unlocked = false;
+    const bool ok = UpdateAchievement(
+        player, now, achievementId,
+        [steps](AchievementProgress& a) {
+          a.steps = a.steps > std::numeric_limits<std::int32_t>::max() - steps ? std::numeric_limits<std::int32_t>::max()
+                                                                                : a.steps + steps;
+        },
+        unlocked);
+    PostFromWorker(Answer(std::move(done), ok));
+  }, true);
 }
 
 void CloudFolderServices::LoadAchievements(AchievementsCallback done) {
-  std::optional<std::vector<AchievementProgress>> list;
-  if (authenticated_) {
-    list = ReadAchievements();
+  const auto answer = [](AchievementsCallback reply, std::optional<std::vector<AchievementProgress>> list) {
+    return [reply = std::move(reply), ok = list.has_value(), list = list.value_or(std::vector<AchievementProgress>())] {
+      if (reply) {
+        reply(ok, list);
+      }
+    };
+  };
+  if (!authenticated_) {
+    Post(answer(std::move(done), std::nullopt));
+    return;
   }
-  Post([done = std::move(done), ok = list.has_value(), list = list.value_or(std::vector<AchievementProgress>())] {
-    if (done) {
-      done(ok, list);
-    }
-  });
+  Submit([this, answer, player = PlayerName(), done = std::move(done)]() mutable {
+    PostFromWorker(answer(std::move(done), ReadAchievements(player)));
+  }, true);
 }
 
 }  // namespace quarrow

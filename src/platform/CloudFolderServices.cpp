@@ -12,6 +12,7 @@
 #include "platform/FolderFiles.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/World.h"
 
 namespace quarrow {
 
@@ -31,7 +32,10 @@ std::uint64_t Digest(const SavedGameBytes& bytes) {
 
 }  // namespace
 
-CloudFolderServices::CloudFolderServices(std::string folder) : folder_(std::move(folder)) {}
+CloudFolderServices::CloudFolderServices(std::string folder, FolderWorker::Executor executor)
+    : folder_(std::move(folder)), worker_(executor) {}
+
+CloudFolderServices::~CloudFolderServices() { worker_.Flush(); }
 
 std::string CloudFolderServices::SavesFolder() const { return (fs::path(folder_) / "saves").string(); }
 
@@ -117,88 +121,184 @@ CloudFolderServices::Open* CloudFolderServices::FindOpen(const SavedGameHandle& 
   return it != opens_.end() && it->second.name == file.name ? &it->second : nullptr;
 }
 
+void CloudFolderServices::Submit(std::function<void()> job, bool awaited) {
+  worker_.Queue(std::move(job), awaited);
+  if (World::Exists()) {
+    World::Current().KeepAwake();  // frames until the answer is delivered
+  }
+}
+
+std::uint64_t CloudFolderServices::Touch(const std::string& name) {
+  const std::uint64_t request = ++nextRequest_;
+  if (IsValidSavedGameName(name)) {
+    lastRequest_[name] = request;
+  }
+  return request;
+}
+
+int CloudFolderServices::DispatchCallbacks() {
+  worker_.FlushAwaited();
+  const int delivered = GameServices::DispatchCallbacks();
+  if (HasPendingCallbacks() && World::Exists()) {
+    World::Current().KeepAwake();
+  }
+  return delivered;
+}
+
+bool CloudFolderServices::HasPendingCallbacks() const {
+  return GameServices::HasPendingCallbacks() || worker_.Pending() > 0;
+}
+
 void CloudFolderServices::OpenWithAutomaticConflictResolution(const std::string& name, DataSource /*source*/,
                                                               ConflictResolutionStrategy strategy, OpenCallback done) {
-  SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-  SavedGameHandle handle;
+  const auto answer = [](OpenCallback reply, SavedGameRequestStatus status, SavedGameHandle handle) {
+    return [reply = std::move(reply), status, handle = std::move(handle)] {
+      if (reply) {
+        reply(status, handle);
+      }
+    };
+  };
   if (!authenticated_) {
-    status = SavedGameRequestStatus::AuthenticationError;
-  } else if (!IsValidSavedGameName(name)) {
+    Post(answer(std::move(done), SavedGameRequestStatus::AuthenticationError, {}));
+    return;
+  }
+  if (!IsValidSavedGameName(name)) {
     Debug::LogWarning("Cloud saved game name refused: \"" + name + "\"");
-    status = SavedGameRequestStatus::BadInputError;
-  } else if (std::optional<Snapshot> base = ReadSaved(name); !base) {
-    status = SavedGameRequestStatus::InternalError;
-  } else {
-    handle = {name, ++nextOpen_};
-    opens_[handle.openId] = Open{name, strategy, std::move(*base)};
+    Post(answer(std::move(done), SavedGameRequestStatus::BadInputError, {}));
+    return;
+  }
+  Touch(name);
+  SavedGameHandle handle{name, ++nextOpen_};
+  Submit([this, answer, strategy, handle = std::move(handle), done = std::move(done)]() mutable {
+    std::optional<Snapshot> base = ReadSaved(handle.name);
+    if (!base) {
+      PostFromWorker(answer(std::move(done), SavedGameRequestStatus::InternalError, {}));
+      return;
+    }
+    opens_[handle.openId] = Open{handle.name, strategy, std::move(*base)};
     while (opens_.size() > kMaxOpenFiles) {
       opens_.erase(opens_.begin());
     }
-  }
-  Post([done = std::move(done), status, handle] {
-    if (done) {
-      done(status, handle);
-    }
-  });
+    PostFromWorker(answer(std::move(done), SavedGameRequestStatus::Success, std::move(handle)));
+  }, true);
 }
 
 void CloudFolderServices::ReadBinaryData(const SavedGameHandle& file, ReadCallback done) {
-  SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-  SavedGameBytes bytes;
-  Open* open = authenticated_ ? FindOpen(file) : nullptr;
+  const auto answer = [](ReadCallback reply, SavedGameRequestStatus status, SavedGameBytes bytes) {
+    return [reply = std::move(reply), status, bytes = std::move(bytes)] {
+      if (reply) {
+        reply(status, bytes);
+      }
+    };
+  };
   if (!authenticated_) {
-    status = SavedGameRequestStatus::AuthenticationError;
-  } else if (open == nullptr) {
-    status = SavedGameRequestStatus::BadInputError;
-  } else {
-    Snapshot kept = open->base;
-    if (open->strategy == ConflictResolutionStrategy::UseUnmerged) {
-      if (std::optional<Snapshot> now = ReadSaved(open->name); !now) {
-        status = SavedGameRequestStatus::InternalError;
-      } else {
-        kept = std::move(*now);
+    Post(answer(std::move(done), SavedGameRequestStatus::AuthenticationError, {}));
+    return;
+  }
+  Touch(file.name);
+  Submit([this, answer, file, done = std::move(done)]() mutable {
+    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
+    SavedGameBytes bytes;
+    if (Open* open = FindOpen(file); open == nullptr) {
+      status = SavedGameRequestStatus::BadInputError;
+    } else {
+      Snapshot kept = open->base;
+      if (open->strategy == ConflictResolutionStrategy::UseUnmerged) {
+        if (std::optional<Snapshot> now = ReadSaved(open->name); !now) {
+          status = SavedGameRequestStatus::InternalError;
+        } else {
+          kept = std::move(*now);
+        }
+      }
+      if (kept.tooLarge) {
+        Debug::LogWarning("Cloud saved game \"" + open->name + "\" is larger than 1 MiB; refused");
+        status = SavedGameRequestStatus::BadInputError;
+      } else if (status == SavedGameRequestStatus::Success) {
+        bytes = std::move(kept.bytes);
       }
     }
-    if (kept.tooLarge) {
-      Debug::LogWarning("Cloud saved game \"" + open->name + "\" is larger than 1 MiB; refused");
-      status = SavedGameRequestStatus::BadInputError;
-    } else if (status == SavedGameRequestStatus::Success) {
-      bytes = std::move(kept.bytes);
-    }
-  }
-  Post([done = std::move(done), status, bytes = std::move(bytes)] {
-    if (done) {
-      done(status, bytes);
-    }
-  });
+    PostFromWorker(answer(std::move(done), status, std::move(bytes)));
+  }, true);
 }
 
 void CloudFolderServices::CommitUpdate(const SavedGameHandle& file, const SavedGameMetadataUpdate& /*update*/,
                                        SavedGameBytes bytes, CommitCallback done) {
-  SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-  Open* open = authenticated_ ? FindOpen(file) : nullptr;
+  SavedGameRequestStatus refused = SavedGameRequestStatus::Success;
   if (!authenticated_) {
-    status = SavedGameRequestStatus::AuthenticationError;
-  } else if (open == nullptr || bytes.size() > kMaxSavedGameBytes) {
-    status = SavedGameRequestStatus::BadInputError;
-  } else {
-    const std::optional<Snapshot> now = ReadSaved(open->name);
-    if (now && now->version != open->base.version) {
-      Debug::Log("Cloud saved game \"" + open->name + "\" changed on another device since it was opened; kept the " +
-                 (open->strategy == ConflictResolutionStrategy::UseUnmerged ? "unmerged" : "base") +
-                 " version and wrote this one over it");
-    }
-    if (!WriteSaved(open->name, bytes)) {
-      status = SavedGameRequestStatus::InternalError;
-    } else {
-      open->base = Snapshot{true, false, bytes, Digest(bytes)};
+    refused = SavedGameRequestStatus::AuthenticationError;
+  } else if (!IsValidSavedGameName(file.name) || file.openId == 0 || bytes.size() > kMaxSavedGameBytes) {
+    refused = SavedGameRequestStatus::BadInputError;
+  }
+  if (refused != SavedGameRequestStatus::Success) {
+    Post([done = std::move(done), refused, file] {
+      if (done) {
+        done(refused, file);
+      }
+    });
+    return;
+  }
+  PendingCommit::Item item{file, std::move(bytes), std::move(done)};
+  {
+    const std::lock_guard lock(commitsMutex_);
+    const auto queued = pendingCommits_.find(file.name);
+    if (queued != pendingCommits_.end() && queued->second->request == lastRequest_[file.name]) {
+      // Nothing of this saved game was asked between the two: only the newer bytes matter.
+      queued->second->items.push_back(std::move(item));
+      return;
     }
   }
-  Post([done = std::move(done), status, file] {
-    if (done) {
-      done(status, file);
+  auto commit = std::make_shared<PendingCommit>();
+  commit->name = file.name;
+  commit->request = Touch(file.name);
+  commit->items.push_back(std::move(item));
+  {
+    const std::lock_guard lock(commitsMutex_);
+    pendingCommits_[file.name] = commit;
+  }
+  Submit([this, commit] { RunCommit(commit); }, false);
+}
+
+void CloudFolderServices::RunCommit(const std::shared_ptr<PendingCommit>& commit) {
+  std::vector<PendingCommit::Item> items;
+  {
+    const std::lock_guard lock(commitsMutex_);
+    if (const auto it = pendingCommits_.find(commit->name); it != pendingCommits_.end() && it->second == commit) {
+      pendingCommits_.erase(it);
     }
-  });
+    items = std::move(commit->items);
+  }
+  // The newest commit of an opened saved game is written; one of an unknown handle is refused.
+  std::vector<Open*> opens;
+  const PendingCommit::Item* newest = nullptr;
+  for (const PendingCommit::Item& item : items) {
+    opens.push_back(FindOpen(item.file));
+    if (opens.back() != nullptr) {
+      newest = &item;
+    }
+  }
+  SavedGameRequestStatus status = SavedGameRequestStatus::BadInputError;
+  if (newest != nullptr) {
+    Open& open = *opens[static_cast<std::size_t>(newest - items.data())];
+    const std::optional<Snapshot> now = ReadSaved(open.name);
+    if (now && now->version != open.base.version) {
+      Debug::Log("Cloud saved game \"" + open.name + "\" changed on another device since it was opened; kept the " +
+                 (open.strategy == ConflictResolutionStrategy::UseUnmerged ? "unmerged" : "base") +
+                 " version and wrote this one over it");
+    }
+    status = WriteSaved(open.name, newest->bytes) ? SavedGameRequestStatus::Success
+                                                  : SavedGameRequestStatus::InternalError;
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const SavedGameRequestStatus answered = opens[i] == nullptr ? SavedGameRequestStatus::BadInputError : status;
+    if (opens[i] != nullptr && status == SavedGameRequestStatus::Success) {
+      opens[i]->base = Snapshot{true, false, newest->bytes, Digest(newest->bytes)};
+    }
+    PostFromWorker([done = std::move(items[i].done), answered, file = items[i].file] {
+      if (done) {
+        done(answered, file);
+      }
+    });
+  }
 }
 
 }  // namespace quarrow

@@ -71,7 +71,10 @@ void GameServices::Use(GameServices* services) { Installed() = services; }
 int GameServices::DispatchCallbacks() {
   // Only what is queued now: answers posted by these callbacks wait for the next call.
   std::deque<std::function<void()>> due;
-  due.swap(queue_);
+  {
+    const std::lock_guard lock(queueMutex_);
+    due.swap(queue_);
+  }
   int delivered = 0;
   for (auto& answer : due) {
     answer();
@@ -80,11 +83,21 @@ int GameServices::DispatchCallbacks() {
   return delivered;
 }
 
+bool GameServices::HasPendingCallbacks() const {
+  const std::lock_guard lock(queueMutex_);
+  return !queue_.empty();
+}
+
 void GameServices::Post(std::function<void()> answer) {
-  queue_.push_back(std::move(answer));
+  PostFromWorker(std::move(answer));
   if (World::Exists()) {
     World::Current().KeepAwake();
   }
+}
+
+void GameServices::PostFromWorker(std::function<void()> answer) {
+  const std::lock_guard lock(queueMutex_);
+  queue_.push_back(std::move(answer));
 }
 
 }  // namespace quarrow

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -147,13 +148,22 @@ class GameServices {
   // Delivers the answers that are due, in the order this back end chooses; answers queued
   // by these callbacks wait for the next call. Returns how many were delivered.
   virtual int DispatchCallbacks();
-  [[nodiscard]] virtual bool HasPendingCallbacks() const { return !queue_.empty(); }
+  // True while an answer is due or work that will answer is still running.
+  [[nodiscard]] virtual bool HasPendingCallbacks() const;
+  // Blocks until the work requested so far has run, so that its answers are due: the
+  // last pushes of a quitting game land before it ends.
+  virtual void FlushPendingWork() {}
 
  protected:
   // Queues an answer for the next DispatchCallbacks and asks the frame loop for a frame.
+  // Main thread only.
   void Post(std::function<void()> answer);
+  // The same from any thread, without asking for a frame: the main thread's own pump keeps
+  // the frames coming while such work is pending.
+  void PostFromWorker(std::function<void()> answer);
 
  private:
+  mutable std::mutex queueMutex_;
   std::deque<std::function<void()>> queue_;
 };
 

@@ -253,9 +253,13 @@ void GameServicesController::SettleBeforeQuit() {
   GameServices* services = GameServices::Current();
   // Each round answers one step (an open, then its commit); a few rounds settle them all.
   for (int round = 0; services != nullptr && round < 8 && services->HasPendingCallbacks(); ++round) {
+    services->FlushPendingWork();
     if (services->DispatchCallbacks() == 0) {
       break;
     }
+  }
+  if (services != nullptr) {
+    services->FlushPendingWork();  // the commits the last round asked for
   }
 }
 
