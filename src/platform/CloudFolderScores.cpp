@@ -197,21 +197,23 @@ bool CloudFolderServices::SetPlayerName(const std::string& name) {
     ReportScore(value, board, nullptr);
   }
   if (unlocked && !unlocked->empty()) {
-    Submit([this, player = name, now = Now(), list = std::move(*unlocked)] {
-      for (const AchievementProgress& a : list) {
-        bool newly = false;
-        (void)UpdateAchievement(
-            player, now, a.id,
-            [&a](AchievementProgress& mine) {
-              mine.percent = std::max(mine.percent, a.percent);
-              mine.steps = std::max(mine.steps, a.steps);
-              if (a.unlocked && (!mine.unlocked || a.date < mine.date)) {
-                mine.date = a.date;
-              }
-            },
-            newly);
-      }
-    }, false);
+    Submit(
+        [this, player = name, now = Now(), list = std::move(*unlocked)] {
+          for (const AchievementProgress& a : list) {
+            bool newly = false;
+            (void)UpdateAchievement(
+                player, now, a.id,
+                [&a](AchievementProgress& mine) {
+                  mine.percent = std::max(mine.percent, a.percent);
+                  mine.steps = std::max(mine.steps, a.steps);
+                  if (a.unlocked && (!mine.unlocked || a.date < mine.date)) {
+                    mine.date = a.date;
+                  }
+                },
+                newly);
+          }
+        },
+        false);
   }
   return true;
 }
@@ -238,35 +240,37 @@ void CloudFolderServices::ReportScore(std::int64_t score, const std::string& lea
     Post(Answer(std::move(done), false));
     return;
   }
-  Submit([this, score, leaderboardId, player = PlayerName(), now = Now(), done = std::move(done)]() mutable {
-    bool ok = false;
-    const std::string folder = BoardFolder(leaderboardId);
-    const std::string key = HexKey(player);
-    const std::string what = "Leaderboard entry \"" + leaderboardId + "/" + key + "\"";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const std::optional<FolderFiles::ReadResult> read =
-        FolderFiles::ReadPlainFile((fs::path(folder) / key).string(), kMaxEntryBytes, what);
-    std::optional<LeaderboardEntry> best;
-    if (read && read->exists) {
-      std::string error = "larger than 4 KiB";
-      best = read->tooLarge ? std::nullopt : ParseEntry(read->bytes, key, error);
-      if (!best) {
-        Debug::LogWarning(what + " is damaged (" + error + "); it is kept aside and written afresh");
-        FolderFiles::KeepAside(folder, key, what);
-      }
-    }
-    if (best && best->value >= score) {
-      ok = true;  // the board keeps the best
-    } else if (read) {
-      Json j = Json::object();
-      j["player"] = player;
-      j["value"] = score;
-      j["date"] = now;
-      ok = FolderFiles::WriteAtomically(folder, key, TextBytes(ToCompactText(j)), what);
-    }
-    PostFromWorker(Answer(std::move(done), ok));
-  }, false);
+  Submit(
+      [this, score, leaderboardId, player = PlayerName(), now = Now(), done = std::move(done)]() mutable {
+        bool ok = false;
+        const std::string folder = BoardFolder(leaderboardId);
+        const std::string key = HexKey(player);
+        const std::string what = "Leaderboard entry \"" + leaderboardId + "/" + key + "\"";
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        const std::optional<FolderFiles::ReadResult> read =
+            FolderFiles::ReadPlainFile((fs::path(folder) / key).string(), kMaxEntryBytes, what);
+        std::optional<LeaderboardEntry> best;
+        if (read && read->exists) {
+          std::string error = "larger than 4 KiB";
+          best = read->tooLarge ? std::nullopt : ParseEntry(read->bytes, key, error);
+          if (!best) {
+            Debug::LogWarning(what + " is damaged (" + error + "); it is kept aside and written afresh");
+            FolderFiles::KeepAside(folder, key, what);
+          }
+        }
+        if (best && best->value >= score) {
+          ok = true;  // the board keeps the best
+        } else if (read) {
+          Json j = Json::object();
+          j["player"] = player;
+          j["value"] = score;
+          j["date"] = now;
+          ok = FolderFiles::WriteAtomically(folder, key, TextBytes(ToCompactText(j)), what);
+        }
+        PostFromWorker(Answer(std::move(done), ok));
+      },
+      false);
 }
 
 void CloudFolderServices::LoadScores(const std::string& leaderboardId, LeaderboardStart start, int rowCount,
@@ -285,72 +289,73 @@ void CloudFolderServices::LoadScores(const std::string& leaderboardId, Leaderboa
     Post(answer(std::move(done), std::move(data)));
     return;
   }
-  Submit([this, answer, leaderboardId, start, rowCount, me = PlayerName(), data = std::move(data),
-          done = std::move(done)]() mutable {
-    data.valid = true;
-    const std::string folder = BoardFolder(leaderboardId);
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (IsHexKey(name)) {
-        names.push_back(name);
-      }
-    }
-    std::sort(names.begin(), names.end());
-    if (names.size() > static_cast<std::size_t>(kMaxBoardFiles)) {
-      Debug::LogWarning("Leaderboard \"" + leaderboardId + "\" has more than " + std::to_string(kMaxBoardFiles) +
-                        " entries; only the first are read");
-      names.resize(static_cast<std::size_t>(kMaxBoardFiles));
-    }
-    for (const std::string& name : names) {
-      const std::string what = "Leaderboard entry \"" + leaderboardId + "/" + name + "\"";
-      const std::optional<FolderFiles::ReadResult> read =
-          FolderFiles::ReadPlainFile((fs::path(folder) / name).string(), kMaxEntryBytes, what);
-      if (!read || !read->exists) {
-        continue;
-      }
-      std::string error = "larger than 4 KiB";
-      std::optional<LeaderboardEntry> entry = read->tooLarge ? std::nullopt : ParseEntry(read->bytes, name, error);
-      if (!entry) {
-        Debug::LogWarning(what + " is damaged (" + error + "); it is kept aside and not shown");
-        FolderFiles::KeepAside(folder, name, what);
-        continue;
-      }
-      entry->own = entry->playerName == me;
-      data.scores.push_back(std::move(*entry));
-    }
-    std::sort(data.scores.begin(), data.scores.end(), [](const LeaderboardEntry& a, const LeaderboardEntry& b) {
-      if (a.value != b.value) {
-        return a.value > b.value;
-      }
-      return a.date != b.date ? a.date < b.date : a.playerName < b.playerName;
-    });
-    std::size_t ownIndex = data.scores.size();
-    for (std::size_t i = 0; i < data.scores.size(); ++i) {
-      data.scores[i].rank = static_cast<int>(i + 1);
-      if (data.scores[i].own) {
-        data.playerScore = data.scores[i];
-        ownIndex = i;
-      }
-    }
-    const auto rows = static_cast<std::size_t>(std::max(0, rowCount));
-    std::size_t first = 0;
-    if (start == LeaderboardStart::PlayerCentered && ownIndex < data.scores.size()) {
-      first = ownIndex >= rows / 2 ? ownIndex - rows / 2 : 0;
-      first = std::min(first, data.scores.size() > rows ? data.scores.size() - rows : 0);
-    }
-    const std::size_t last = std::min(data.scores.size(), first + rows);
-    data.scores = std::vector<LeaderboardEntry>(data.scores.begin() + static_cast<std::ptrdiff_t>(first),
-                                                data.scores.begin() + static_cast<std::ptrdiff_t>(last));
-    PostFromWorker(answer(std::move(done), std::move(data)));
-  }, true);
+  Submit(
+      [this, answer, leaderboardId, start, rowCount, me = PlayerName(), data = std::move(data),
+       done = std::move(done)]() mutable {
+        data.valid = true;
+        const std::string folder = BoardFolder(leaderboardId);
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+          const std::string name = it->path().filename().string();
+          if (IsHexKey(name)) {
+            names.push_back(name);
+          }
+        }
+        std::sort(names.begin(), names.end());
+        if (names.size() > static_cast<std::size_t>(kMaxBoardFiles)) {
+          Debug::LogWarning("Leaderboard \"" + leaderboardId + "\" has more than " + std::to_string(kMaxBoardFiles) +
+                            " entries; only the first are read");
+          names.resize(static_cast<std::size_t>(kMaxBoardFiles));
+        }
+        for (const std::string& name : names) {
+          const std::string what = "Leaderboard entry \"" + leaderboardId + "/" + name + "\"";
+          const std::optional<FolderFiles::ReadResult> read =
+              FolderFiles::ReadPlainFile((fs::path(folder) / name).string(), kMaxEntryBytes, what);
+          if (!read || !read->exists) {
+            continue;
+          }
+          std::string error = "larger than 4 KiB";
+          std::optional<LeaderboardEntry> entry = read->tooLarge ? std::nullopt : ParseEntry(read->bytes, name, error);
+          if (!entry) {
+            Debug::LogWarning(what + " is damaged (" + error + "); it is kept aside and not shown");
+            FolderFiles::KeepAside(folder, name, what);
+            continue;
+          }
+          entry->own = entry->playerName == me;
+          data.scores.push_back(std::move(*entry));
+        }
+        std::sort(data.scores.begin(), data.scores.end(), [](const LeaderboardEntry& a, const LeaderboardEntry& b) {
+          if (a.value != b.value) {
+            return a.value > b.value;
+          }
+          return a.date != b.date ? a.date < b.date : a.playerName < b.playerName;
+        });
+        std::size_t ownIndex = data.scores.size();
+        for (std::size_t i = 0; i < data.scores.size(); ++i) {
+          data.scores[i].rank = static_cast<int>(i + 1);
+          if (data.scores[i].own) {
+            data.playerScore = data.scores[i];
+            ownIndex = i;
+          }
+        }
+        const auto rows = static_cast<std::size_t>(std::max(0, rowCount));
+        std::size_t first = 0;
+        if (start == LeaderboardStart::PlayerCentered && ownIndex < data.scores.size()) {
+          first = ownIndex >= rows / 2 ? ownIndex - rows / 2 : 0;
+          first = std::min(first, data.scores.size() > rows ? data.scores.size() - rows : 0);
+        }
+        const std::size_t last = std::min(data.scores.size(), first + rows);
+        data.scores = std::vector<LeaderboardEntry>(data.scores.begin() + static_cast<std::ptrdiff_t>(first),
+                                                    data.scores.begin() + static_cast<std::ptrdiff_t>(last));
+        PostFromWorker(answer(std::move(done), std::move(data)));
+      },
+      true);
 }
 
 // ---------------------------------------------------------------- achievements
 
-std::optional<std::vector<AchievementProgress>> CloudFolderServices::ReadAchievements(
-    const std::string& player) const {
+std::optional<std::vector<AchievementProgress>> CloudFolderServices::ReadAchievements(const std::string& player) const {
   const std::string folder = AchievementsFolder();
   const std::string key = HexKey(player);
   const std::string what = "Achievements \"" + key + "\"";
@@ -457,21 +462,23 @@ void CloudFolderServices::ReportProgress(const std::string& achievementId, doubl
     Post(Answer(std::move(done), false));
     return;
   }
-  Submit([this, achievementId, percent, player = PlayerName(), now = Now(), done = std::move(done)]() mutable {
-    bool unlocked = false;
-    const bool ok = UpdateAchievement(
-        player, now, achievementId,
-        [percent](AchievementProgress& a) { a.percent = std::max(a.percent, std::clamp(percent, 0.0, 100.0)); },
-        unlocked);
-    PostFromWorker([this, done = std::move(done), ok, unlocked, achievementId] {
-      if (done) {
-        done(ok);
-      }
-      if (unlocked) {
-        AchievementUnlocked.Invoke(achievementId);
-      }
-    });
-  }, true);
+  Submit(
+      [this, achievementId, percent, player = PlayerName(), now = Now(), done = std::move(done)]() mutable {
+        bool unlocked = false;
+        const bool ok = UpdateAchievement(
+            player, now, achievementId,
+            [percent](AchievementProgress& a) { a.percent = std::max(a.percent, std::clamp(percent, 0.0, 100.0)); },
+            unlocked);
+        PostFromWorker([this, done = std::move(done), ok, unlocked, achievementId] {
+          if (done) {
+            done(ok);
+          }
+          if (unlocked) {
+            AchievementUnlocked.Invoke(achievementId);
+          }
+        });
+      },
+      true);
 }
 
 void CloudFolderServices::IncrementAchievement(const std::string& achievementId, std::int32_t steps,
@@ -480,17 +487,20 @@ void CloudFolderServices::IncrementAchievement(const std::string& achievementId,
     Post(Answer(std::move(done), false));
     return;
   }
-  Submit([this, achievementId, steps, player = PlayerName(), now = Now(), done = std::move(done)]() mutable {
-    bool unlocked = false;
-    const bool ok = UpdateAchievement(
-        player, now, achievementId,
-        [steps](AchievementProgress& a) {
-          a.steps = a.steps > std::numeric_limits<std::int32_t>::max() - steps ? std::numeric_limits<std::int32_t>::max()
-                                                                                : a.steps + steps;
-        },
-        unlocked);
-    PostFromWorker(Answer(std::move(done), ok));
-  }, true);
+  Submit(
+      [this, achievementId, steps, player = PlayerName(), now = Now(), done = std::move(done)]() mutable {
+        bool unlocked = false;
+        const bool ok = UpdateAchievement(
+            player, now, achievementId,
+            [steps](AchievementProgress& a) {
+              a.steps = a.steps > std::numeric_limits<std::int32_t>::max() - steps
+                            ? std::numeric_limits<std::int32_t>::max()
+                            : a.steps + steps;
+            },
+            unlocked);
+        PostFromWorker(Answer(std::move(done), ok));
+      },
+      true);
 }
 
 void CloudFolderServices::LoadAchievements(AchievementsCallback done) {
@@ -505,9 +515,9 @@ void CloudFolderServices::LoadAchievements(AchievementsCallback done) {
     Post(answer(std::move(done), std::nullopt));
     return;
   }
-  Submit([this, answer, player = PlayerName(), done = std::move(done)]() mutable {
-    PostFromWorker(answer(std::move(done), ReadAchievements(player)));
-  }, true);
+  Submit([this, answer, player = PlayerName(),
+          done = std::move(done)]() mutable { PostFromWorker(answer(std::move(done), ReadAchievements(player))); },
+         true);
 }
 
 }  // namespace quarrow

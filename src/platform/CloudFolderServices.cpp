@@ -169,18 +169,20 @@ void CloudFolderServices::OpenWithAutomaticConflictResolution(const std::string&
   }
   Touch(name);
   SavedGameHandle handle{name, ++nextOpen_};
-  Submit([this, answer, strategy, handle = std::move(handle), done = std::move(done)]() mutable {
-    std::optional<Snapshot> base = ReadSaved(handle.name);
-    if (!base) {
-      PostFromWorker(answer(std::move(done), SavedGameRequestStatus::InternalError, {}));
-      return;
-    }
-    opens_[handle.openId] = Open{handle.name, strategy, std::move(*base)};
-    while (opens_.size() > kMaxOpenFiles) {
-      opens_.erase(opens_.begin());
-    }
-    PostFromWorker(answer(std::move(done), SavedGameRequestStatus::Success, std::move(handle)));
-  }, true);
+  Submit(
+      [this, answer, strategy, handle = std::move(handle), done = std::move(done)]() mutable {
+        std::optional<Snapshot> base = ReadSaved(handle.name);
+        if (!base) {
+          PostFromWorker(answer(std::move(done), SavedGameRequestStatus::InternalError, {}));
+          return;
+        }
+        opens_[handle.openId] = Open{handle.name, strategy, std::move(*base)};
+        while (opens_.size() > kMaxOpenFiles) {
+          opens_.erase(opens_.begin());
+        }
+        PostFromWorker(answer(std::move(done), SavedGameRequestStatus::Success, std::move(handle)));
+      },
+      true);
 }
 
 void CloudFolderServices::ReadBinaryData(const SavedGameHandle& file, ReadCallback done) {
@@ -196,29 +198,31 @@ void CloudFolderServices::ReadBinaryData(const SavedGameHandle& file, ReadCallba
     return;
   }
   Touch(file.name);
-  Submit([this, answer, file, done = std::move(done)]() mutable {
-    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-    SavedGameBytes bytes;
-    if (Open* open = FindOpen(file); open == nullptr) {
-      status = SavedGameRequestStatus::BadInputError;
-    } else {
-      Snapshot kept = open->base;
-      if (open->strategy == ConflictResolutionStrategy::UseUnmerged) {
-        if (std::optional<Snapshot> now = ReadSaved(open->name); !now) {
-          status = SavedGameRequestStatus::InternalError;
+  Submit(
+      [this, answer, file, done = std::move(done)]() mutable {
+        SavedGameRequestStatus status = SavedGameRequestStatus::Success;
+        SavedGameBytes bytes;
+        if (Open* open = FindOpen(file); open == nullptr) {
+          status = SavedGameRequestStatus::BadInputError;
         } else {
-          kept = std::move(*now);
+          Snapshot kept = open->base;
+          if (open->strategy == ConflictResolutionStrategy::UseUnmerged) {
+            if (std::optional<Snapshot> now = ReadSaved(open->name); !now) {
+              status = SavedGameRequestStatus::InternalError;
+            } else {
+              kept = std::move(*now);
+            }
+          }
+          if (kept.tooLarge) {
+            Debug::LogWarning("Cloud saved game \"" + open->name + "\" is larger than 1 MiB; refused");
+            status = SavedGameRequestStatus::BadInputError;
+          } else if (status == SavedGameRequestStatus::Success) {
+            bytes = std::move(kept.bytes);
+          }
         }
-      }
-      if (kept.tooLarge) {
-        Debug::LogWarning("Cloud saved game \"" + open->name + "\" is larger than 1 MiB; refused");
-        status = SavedGameRequestStatus::BadInputError;
-      } else if (status == SavedGameRequestStatus::Success) {
-        bytes = std::move(kept.bytes);
-      }
-    }
-    PostFromWorker(answer(std::move(done), status, std::move(bytes)));
-  }, true);
+        PostFromWorker(answer(std::move(done), status, std::move(bytes)));
+      },
+      true);
 }
 
 void CloudFolderServices::CommitUpdate(const SavedGameHandle& file, const SavedGameMetadataUpdate& /*update*/,
@@ -285,8 +289,8 @@ void CloudFolderServices::RunCommit(const std::shared_ptr<PendingCommit>& commit
                  (open.strategy == ConflictResolutionStrategy::UseUnmerged ? "unmerged" : "base") +
                  " version and wrote this one over it");
     }
-    status = WriteSaved(open.name, newest->bytes) ? SavedGameRequestStatus::Success
-                                                  : SavedGameRequestStatus::InternalError;
+    status =
+        WriteSaved(open.name, newest->bytes) ? SavedGameRequestStatus::Success : SavedGameRequestStatus::InternalError;
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
     const SavedGameRequestStatus answered = opens[i] == nullptr ? SavedGameRequestStatus::BadInputError : status;

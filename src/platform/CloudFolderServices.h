@@ -62,8 +62,7 @@ class CloudFolderServices final : public GameServices {
  public:
   // Inline runs the file work inside each request, on the caller's thread; the game
   // passes Thread.
-  explicit CloudFolderServices(std::string folder,
-                               FolderWorker::Executor executor = FolderWorker::Executor::Inline);
+  explicit CloudFolderServices(std::string folder, FolderWorker::Executor executor = FolderWorker::Executor::Inline);
   ~CloudFolderServices() override;
   CloudFolderServices(const CloudFolderServices&) = delete;
   CloudFolderServices& operator=(const CloudFolderServices&) = delete;

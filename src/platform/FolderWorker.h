@@ -52,7 +52,7 @@ class FolderWorker {
   };
   std::deque<Job> jobs_;
   bool running_ = false;
-  int awaited_ = 0;  // awaited jobs queued or running
+  int awaited_ = 0;      // awaited jobs queued or running
   std::jthread thread_;  // last: it stops and joins before the queue goes away
 };
 
