@@ -136,6 +136,16 @@ class GameRun {
     Store(kGameId, storedRecord);
     Start();
   }
+  // The same with the cloud's leaderboards emptied while the game is down: a best that
+  // the run before posted would otherwise rank above the replaced record's top score, and
+  // the sign-in would then take the cloud's copies in place of the stored record.
+  void ReplayWith(const std::string& storedRecord) {
+    Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(DefaultCloudDir(options_.dataDir)) / "leaderboards", ec);
+    Store(kGameId, storedRecord);
+    Start();
+  }
 
   [[nodiscard]] World& world() { return *session_->world; }
   [[nodiscard]] KeyValueStore& store() { return *session_->store; }

@@ -5,7 +5,8 @@
 // cascade; its time is the CPU time of its slowest frame. A frame's cost is the least CPU
 // time it took over the replays (the work is the same each time; what the machine's other
 // load adds is not), and the counters give the largest such cost (busiest_frame_ms), the
-// 99th percentile of them, and the slowest frame as measured in any one replay.
+// 99th percentile of them, and the slowest frame as measured in any one replay, with the
+// busiest frame's number (0: the frame of the drop) and its update and render parts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -43,6 +44,12 @@ void BM_CascadeFrames(benchmark::State& state) {
   const auto height = static_cast<int>(state.range(1));
   const std::string record = CascadeRecord();
   GameRun run(record, 1, width, height);
+  // The first sign-in's loading overlay, and the scene reload that ends it, come once in a
+  // player's life and in no cascade: they are behind before the replays begin. Each replay
+  // still signs in afresh, as each start of the game does.
+  for (int frame = 0; frame < 60 * 10; ++frame) {
+    run.world().Tick(kFrame);
+  }
   std::string error;
   auto offscreen = SdlOffscreen::Create(width, height, run.options().assetsDir, error);
   if (!offscreen) {
@@ -51,11 +58,13 @@ void BM_CascadeFrames(benchmark::State& state) {
   const Vector2Int spawn{kColumns / 2, kRows - 1};
   std::vector<double> frameSeconds;  // every frame of every replay
   std::vector<double> leastSeconds;  // per frame of the cascade, over the replays
+  std::vector<double> leastUpdate;   // the same for the update and the render alone
+  std::vector<double> leastRender;
   double busiestUpdate = 0;
   double busiestRender = 0;
   std::int64_t highest = 0;
   for (auto _ : state) {
-    run.RestartWith(record);
+    run.ReplayWith(record);
     World& world = run.world();
     offscreen->repainter().Invalidate();
     offscreen->Draw(world);  // the picture caches, as the frames before the drop
@@ -76,8 +85,12 @@ void BM_CascadeFrames(benchmark::State& state) {
       frameSeconds.push_back(end - start);
       if (leastSeconds.size() <= frame) {
         leastSeconds.push_back(end - start);
+        leastUpdate.push_back(updated - start);
+        leastRender.push_back(end - updated);
       } else {
         leastSeconds[frame] = std::min(leastSeconds[frame], end - start);
+        leastUpdate[frame] = std::min(leastUpdate[frame], updated - start);
+        leastRender[frame] = std::min(leastRender[frame], end - updated);
       }
       if (frame > 1 && !GameRun::Board().IsAnimating() && GameRun::Record().CurrentBrickCoords() == spawn) {
         break;
@@ -94,6 +107,14 @@ void BM_CascadeFrames(benchmark::State& state) {
   state.counters["busiest_update_ms"] = busiestUpdate * 1e3;
   state.counters["busiest_render_ms"] = busiestRender * 1e3;
   state.counters["highest_brick"] = static_cast<double>(highest);
+  // Which frame the busiest is (0: the frame of the drop), and its least update and render.
+  const auto busiestFrame =
+      static_cast<std::size_t>(std::max_element(leastSeconds.begin(), leastSeconds.end()) - leastSeconds.begin());
+  if (busiestFrame < leastSeconds.size()) {
+    state.counters["busiest_frame_index"] = static_cast<double>(busiestFrame);
+    state.counters["busiest_frame_update_ms"] = leastUpdate[busiestFrame] * 1e3;
+    state.counters["busiest_frame_render_ms"] = leastRender[busiestFrame] * 1e3;
+  }
 }
 BENCHMARK(BM_CascadeFrames)
     ->Args({540, 960})
