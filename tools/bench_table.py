@@ -50,7 +50,9 @@ FIGURES = {
          None, False)],
     "BM_LandingCascade": [("Busiest landing-cascade frame, update only, CPU", "busiest_frame_us", "us", 1000, False)],
     "BM_CloudPushOfAGameRecord": [
-        ("Cloud push of a full-board record (atomic write, 2 fsyncs)", "real", "ms", None, False)],
+        ("Cloud push of a full-board record (atomic write, 2 fsyncs), on the worker", "real", "ms", None, False)],
+    "BM_CloudPushGameThreadShare": [
+        ("Cloud push of a full-board record, the game thread's share, CPU", "real", "us", None, False)],
 }
 # Figures of tools/window_bench.py: (figure, key, unit, target); one set per renderer.
 WINDOW_FIGURES = [
