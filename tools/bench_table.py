@@ -31,6 +31,14 @@ FIGURES = {
     "BM_CascadeFrames/2160/3840": [
         ("Busiest cascade frame, CPU, update + render 2160x3840 (true maximum)", "busiest_frame_ms", "ms", 4, False),
         ("Cascade frames, 99th percentile, CPU, 2160x3840", "p99_frame_ms", "ms", None, False)],
+    "BM_CascadeFramesBesideHighValues/540/960": [
+        ("Busiest cascade frame beside 16 bricks with series bars, CPU, 540x960", "busiest_frame_ms", "ms", None,
+         False),
+        ("Cascade frames beside series bars, 99th percentile, CPU, 540x960", "p99_frame_ms", "ms", None, False)],
+    "BM_CascadeFramesBesideHighValues/2160/3840": [
+        ("Busiest cascade frame beside 16 bricks with series bars, CPU, 2160x3840", "busiest_frame_ms", "ms", None,
+         False),
+        ("Cascade frames beside series bars, 99th percentile, CPU, 2160x3840", "p99_frame_ms", "ms", None, False)],
     "BM_StartupToFirstDrawnFrameFirstStart": [
         ("Start-up to first drawn frame, headless with screenshot, first start (median)", "median_ms", "ms", 15,
          False),
