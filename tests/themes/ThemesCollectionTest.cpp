@@ -285,9 +285,9 @@ TEST_P(CorvaneCollectionTest, ColourBlindSafeThemesTellEveryValueApartWithEveryD
           if (!SameSecondCue(*theme, i, j)) {
             continue;
           }
-          EXPECT_GE(DeltaE(Simulated(PaletteAt(theme->spriteColors, i), d),
-                           Simulated(PaletteAt(theme->spriteColors, j), d)),
-                    kMinDistance)
+          EXPECT_GE(
+              DeltaE(Simulated(PaletteAt(theme->spriteColors, i), d), Simulated(PaletteAt(theme->spriteColors, j), d)),
+              kMinDistance)
               << "indices " << j << " and " << i;
         }
       }
