@@ -565,6 +565,10 @@ void GameController_Quarrow::OnLandingCascadeComplete() {
     bufferedInput_.clear();
     // The board as the cascade left it, not as it was at the landing.
     gameState->SetField(BoardValues());
+    // A final score can stand above the best without having raised it (a game state from
+    // the cloud keeps the local bests; a resumed game may run in another level type):
+    // setting it once more makes it the best, so the best card agrees with the dialog.
+    gameState->SetScore(gameState->Score());
     gameState->SetIsGameOver(true);
     UserProgress::Current().SaveGameState(GameId());
     OnGameOver();
