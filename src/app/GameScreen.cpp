@@ -7,6 +7,7 @@
 
 #include "app/ScreenParts.h"
 #include "app/ServicesScreens.h"
+#include "app/StatisticsPanel.h"
 #include "app/ThemePicker.h"
 #include "app/ThemedParts.h"
 #include "board/BaseGameController.h"
@@ -597,7 +598,9 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   }
 
   MenuButton(ThemePickerNames::ThemesMenuButton, card, next(kMenuButtonHeight), "Themes", false);
-  Button* settings = MenuButton(N::SettingsButton, card, next(kMenuButtonHeight), "Settings", false);
+  const float settingsTop = next(kMenuButtonHeight);
+  Button* settings = HalfMenuButton(N::SettingsButton, card, settingsTop, "Settings", 0);
+  Button* statistics = HalfMenuButton(StatisticsNames::Button, card, settingsTop, "Statistics", 1);
   Button* restart = MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false);
   // The services' screens, then About and Rate: two to a row, so that the menu fits above
   // the ad banner.
@@ -611,6 +614,7 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   MenuButton(N::QuitButton, card, next(kMenuButtonHeight, 28), "Quit", false)->gameObject()->AddComponent<QuitButton>();
   card->transform().sizeDelta.y = y;
   BuildSettingsPanel(content, settings, menuToggle->GetComponent<Toggle>());
+  BuildStatisticsPanel(content, statistics, menuToggle->GetComponent<Toggle>());
   // A new or finished game restarts at once; one in progress asks first.
   GameObject* confirm = BuildRestartConfirm(content);
   heading->restartConfirm = confirm;
