@@ -71,4 +71,28 @@ printf 'frames 30\nscreenshot %s\nwait 4\n' "$work/cloud-loading.png" > "$work/d
 "$game" --headless --seed 9 --data-dir "$work/device-b" --cloud-dir "$cloud" --script "$work/device-b.txt" \
   --screenshot "$work/cloud-loaded.png"
 python3 tools/png_sheet.py docs/cloud.png --shrink 2 "$work/cloud-loading.png" "$work/cloud-loaded.png"
-echo "wrote docs/screen.png docs/themes.png docs/menu.png docs/cascade.png docs/cloud.png"
+# The statistics panel after eight games of different lengths, each ended by a restart from
+# the menu (a finished game restarts at once, one in progress after the question).
+python3 - > "$work/statistics.txt" <<'SCRIPT'
+patterns = [
+    ([""], 14),
+    (["", "key left\n", "key right\n"], 40),
+    (["", "key right\n"], 24),
+    (["key left\nkey left\n", "key left\n", "", "key right\n", "key right\nkey right\n"], 90),
+    ([""], 14),
+    (["key left\n", "", "key right\n"], 45),
+    (["", "key left\n"], 30),
+    (["key left\n", "", "key right\n", "key right\nkey right\n", "key left\nkey left\n"], 70),
+]
+out = ["frames 5\n"]
+for moves, drops in patterns:
+    for i in range(drops):
+        out.append(moves[i % len(moves)] + "key space\nwait 1.6\n")
+    out.append("click-if-shown ReviewDismissButton\nwait 11\nclick MenuToggle\nframes 5\nclick RestartButton\n"
+               "frames 5\nclick-if-shown ConfirmRestartButton\nwait 1\n")
+out.append("click MenuToggle\nframes 20\nclick StatisticsButton\nframes 20\n")
+print("".join(out), end="")
+SCRIPT
+"$game" --headless --offline --seed 7 --data-dir "$work/statistics" --script "$work/statistics.txt" \
+  --screenshot docs/statistics.png
+echo "wrote docs/screen.png docs/themes.png docs/menu.png docs/cascade.png docs/cloud.png docs/statistics.png"

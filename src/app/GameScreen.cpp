@@ -243,21 +243,6 @@ class SettingSwitch : public Component {
   ScopedConnection<> clicked_;
 };
 
-// Hides the settings whenever the menu opens or closes, so the menu always opens on its
-// own card.
-class SettingsCloser : public Component {
- public:
-  Ref<Toggle> menuToggle;
-  void Start() override {
-    if (Toggle* t = menuToggle.Get()) {
-      changed_ = t->onValueChanged.Connect([this](bool /*on*/) { gameObject()->SetActive(false); });
-    }
-  }
-
- private:
-  ScopedConnection<bool> changed_;
-};
-
 // ---------------------------------------------------------------- building blocks
 
 GameObject* Node(const char* name, GameObject* parent) { return GameObject::Create(name, parent); }
@@ -416,7 +401,7 @@ void BuildHint(GameObject* frame) {
 void BuildSettingsPanel(GameObject* menuContent, Button* opener, Toggle* menuToggle) {
   GameObject* panel = Stretched(N::SettingsPanel, menuContent);
   panel->SetActive(false);
-  panel->AddComponent<SettingsCloser>()->menuToggle = menuToggle;
+  panel->AddComponent<ScreenParts::HiddenOnToggle>()->toggle = menuToggle;
   GameObject* scrim = Stretched("SettingsScrim", panel);
   scrim->AddComponent<Image>()->color = kScrim;
   scrim->AddComponent<Button>();  // takes the clicks that would reach the menu below
@@ -474,17 +459,9 @@ void BuildSettingsPanel(GameObject* menuContent, Button* opener, Toggle* menuTog
 
   Button* close = MenuButton(N::SettingsPanelClose, card, next(kMenuButtonHeight, 28), "Done", true);
   close->gameObject()->AddComponent<DefaultButton>();
-  close->onClick.Add([panel = Ref<GameObject>(panel)] {
-    if (GameObject* p = panel.Get()) {
-      p->SetActive(false);
-    }
-  });
+  ScreenParts::SetsActive(close, panel, false);
   card->transform().sizeDelta.y = y;
-  opener->onClick.Add([panel = Ref<GameObject>(panel)] {
-    if (GameObject* p = panel.Get()) {
-      p->SetActive(true);
-    }
-  });
+  ScreenParts::SetsActive(opener, panel, true);
 }
 
 // True while the current game has points and is not over: restarting it then loses something.

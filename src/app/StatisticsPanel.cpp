@@ -37,6 +37,8 @@ constexpr float kPlotHeight = 110;
 constexpr float kPlotPadding = 8;
 constexpr float kBarGap = 2;
 constexpr float kMinBarHeight = 3;
+constexpr float kTopLabelHeight = 18;
+constexpr std::size_t kFewestSlots = 10;
 constexpr float kCaptionAlpha = 0.62F;
 constexpr Color kScrim{0, 0, 0, 0.62F};
 
@@ -62,6 +64,8 @@ class StatisticsView : public Component {
   Ref<GameObject> plot;
   Ref<GameObject> empty;
   std::vector<Ref<GameObject>> bars;  // PlayFigures::kScoresKept, oldest score first
+  Ref<GameObject> averageLine;
+  Ref<Text> topLabel;  // the highest score shown, at the top of the plot
 
   // Every time it opens: the running game and level type.
   void OnEnable() override {
@@ -123,16 +127,21 @@ class StatisticsView : public Component {
     DrawPlot(f.lastScores);
   }
 
-  // One bar per score, as high as the score against the highest one shown.
+  // One bar per score, oldest at the left, as high as the score against the highest one
+  // shown; a few games get wider bars. A line marks the average of the scores shown.
   void DrawPlot(const std::vector<std::int64_t>& scores) {
     const GameObject* area = plot.Get();
     if (area == nullptr || bars.empty()) {
       return;
     }
     const Vector2 size = area->transform().sizeDelta;
-    const float slot = (size.x - 2 * kPlotPadding) / static_cast<float>(bars.size());
-    const float room = size.y - 2 * kPlotPadding;
+    const std::size_t slots = std::clamp(scores.size(), kFewestSlots, bars.size());
+    const float slot = (size.x - 2 * kPlotPadding) / static_cast<float>(slots);
+    const float room = size.y - 2 * kPlotPadding - kTopLabelHeight;
     const std::int64_t top = scores.empty() ? 0 : *std::max_element(scores.begin(), scores.end());
+    const auto height = [&](double value) {
+      return top > 0 ? room * static_cast<float>(value / static_cast<double>(top)) : 0.0F;
+    };
     for (std::size_t i = 0; i < bars.size(); ++i) {
       GameObject* bar = bars[i].Get();
       if (bar == nullptr) {
@@ -142,30 +151,27 @@ class StatisticsView : public Component {
       if (i >= scores.size()) {
         continue;
       }
-      const float share = top > 0 ? static_cast<float>(static_cast<double>(scores[i]) / static_cast<double>(top)) : 0;
       RectTransform& t = bar->transform();
-      t.sizeDelta = {std::max(1.0F, slot - kBarGap), std::max(kMinBarHeight, room * share)};
+      t.sizeDelta = {std::max(1.0F, slot - kBarGap), std::max(kMinBarHeight, height(static_cast<double>(scores[i])))};
       t.anchoredPosition = {kPlotPadding + slot * static_cast<float>(i) + kBarGap / 2, kPlotPadding};
+    }
+    if (GameObject* line = averageLine.Get()) {
+      line->SetActive(!scores.empty());
+      double sum = 0;
+      for (const std::int64_t v : scores) {
+        sum += static_cast<double>(v);
+      }
+      const double mean = scores.empty() ? 0 : sum / static_cast<double>(scores.size());
+      line->transform().anchoredPosition = {kPlotPadding, kPlotPadding + height(mean)};
+    }
+    if (Text* t = topLabel.Get()) {
+      t->text = scores.empty() ? "" : std::to_string(top);
     }
   }
 
   std::vector<std::string> games_;
   std::size_t game_ = 0;
   LevelType level_ = LevelType::Infinite;
-};
-
-// Hides the object whenever the menu opens or closes, so the menu always opens on its own card.
-class HiddenWithMenu : public Component {
- public:
-  Ref<Toggle> menuToggle;
-  void Start() override {
-    if (Toggle* t = menuToggle.Get()) {
-      changed_ = t->onValueChanged.Connect([this](bool /*on*/) { gameObject()->SetActive(false); });
-    }
-  }
-
- private:
-  ScopedConnection<bool> changed_;
 };
 
 Button* PanelButton(const char* name, GameObject* parent, Vector2 size, Vector2 offset, const std::string& caption,
@@ -182,7 +188,7 @@ Button* PanelButton(const char* name, GameObject* parent, Vector2 size, Vector2 
 void BuildStatisticsPanel(GameObject* menuContent, Button* opener, Toggle* menuToggle) {
   GameObject* panel = Stretched(N::Panel, menuContent);
   panel->SetActive(false);
-  panel->AddComponent<HiddenWithMenu>()->menuToggle = menuToggle;
+  panel->AddComponent<ScreenParts::HiddenOnToggle>()->toggle = menuToggle;
   GameObject* scrim = Stretched("StatisticsScrim", panel);
   scrim->AddComponent<Image>()->color = kScrim;
   scrim->AddComponent<Button>();  // takes the clicks that would reach the menu below
@@ -204,9 +210,9 @@ void BuildStatisticsPanel(GameObject* menuContent, Button* opener, Toggle* menuT
   const float arrowX = (kRowWidth - kButtonHeight) / 2;
   Button* previous = PanelButton(N::PreviousGame, card, arrow, {-arrowX, -gameTop}, "<", false);
   Button* following = PanelButton(N::NextGame, card, arrow, {arrowX, -gameTop}, ">", false);
-  view->gameName = ThemedParts::Label(Pinned(N::GameName, card, {0.5F, 1}, {kRowWidth - 2 * kButtonHeight - 16, kButtonHeight},
-                                {0, -gameTop}),
-                         "", 28, true);
+  view->gameName = ThemedParts::Label(
+      Pinned(N::GameName, card, {0.5F, 1}, {kRowWidth - 2 * kButtonHeight - 16, kButtonHeight}, {0, -gameTop}), "", 28,
+      true);
   previous->onClick.Add(Bind(view, [view] { view->StepGame(-1); }));
   following->onClick.Add(Bind(view, [view] { view->StepGame(1); }));
 
@@ -226,19 +232,19 @@ void BuildStatisticsPanel(GameObject* menuContent, Button* opener, Toggle* menuT
   for (std::size_t i = 0; i < kFigures.size(); ++i) {
     const float top = next(kFigureHeight, 2);
     Text* caption = ThemedParts::Label(Pinned("FigureCaption", card, {0.5F, 1}, {kRowWidth, kFigureHeight}, {0, -top}),
-                          kFigures[i].caption, 20, false);
+                                       kFigures[i].caption, 20, false);
     caption->alignment = TextAlign::Left;
-    Text* value =
-        ThemedParts::Label(Pinned(kFigures[i].name, card, {0.5F, 1}, {kRowWidth / 2, kFigureHeight}, {kRowWidth / 4, -top}), "0",
-              20, true);
+    Text* value = ThemedParts::Label(
+        Pinned(kFigures[i].name, card, {0.5F, 1}, {kRowWidth / 2, kFigureHeight}, {kRowWidth / 4, -top}), "0", 20,
+        true);
     value->alignment = TextAlign::Right;
     view->values[i] = value;
   }
 
   // The plot of the last scores, oldest at the left.
   y += 8;
-  ThemedParts::Label(Pinned("PlotCaption", card, {0.5F, 1}, {kRowWidth, 20}, {0, -next(20, 6)}), "LAST 50 SCORES", 14, true,
-        kCaptionAlpha);
+  ThemedParts::Label(Pinned("PlotCaption", card, {0.5F, 1}, {kRowWidth, 20}, {0, -next(20, 6)}), "LAST 50 SCORES", 14,
+                     true, kCaptionAlpha);
   GameObject* plot = Pinned(N::Plot, card, {0.5F, 1}, {kRowWidth, kPlotHeight}, {0, -next(kPlotHeight, 22)});
   Body(plot, Kind::Empty, 12)->raycastTarget = false;
   view->plot = plot;
@@ -249,23 +255,23 @@ void BuildStatisticsPanel(GameObject* menuContent, Button* opener, Toggle* menuT
     bar->SetActive(false);
     view->bars.emplace_back(bar);
   }
+  GameObject* average = Pinned("PlotAverage", plot, {0, 0}, {kRowWidth - 2 * kPlotPadding, 2});
+  average->transform().pivot = {0, 0.5F};
+  Body(average, Kind::Text, 0, 0, 0.45F)->raycastTarget = false;
+  average->SetActive(false);
+  view->averageLine = average;
+  GameObject* topValue = Pinned("PlotTop", plot, {0, 1}, {kRowWidth / 2, kTopLabelHeight}, {kPlotPadding, -4});
+  view->topLabel = ThemedParts::Label(topValue, "", 13, true, kCaptionAlpha);
+  view->topLabel->alignment = TextAlign::Left;
   GameObject* empty = Stretched(N::Empty, plot);
   ThemedParts::Label(empty, "No games yet", 20, false, kCaptionAlpha);
   view->empty = empty;
 
   Button* close = PanelButton(N::Close, card, {kRowWidth, kButtonHeight}, {0, -next(kButtonHeight, 24)}, "Done", true);
   close->gameObject()->AddComponent<DefaultButton>();
-  close->onClick.Add([panel = Ref<GameObject>(panel)] {
-    if (GameObject* p = panel.Get()) {
-      p->SetActive(false);
-    }
-  });
+  ScreenParts::SetsActive(close, panel, false);
   card->transform().sizeDelta.y = y;
-  opener->onClick.Add([panel = Ref<GameObject>(panel)] {
-    if (GameObject* p = panel.Get()) {
-      p->SetActive(true);
-    }
-  });
+  ScreenParts::SetsActive(opener, panel, true);
 }
 
 }  // namespace quarrow

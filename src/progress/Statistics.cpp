@@ -1,7 +1,6 @@
 #include "progress/Statistics.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -47,19 +46,12 @@ bool IsPowerOfTwo(std::int64_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
 // A count or score: an integer from 0 up.
 bool AsCount(const Json& v, std::int64_t& out) {
-  if (!v.is_number_integer()) {
+  std::int64_t n = -1;
+  if (!AsInt64(v, n) || n < 0) {
     return false;
   }
-  if (v.is_number_unsigned()) {
-    const auto u = v.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return false;
-    }
-    out = static_cast<std::int64_t>(u);
-    return true;
-  }
-  out = v.get<std::int64_t>();
-  return out >= 0;
+  out = n;
+  return true;
 }
 
 // j[key] as a count; true (out untouched) when the key is missing.
@@ -76,10 +68,13 @@ bool ReadFigures(const Json& j, PlayFigures& out, std::string& why) {
     return false;
   }
   PlayFigures f;
-  const std::pair<const char*, std::int64_t*> counts[] = {
-      {"gamesPlayed", &f.gamesPlayed},   {"scoreSum", &f.scoreSum}, {"bestScore", &f.bestScore},
-      {"highestBrick", &f.highestBrick}, {"longestCascade", &f.longestCascade}, {"merges", &f.merges},
-      {"coins", &f.coins}};
+  const std::pair<const char*, std::int64_t*> counts[] = {{"gamesPlayed", &f.gamesPlayed},
+                                                          {"scoreSum", &f.scoreSum},
+                                                          {"bestScore", &f.bestScore},
+                                                          {"highestBrick", &f.highestBrick},
+                                                          {"longestCascade", &f.longestCascade},
+                                                          {"merges", &f.merges},
+                                                          {"coins", &f.coins}};
   for (const auto& [key, field] : counts) {
     if (!ReadCount(j, key, *field)) {
       why = std::string("\"") + key + "\" is not a whole number from 0 up";
@@ -205,8 +200,7 @@ void Statistics::BeginGame(const std::string& gameId, LevelType level, std::int6
   Store();
 }
 
-void Statistics::ResumeGame(const std::string& gameId, LevelType level, std::int64_t score,
-                            std::int64_t highestBrick) {
+void Statistics::ResumeGame(const std::string& gameId, LevelType level, std::int64_t score, std::int64_t highestBrick) {
   pending_.erase(gameId);
   TakeScore(gameId, Running(gameId, level), score, highestBrick);
   Store();

@@ -35,7 +35,7 @@ struct PlayFigures {
   std::int64_t highestBrick = 0;
   std::int64_t longestCascade = 0;  // the most merges in one landing's cascade
   std::int64_t merges = 0;
-  std::int64_t coins = 0;               // won by merges
+  std::int64_t coins = 0;                // won by merges
   std::vector<std::int64_t> lastScores;  // of the latest games played, oldest first
 
   // scoreSum / gamesPlayed rounded down; 0 before the first game.

@@ -304,8 +304,7 @@ TEST_F(GamesScreenTest, TheDialogAccountsForTheGameAndANewGameStartsTheCoinTally
     EndGame();
     EXPECT_EQ(Active(G::FinalScore)->GetComponent<Text>()->text, "Score " + std::to_string(c.score));
     EXPECT_EQ(Shown(G::NewBest), c.newBest);
-    EXPECT_EQ(Active(GameScreenNames::TopScore)->GetComponent<Text>()->text,
-              std::to_string(std::max(c.score, c.best)))
+    EXPECT_EQ(Active(GameScreenNames::TopScore)->GetComponent<Text>()->text, std::to_string(std::max(c.score, c.best)))
         << "the best card agrees with the dialog";
     EXPECT_EQ(Active(G::GameDetails)->GetComponent<Text>()->text, "Highest brick 8   ·   Coins +3");
   }

@@ -1,8 +1,6 @@
 // The statistics as the board counts them: over games that end at game over, are revived,
 // restarted in progress or restarted before a landing, and over a landing cut short by a
 // kill at any frame.
-#include "progress/Statistics.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "board/BoardFixture.h"
 #include "boosters/LastChance.h"
+#include "progress/Statistics.h"
 
 namespace quarrow::test {
 namespace {

@@ -78,10 +78,10 @@ TEST_F(StatisticsTest, ADamagedTextKeepsTheFiguresThatReadWholeAndACopyOfItself)
       {"a fraction", BesideSound(R"({"coins":1.5})"), true, true},
       {"51 scores", BesideSound(R"({"gamesPlayed":60,"scoreSum":60,"bestScore":1,"lastScores":)" + scores51 + "}"),
        true, true},
-      {"more scores listed than games", BesideSound(R"({"gamesPlayed":1,"scoreSum":9,"bestScore":5,"lastScores":[4,5]})"),
-       true, true},
-      {"a best below a listed score", BesideSound(R"({"gamesPlayed":1,"scoreSum":50,"bestScore":10,"lastScores":[50]})"),
-       true, true},
+      {"more scores listed than games",
+       BesideSound(R"({"gamesPlayed":1,"scoreSum":9,"bestScore":5,"lastScores":[4,5]})"), true, true},
+      {"a best below a listed score",
+       BesideSound(R"({"gamesPlayed":1,"scoreSum":50,"bestScore":10,"lastScores":[50]})"), true, true},
       {"a longest cascade above all merges", BesideSound(R"({"longestCascade":5,"merges":4})"), true, true},
       {"a highest brick of no power of two", BesideSound(R"({"highestBrick":12})"), true, true},
       {"no level type", std::string(R"({"games":{"Corvane":{"Simple":)") + kSound + R"(,"Hard":{}}}})", true, true},
@@ -122,8 +122,8 @@ TEST_F(StatisticsTest, FiguresAtTheirLimitsSaturate) {
   const std::string max = std::to_string(kMax);
   ASSERT_EQ(PlayerPrefs::SetString(kStatisticsKey, R"({"games":{"Corvane":{"Simple":{"gamesPlayed":)" + max +
                                                        R"(,"scoreSum":)" + max + R"(,"bestScore":)" + max +
-                                                       R"(,"longestCascade":3,"merges":)" + max + R"(,"coins":)" +
-                                                       max + "}}}}"),
+                                                       R"(,"longestCascade":3,"merges":)" + max + R"(,"coins":)" + max +
+                                                       "}}}}"),
             SaveResult::Saved);
   Statistics& s = Statistics::Current();
   s.ResumeGame("Corvane", LevelType::Simple, 40, 8);
