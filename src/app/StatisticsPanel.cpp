@@ -76,11 +76,11 @@ class StatisticsView : public Component {
       }
     }
     const std::string& running = UserProgress::Current().CurrentGameId();
-    const auto it = std::find(games_.begin(), games_.end(), running);
+    auto it = std::find(games_.begin(), games_.end(), running);
     if (it == games_.end()) {
-      games_.push_back(running);
+      it = games_.insert(games_.end(), running);
     }
-    game_ = static_cast<std::size_t>(std::find(games_.begin(), games_.end(), running) - games_.begin());
+    game_ = static_cast<std::size_t>(it - games_.begin());
     level_ = DifficultyManager::CurrentLevelType();
     Refresh();
   }
