@@ -63,14 +63,7 @@ key down
 wait 0.75
 SCRIPT
 "$game" --headless --offline --seed 3 --data-dir "$dir" --script "$work/cascade.txt" --screenshot docs/cascade.png
-# Two devices on one cloud folder: a plays, then b starts, loads a's save and shows it.
-cloud="$work/cloud"
-{ printf 'wait 4\n'; cat "$work/play.txt"; } > "$work/device-a.txt"
-"$game" --headless --seed 7 --data-dir "$work/device-a" --cloud-dir "$cloud" --script "$work/device-a.txt"
-printf 'frames 30\nscreenshot %s\nwait 4\n' "$work/cloud-loading.png" > "$work/device-b.txt"
-"$game" --headless --seed 9 --data-dir "$work/device-b" --cloud-dir "$cloud" --script "$work/device-b.txt" \
-  --screenshot "$work/cloud-loaded.png"
-python3 tools/png_sheet.py docs/cloud.png --shrink 2 "$work/cloud-loading.png" "$work/cloud-loaded.png"
+
 # The statistics panel after eight games of different lengths, each ended by a restart from
 # the menu (a finished game restarts at once, one in progress after the question).
 python3 - > "$work/statistics.txt" <<'SCRIPT'
@@ -95,4 +88,14 @@ print("".join(out), end="")
 SCRIPT
 "$game" --headless --offline --seed 7 --data-dir "$work/statistics" --script "$work/statistics.txt" \
   --screenshot docs/statistics.png
-echo "wrote docs/screen.png docs/themes.png docs/menu.png docs/cascade.png docs/cloud.png docs/statistics.png"
+echo "wrote docs/statistics.png"
+
+# Two devices on one cloud folder: a plays, then b starts, loads a's save and shows it.
+cloud="$work/cloud"
+{ printf 'wait 4\n'; cat "$work/play.txt"; } > "$work/device-a.txt"
+"$game" --headless --seed 7 --data-dir "$work/device-a" --cloud-dir "$cloud" --script "$work/device-a.txt"
+printf 'frames 30\nscreenshot %s\nwait 4\n' "$work/cloud-loading.png" > "$work/device-b.txt"
+"$game" --headless --seed 9 --data-dir "$work/device-b" --cloud-dir "$cloud" --script "$work/device-b.txt" \
+  --screenshot "$work/cloud-loaded.png"
+python3 tools/png_sheet.py docs/cloud.png --shrink 2 "$work/cloud-loading.png" "$work/cloud-loaded.png"
+echo "wrote docs/screen.png docs/themes.png docs/menu.png docs/cascade.png docs/cloud.png"
