@@ -95,7 +95,7 @@ bool ReadFigures(const Json& j, PlayFigures& out, std::string& why) {
       f.lastScores.push_back(score);
     }
   }
-  const std::int64_t listed = static_cast<std::int64_t>(f.lastScores.size());
+  const auto listed = static_cast<std::int64_t>(f.lastScores.size());
   const bool agree = listed <= f.gamesPlayed &&
                      std::all_of(f.lastScores.begin(), f.lastScores.end(),
                                  [&f](std::int64_t s) { return s <= f.bestScore && s <= f.scoreSum; }) &&
@@ -301,18 +301,18 @@ bool Statistics::FromJson(const std::string& text, std::string& error) {
     } else {
       for (const auto& [id, entry] : running->items()) {
         RunningGame g;
-        std::string fieldError;
-        std::string levelKey;
+        std::string readError;
+        std::string levelWord;
         if (entry.is_object()) {
-          ReadField(entry, "level", levelKey, fieldError);
-          ReadField(entry, "landed", g.landed, fieldError);
-          ReadField(entry, "counted", g.counted, fieldError);
+          ReadField(entry, "level", levelWord, readError);
+          ReadField(entry, "landed", g.landed, readError);
+          ReadField(entry, "counted", g.counted, readError);
         }
-        const std::optional<LevelType> level = LevelFromKey(levelKey);
+        const std::optional<LevelType> level = LevelFromKey(levelWord);
         const bool score = entry.is_object() && ReadCount(entry, "score", g.score);
         // A game counted as played needs the figures it was counted in.
         const auto counted = level ? figures_.find({id, *level}) : figures_.end();
-        const bool sound = GameIds::IsKnown(id) && entry.is_object() && fieldError.empty() && level && score &&
+        const bool sound = GameIds::IsKnown(id) && entry.is_object() && readError.empty() && level && score &&
                            (!g.counted || (counted != figures_.end() && counted->second.gamesPlayed > 0)) &&
                            running_.size() < kMaxGames;
         if (!sound) {
