@@ -37,15 +37,23 @@ void ExpectCorners(const std::array<Vector2, 4>& c, Vector2 min, Vector2 max) {
   EXPECT_FLOAT_EQ(c[2].y, max.y);
 }
 
-TEST_F(UiTest, RootCanvasCoversTheWindowAndGivesTheLongerSideExtraRoom) {
+TEST_F(UiTest, RootCanvasCoversTheWindowInEitherOrientationAndGivesTheLongerSideExtraRoom) {
   struct Case {
     int width, height;
     float scale;
     Vector2 logical;
   };
   const Case cases[] = {
-      {540, 960, 1, {540, 960}},   {1080, 1920, 2, {540, 960}},   {1080, 960, 1, {1080, 960}},
-      {540, 1920, 1, {540, 1920}}, {270, 960, 0.5F, {540, 1920}}, {1600, 900, 0.9375F, {1706.6667F, 960}},
+      {540, 960, 1, {540, 960}},
+      {1080, 1920, 2, {540, 960}},
+      {960, 960, 1, {960, 960}},
+      {540, 1920, 1, {540, 1920}},
+      {270, 960, 0.5F, {540, 1920}},
+      // Wider than tall: the 960 × 720 landscape reference.
+      {960, 540, 0.75F, {1280, 720}},
+      {1600, 900, 1.25F, {1280, 720}},
+      {1080, 960, 1.125F, {960, 853.3333F}},
+      {2560, 1080, 1.5F, {1706.6667F, 720}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));

@@ -1,0 +1,288 @@
+#include "app/ScreenLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/BaseGameController.h"
+#include "platform/Application.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
+
+namespace quarrow {
+
+namespace {
+
+// Landscape column, in frame units.
+constexpr float kMargin = 16;
+constexpr float kGap = 16;
+constexpr float kTopBarHeight = 60;
+constexpr float kStepsRowHeight = 72;  // the arrows to the other games
+constexpr float kArrowWidth = 48;
+constexpr float kIndicatorsWidth = 160;
+constexpr float kCardHalfHeight = 40;
+constexpr float kNextCaptionHeight = 22;  // the caption above the next brick, with its gap
+constexpr float kBarHeight = 56;
+constexpr float kHintHeight = 26;
+constexpr float kHintBottom = 14;
+
+// The names the parts are built with.
+constexpr const char* kTopBar = "TopBar";
+constexpr const char* kScoreCard = "ScoreCard";
+constexpr const char* kBestCard = "BestCard";
+constexpr const char* kNextCaption = "NextCaption";
+constexpr const char* kHint = "ControlsHint";
+constexpr const char* kBar = "BoostersBar";
+constexpr const char* kPrevious = "PreviousGameButton";
+constexpr const char* kNext = "NextGameButton";
+constexpr const char* kIndicators = "GameIndicators";
+constexpr const char* kGameName = "GameName";
+constexpr const char* kPreview = "NextBrickPoint";
+
+// Scales on a sixth of an octave, where labels are drawn at rest (Text::Draw): a board so
+// scaled keeps its numbers crisp.
+float SnapDownToSixthOctave(float s) {
+  constexpr float kSteps = 6;
+  return std::exp2(std::floor(std::log2(s) * kSteps + 1e-4F) / kSteps);
+}
+
+}  // namespace
+
+Placement Placement::Of(const RectTransform& t) {
+  return {t.anchorMin, t.anchorMax, t.pivot, t.anchoredPosition, t.sizeDelta, t.localScale};
+}
+
+void Placement::ApplyTo(RectTransform& t) const {
+  t.anchorMin = anchorMin;
+  t.anchorMax = anchorMax;
+  t.pivot = pivot;
+  t.anchoredPosition = anchoredPosition;
+  t.sizeDelta = sizeDelta;
+  t.localScale = localScale;
+}
+
+// ---------------------------------------------------------------- game screen
+
+const Placement& GameScreenLayout::Built(GameObject* part) {
+  for (const auto& [handle, placement] : built_) {
+    if (handle == part->Handle()) {
+      return placement;
+    }
+  }
+  built_.emplace_back(part->Handle(), Placement::Of(part->transform()));
+  return built_.back().second;
+}
+
+void GameScreenLayout::Restore(GameObject* part) {
+  if (part != nullptr) {
+    Built(part).ApplyTo(part->transform());
+  }
+}
+
+void GameScreenLayout::PlaceAt(GameObject* part, Vector2 point, bool inBoardFrame) {
+  if (part == nullptr) {
+    return;
+  }
+  Placement p = Built(part);
+  p.anchorMin = p.anchorMax = {0, 0};
+  if (inBoardFrame) {
+    // The board frame is scaled by boardScale_ and anchored at the frame's bottom-left; the
+    // part's parents inside it stretch over it.
+    p.anchoredPosition = (point - boardOffset_) / boardScale_;
+    p.localScale = {p.localScale.x / boardScale_, p.localScale.y / boardScale_, p.localScale.z};
+  } else {
+    p.anchoredPosition = point;
+  }
+  p.ApplyTo(part->transform());
+}
+
+GameObject* GameScreenLayout::CurrentBoard() const {
+  const GameObject* frame = boardFrame.Get();
+  if (frame == nullptr) {
+    return nullptr;
+  }
+  for (int i = frame->childCount() - 1; i >= 0; --i) {
+    GameObject* child = frame->GetChild(i);
+    if (child->GetComponent<BaseGameController>() != nullptr) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+void GameScreenLayout::Update() {
+  const GameObject* parent = gameObject()->parent();
+  const Vector2 room = parent != nullptr ? parent->transform().Size() : Vector2{};
+  const GameObject* current = CurrentBoard();
+  const ObjectHandle shown = current != nullptr ? current->Handle() : ObjectHandle{};
+  if (!laidOut_ || Canvas::IsLandscape() != landscape_ || room.x != room_.x || room.y != room_.y || shown != board_) {
+    Relayout();
+  }
+}
+
+void GameScreenLayout::Relayout() {
+  GameObject* frame = gameObject();
+  const GameObject* parent = frame->parent();
+  room_ = parent != nullptr ? parent->transform().Size() : Vector2{};
+  landscape_ = Canvas::IsLandscape();
+  laidOut_ = true;
+  GameObject* boardObject = CurrentBoard();
+  board_ = boardObject != nullptr ? boardObject->Handle() : ObjectHandle{};
+  GameObject* holder = boardFrame.Get();
+
+  GameObject* topBar = frame->FindChild(kTopBar);
+  GameObject* scoreCard = frame->FindChild(kScoreCard);
+  GameObject* bestCard = frame->FindChild(kBestCard);
+  GameObject* nextCaption = frame->FindChild(kNextCaption);
+  GameObject* hint = frame->FindChild(kHint);
+  GameObject* bar = holder != nullptr ? holder->FindChild(kBar) : nullptr;
+  GameObject* previous = holder != nullptr ? holder->FindChild(kPrevious) : nullptr;
+  GameObject* next = holder != nullptr ? holder->FindChild(kNext) : nullptr;
+  GameObject* indicators = holder != nullptr ? holder->FindChild(kIndicators) : nullptr;
+  GameObject* gameName = holder != nullptr ? holder->FindChild(kGameName) : nullptr;
+  GameObject* preview = boardObject != nullptr ? boardObject->FindChild(kPreview) : nullptr;
+  GameObject* parts[] = {holder, topBar,   scoreCard, bestCard,   nextCaption, hint,
+                         bar,    previous, next,      indicators, gameName,    preview};
+  for (GameObject* part : parts) {
+    if (part != nullptr) {
+      (void)Built(part);  // as built: the portrait placement
+    }
+  }
+
+  Vector2 size = Canvas::kReferenceResolution;
+  if (!landscape_) {
+    boardScale_ = 1;
+    boardOffset_ = {};
+    for (GameObject* part : parts) {
+      Restore(part);
+    }
+  } else {
+    size = {kLandscapeWidth, std::clamp(room_.y, kLandscapeMinHeight, kLandscapeMaxHeight)};
+    const float column = board.backgroundSize.x;
+    const float boardRoom = size.x - column - 3 * kMargin;
+    boardScale_ = SnapDownToSixthOctave(
+        std::min((size.y - 2 * kMargin) / board.backgroundSize.y, boardRoom / board.backgroundSize.x));
+    const float boardX = kMargin + boardRoom / 2;
+    const float boardBottom = (size.y - board.backgroundSize.y * boardScale_) / 2;
+    boardOffset_ = {boardX - board.centerX * boardScale_, boardBottom - board.backgroundBottom * boardScale_};
+    if (holder != nullptr) {
+      Placement p = Built(holder);
+      p.anchoredPosition = boardOffset_;
+      p.localScale = {boardScale_, boardScale_, 1};
+      p.ApplyTo(holder->transform());
+    }
+
+    // The column, from the top: the top bar, the steps between games with the game's name
+    // and page dots, the score cards with the next brick between them; from the bottom: the
+    // controls hint and above it the boosters bar.
+    const float cx = size.x - kMargin - column / 2;
+    const float left = cx - column / 2;
+    const float right = cx + column / 2;
+    float y = size.y - kMargin;
+    PlaceAt(topBar, {cx, y}, false);
+    y -= kTopBarHeight + kGap + kStepsRowHeight / 2;
+    PlaceAt(previous, {left + kArrowWidth / 2, y}, true);
+    PlaceAt(next, {right - kArrowWidth / 2, y}, true);
+    PlaceAt(indicators, {right - kArrowWidth - kGap - kIndicatorsWidth / 2, y}, true);
+    if (gameName != nullptr) {
+      const Placement& built = Built(gameName);
+      PlaceAt(gameName, {left + kArrowWidth + kGap, y - built.sizeDelta.y / 2}, true);
+    }
+    y -= kStepsRowHeight / 2 + kGap + kNextCaptionHeight + kCardHalfHeight;
+    const Vector2 shift{cx - board.centerX, y - board.cardsCenterY};
+    for (GameObject* part : {scoreCard, bestCard, nextCaption}) {
+      if (part != nullptr) {
+        PlaceAt(part, Built(part).anchoredPosition + shift, false);
+      }
+    }
+    if (preview != nullptr) {
+      // Not inside the board frame's stretched parents: the board's own rectangle is the
+      // board frame's, so the same conversion holds.
+      PlaceAt(preview, {cx, y}, true);
+    }
+    if (hint != nullptr) {
+      PlaceAt(hint, {cx, kHintBottom}, false);
+      hint->transform().sizeDelta.x = column;
+    }
+    PlaceAt(bar, {cx, kHintBottom + kHintHeight + kGap + kBarHeight}, true);
+  }
+
+  frame->transform().sizeDelta = size;
+  const float s = std::min({1.0F, room_.x / size.x, room_.y / size.y});
+  if (s > 0) {
+    frame->transform().localScale = {s, s, 1};
+  }
+}
+
+// ---------------------------------------------------------------- menu columns
+
+void ColumnsInLandscape::Update() {
+  if (Canvas::IsLandscape() != landscape_) {
+    Relayout();
+  }
+}
+
+void ColumnsInLandscape::Relayout() {
+  GameObject* card = gameObject();
+  landscape_ = Canvas::IsLandscape();
+  if (!captured_) {
+    captured_ = true;
+    card_ = Placement::Of(card->transform());
+    for (int i = 0; i < card->childCount(); ++i) {
+      GameObject* row = card->GetChild(i);
+      built_.emplace_back(row, Placement::Of(row->transform()));
+    }
+  }
+  card_.ApplyTo(card->transform());
+  const auto rowOf = [](const std::pair<Ref<GameObject>, Placement>& entry) { return entry.first.Get(); };
+  if (!landscape_ || firstRightRow <= 0 || firstRightRow >= static_cast<int>(built_.size())) {
+    for (const auto& entry : built_) {
+      if (GameObject* row = rowOf(entry)) {
+        entry.second.ApplyTo(row->transform());
+      }
+    }
+    return;
+  }
+  // Rows hang from the card's top: a row's top is -anchoredPosition.y.
+  const auto top = [](const Placement& p) { return -p.anchoredPosition.y; };
+  const auto bottom = [&](const Placement& p) { return top(p) + p.sizeDelta.y; };
+  float rowWidth = 0;
+  float lowest = 0;
+  for (const auto& entry : built_) {
+    rowWidth = std::max(rowWidth, entry.second.sizeDelta.x);
+    lowest = std::max(lowest, bottom(entry.second));
+  }
+  const float firstTop = top(built_.front().second);
+  const float lift = top(built_[static_cast<std::size_t>(firstRightRow)].second) - firstTop;
+  const float bottomPadding = card_.sizeDelta.y - lowest;
+  const float side = (card_.sizeDelta.x - rowWidth) / 2;
+  const float half = (rowWidth + columnGap) / 2;
+  float leftBottom = 0;
+  float rightBottom = 0;
+  for (std::size_t i = 0; i < built_.size(); ++i) {
+    Placement p = built_[i].second;
+    const bool rightColumn = static_cast<int>(i) >= firstRightRow;
+    p.anchoredPosition.x += rightColumn ? half : -half;
+    if (rightColumn) {
+      p.anchoredPosition.y += lift;
+      rightBottom = std::max(rightBottom, bottom(p));
+    } else {
+      leftBottom = std::max(leftBottom, bottom(p));
+    }
+    if (GameObject* row = rowOf(built_[i])) {
+      p.ApplyTo(row->transform());
+    }
+  }
+  card->transform().sizeDelta = {2 * rowWidth + columnGap + 2 * side,
+                                 std::max(leftBottom, rightBottom) + bottomPadding};
+}
+
+// ---------------------------------------------------------------- fit
+
+void FitCanvasHeight::Fit() {
+  const float height = transform().sizeDelta.y;
+  const float room = static_cast<float>(Screen::height()) / Canvas::ScaleFactor() - 2 * margin;
+  const float s = height > room && height > 0 ? room / height : 1.0F;
+  transform().localScale = {s, s, 1};
+}
+
+}  // namespace quarrow
