@@ -117,6 +117,32 @@ void GameScreenLayout::Update() {
   if (!laidOut_ || Canvas::IsLandscape() != landscape_ || room.x != room_.x || room.y != room_.y || shown != board_) {
     Relayout();
   }
+  HoldPreview();
+}
+
+void GameScreenLayout::HoldPreview() {
+  GameObject* preview = preview_.Get();
+  const GameObject* boardObject = preview != nullptr ? preview->parent() : nullptr;
+  if (!landscape_ || boardObject == nullptr) {
+    return;
+  }
+  // The board stretches over the board frame: its pivot lies at the same point of both.
+  const RectTransform& b = boardObject->transform();
+  const Vector2 size = b.Size();
+  const Vector2 pivot{size.x * b.pivot.x, size.y * b.pivot.y};
+  const float sx = b.localScale.x;
+  const float sy = b.localScale.y;
+  if (!(sx > 0) || !(sy > 0)) {
+    return;
+  }
+  const Vector2 d = previewSlot_ - pivot - b.anchoredPosition;
+  RectTransform& t = preview->transform();
+  const Vector2 position = Vector2{d.x / sx, d.y / sy} + pivot;
+  const Vector3 scale{previewScale_.x / (boardScale_ * sx), previewScale_.y / (boardScale_ * sy), previewScale_.z};
+  if (!(t.anchoredPosition == position) || !(t.localScale == scale)) {
+    t.anchoredPosition = position;
+    t.localScale = scale;
+  }
 }
 
 void GameScreenLayout::Relayout() {
@@ -149,6 +175,7 @@ void GameScreenLayout::Relayout() {
   }
 
   Vector2 size = Canvas::kReferenceResolution;
+  preview_.Reset();
   if (!landscape_) {
     boardScale_ = 1;
     boardOffset_ = {};
@@ -195,9 +222,10 @@ void GameScreenLayout::Relayout() {
       }
     }
     if (preview != nullptr) {
-      // Not inside the board frame's stretched parents: the board's own rectangle is the
-      // board frame's, so the same conversion holds.
       PlaceAt(preview, {cx, y}, true);
+      preview_ = preview;
+      previewSlot_ = (Vector2{cx, y} - boardOffset_) / boardScale_;
+      previewScale_ = Built(preview).localScale;
     }
     if (hint != nullptr) {
       PlaceAt(hint, {cx, kHintBottom}, false);

@@ -66,6 +66,9 @@ class GameScreenLayout : public Component {
   void PlaceAt(GameObject* part, Vector2 point, bool inBoardFrame);
   [[nodiscard]] GameObject* CurrentBoard() const;
   const Placement& Built(GameObject* part);
+  // Keeps the next brick in its slot of the column while the board object itself is
+  // scaled or lifted (its layout states).
+  void HoldPreview();
 
   std::vector<std::pair<ObjectHandle, Placement>> built_;
   bool laidOut_ = false;
@@ -74,6 +77,9 @@ class GameScreenLayout : public Component {
   ObjectHandle board_;
   float boardScale_ = 1;
   Vector2 boardOffset_;
+  Ref<GameObject> preview_;  // in landscape: the board's next-brick point
+  Vector2 previewSlot_;      // in the board frame's units
+  Vector3 previewScale_;     // as built
 };
 
 // On a card whose children are rows pinned to its top centre: in landscape, the rows from

@@ -50,6 +50,12 @@ constexpr float kMinSide = 1e-3F;
 
 // ---------------------------------------------------------------- canvas
 
+Vector2Int Screen::MinimumSize(bool landscape) {
+  const Vector2 reference = landscape ? Canvas::kLandscapeReferenceResolution : Canvas::kReferenceResolution;
+  return {static_cast<int>(std::ceil(reference.x * Canvas::kMinReadableScale)),
+          static_cast<int>(std::ceil(reference.y * Canvas::kMinReadableScale))};
+}
+
 bool Canvas::isRootCanvas() const { return ParentCanvas(*gameObject()) == nullptr; }
 
 bool Canvas::IsLandscape() { return Screen::width() > Screen::height(); }

@@ -36,6 +36,9 @@ class Canvas : public Component {
   [[nodiscard]] static Vector2 CurrentReferenceResolution();
   // Screen pixels per logical unit of the root canvas.
   [[nodiscard]] static float ScaleFactor();
+  // Below this scale the smallest text (14 units) falls under 10.5 pixels
+  // (Screen::MinimumSize).
+  static constexpr float kMinReadableScale = 0.75F;
   // Lays a root canvas over the whole screen. Called by the frame loop.
   void FitToScreen();
   // The sorting order this canvas draws in (its own when it overrides, else its parent's).
