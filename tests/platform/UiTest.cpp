@@ -81,6 +81,49 @@ TEST_F(UiTest, RootCanvasCoversTheWindowInEitherOrientationAndGivesTheLongerSide
   }
 }
 
+// Every window at or above its orientation's minimum draws the layout at the readable
+// scale or larger, a pixel less on either side of a minimum falls below it, and a window
+// turning from one orientation to the other never finds itself below the other's minimum.
+TEST_F(UiTest, TheMinimumScreenOfEachOrientationKeepsTheLayoutReadable) {
+  const Vector2Int portrait = Screen::MinimumSize(false);
+  const Vector2Int landscape = Screen::MinimumSize(true);
+  EXPECT_EQ(portrait, (Vector2Int{405, 720}));
+  EXPECT_EQ(landscape, (Vector2Int{720, 540}));
+  // A landscape window turns portrait at w == h, so with h >= w >= landscape.x; a portrait
+  // one turns landscape with w > h >= portrait.y. Either way it is at the other's minimum.
+  EXPECT_GE(landscape.x, portrait.y);
+  EXPECT_GE(landscape.x, portrait.x);
+  EXPECT_GE(portrait.y, landscape.x);
+  EXPECT_GE(portrait.y, landscape.y);
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "landscape" : "portrait");
+    const Vector2Int m = wide ? landscape : portrait;
+    int looked = 0;
+    for (int w = m.x; w <= 3000; w += 7) {
+      for (int h = m.y; h <= 3000; h += 7) {
+        if ((w > h) != wide) {
+          continue;
+        }
+        ++looked;
+        Screen::Set(w, h);
+        ASSERT_GE(Canvas::ScaleFactor(), Canvas::kMinReadableScale - 1e-6F) << w << "x" << h;
+      }
+    }
+    EXPECT_GT(looked, 1000);
+    if (wide) {
+      Screen::Set(m.x - 1, m.y);
+      EXPECT_LT(Canvas::ScaleFactor(), Canvas::kMinReadableScale);
+      Screen::Set(m.x + 200, m.y - 1);
+      EXPECT_LT(Canvas::ScaleFactor(), Canvas::kMinReadableScale);
+    } else {
+      Screen::Set(m.x - 1, m.y + 200);
+      EXPECT_LT(Canvas::ScaleFactor(), Canvas::kMinReadableScale);
+      Screen::Set(m.x, m.y - 1);
+      EXPECT_LT(Canvas::ScaleFactor(), Canvas::kMinReadableScale);
+    }
+  }
+}
+
 TEST_F(UiTest, RootCanvasRefitsWhenTheWindowIsResized) {
   GameObject* root = CreateCanvas();
   Frame();
