@@ -308,7 +308,9 @@ void ColumnsInLandscape::Relayout() {
 
 void FitCanvasHeight::Fit() {
   const float height = transform().sizeDelta.y;
-  const float room = static_cast<float>(Screen::height()) / Canvas::ScaleFactor() - 2 * margin;
+  // Centred with an offset: the farther edge sets the room.
+  const float offset = std::abs(transform().anchoredPosition.y);
+  const float room = static_cast<float>(Screen::height()) / Canvas::ScaleFactor() - 2 * (margin + offset);
   const float s = height > room && height > 0 ? room / height : 1.0F;
   transform().localScale = {s, s, 1};
 }

@@ -102,8 +102,9 @@ class ColumnsInLandscape : public Component {
   bool landscape_ = false;
 };
 
-// Scales its object down, never up, so that it fits the root canvas's height with margin
-// units free at the top and the bottom.
+// Scales a card centred in the root canvas (its anchors and pivot at the middle, perhaps
+// offset up or down) down, never up, so that it fits the canvas's height with margin units
+// free at the top and the bottom.
 class FitCanvasHeight : public Component {
  public:
   float margin = 12;

@@ -14,9 +14,11 @@
 #include "app/GameScene.h"
 #include "app/GameScreen.h"
 #include "app/GamesScreen.h"
+#include "app/ServicesScreens.h"
 #include "app/ThemePicker.h"
 #include "board/GameController_Quarrow.h"
 #include "boosters/BoostersController.h"
+#include "common/SignedInServices.h"
 #include "common/WorldFixture.h"
 #include "platform/Application.h"
 #include "platform/HouseAds.h"
@@ -415,6 +417,38 @@ TEST_F(ScreenLayoutTest, InLandscapeThePanelsAndDialogsFitTheScreenAndTakeTaps) 
     // Reloaded for the next shape with the stored game as it was.
     ASSERT_EQ(PlayerPrefs::SetString("Corvane", record.ToJson()), SaveResult::Saved);
     Forget();
+  }
+}
+
+// The longest lists are taller than a landscape screen: their cards fit it, in the
+// smallest landscape window and in portrait.
+TEST_F(ScreenLayoutTest, TheServicesListsFitEveryScreenWithTheirCloseControl) {
+  test::SignedInServices services;
+  namespace S = ServicesScreenNames;
+  for (const Shape shape : {Shape{720, 540}, Shape{960, 540}, Shape{1280, 720}, Shape{405, 720}, Shape{540, 960}}) {
+    SCOPED_TRACE(Name(shape));
+    Load(shape);
+    for (const auto& [button, screen] : {std::pair{S::LeaderboardsButton, S::LeaderboardsScreen},
+                                         std::pair{S::AchievementsButton, S::AchievementsScreen}}) {
+      SCOPED_TRACE(screen);
+      Click(N::MenuToggle);
+      Click(button);
+      services->DispatchCallbacks();
+      Frame();
+      GameObject* shown = Active(screen);
+      ASSERT_NE(shown, nullptr);
+      GameObject* card = shown->FindChild("Card");
+      ASSERT_NE(card, nullptr);
+      const Box b = BoxOf(*card);
+      EXPECT_GE(b.min.y, 0);
+      EXPECT_LE(b.max.y, static_cast<float>(shape.height));
+      ExpectUsable(shown, 1);
+      Click(S::CloseButton);
+      EXPECT_EQ(Active(screen), nullptr);
+      if (Active(N::Menu) != nullptr) {
+        Click(N::ResumeButton);
+      }
+    }
   }
 }
 
