@@ -261,58 +261,76 @@ void ColumnsInLandscape::Relayout() {
     }
   }
   card_.ApplyTo(card->transform());
-  const auto rowOf = [](const std::pair<Ref<GameObject>, Placement>& entry) { return entry.first.Get(); };
-  if (!landscape_ || firstRightRow <= 0 || firstRightRow >= static_cast<int>(built_.size())) {
-    for (const auto& entry : built_) {
-      if (GameObject* row = rowOf(entry)) {
-        entry.second.ApplyTo(row->transform());
+  for (const auto& [row, placement] : built_) {
+    if (GameObject* r = row.Get()) {
+      placement.ApplyTo(r->transform());
+    }
+  }
+  const int count = static_cast<int>(built_.size());
+  if (landscape_ && firstRow >= 0 && firstRow < firstRightRow && firstRightRow < count) {
+    // Rows hang from the card's top: a row's top is -anchoredPosition.y.
+    const auto pinnedToTop = [](const Placement& p) { return p.anchorMin.y == 1 && p.anchorMax.y == 1; };
+    const auto top = [](const Placement& p) { return -p.anchoredPosition.y; };
+    const auto bottom = [&](const Placement& p) { return top(p) + p.sizeDelta.y; };
+    float rowWidth = 0;
+    float lowest = 0;
+    for (int i = 0; i < count; ++i) {
+      const Placement& p = built_[static_cast<std::size_t>(i)].second;
+      if (pinnedToTop(p)) {
+        lowest = std::max(lowest, bottom(p));
+        if (i >= firstRow) {
+          rowWidth = std::max(rowWidth, p.sizeDelta.x);
+        }
       }
     }
-    return;
-  }
-  // Rows hang from the card's top: a row's top is -anchoredPosition.y.
-  const auto top = [](const Placement& p) { return -p.anchoredPosition.y; };
-  const auto bottom = [&](const Placement& p) { return top(p) + p.sizeDelta.y; };
-  float rowWidth = 0;
-  float lowest = 0;
-  for (const auto& entry : built_) {
-    rowWidth = std::max(rowWidth, entry.second.sizeDelta.x);
-    lowest = std::max(lowest, bottom(entry.second));
-  }
-  const float firstTop = top(built_.front().second);
-  const float lift = top(built_[static_cast<std::size_t>(firstRightRow)].second) - firstTop;
-  const float bottomPadding = card_.sizeDelta.y - lowest;
-  const float side = (card_.sizeDelta.x - rowWidth) / 2;
-  const float half = (rowWidth + columnGap) / 2;
-  float leftBottom = 0;
-  float rightBottom = 0;
-  for (std::size_t i = 0; i < built_.size(); ++i) {
-    Placement p = built_[i].second;
-    const bool rightColumn = static_cast<int>(i) >= firstRightRow;
-    p.anchoredPosition.x += rightColumn ? half : -half;
-    if (rightColumn) {
-      p.anchoredPosition.y += lift;
-      rightBottom = std::max(rightBottom, bottom(p));
-    } else {
-      leftBottom = std::max(leftBottom, bottom(p));
+    const float lift = top(built_[static_cast<std::size_t>(firstRightRow)].second) -
+                       top(built_[static_cast<std::size_t>(firstRow)].second);
+    const float half = (rowWidth + columnGap) / 2;
+    float bottomMost = 0;
+    for (int i = 0; i < count; ++i) {
+      Placement p = built_[static_cast<std::size_t>(i)].second;
+      if (!pinnedToTop(p)) {
+        continue;
+      }
+      if (i >= firstRow) {
+        const bool right = i >= firstRightRow;
+        p.anchoredPosition.x += right ? half : -half;
+        if (right) {
+          p.anchoredPosition.y += lift;
+        }
+        if (GameObject* r = built_[static_cast<std::size_t>(i)].first.Get()) {
+          p.ApplyTo(r->transform());
+        }
+      }
+      bottomMost = std::max(bottomMost, bottom(p));
     }
-    if (GameObject* row = rowOf(built_[i])) {
-      p.ApplyTo(row->transform());
-    }
+    const float side = (card_.sizeDelta.x - rowWidth) / 2;
+    card->transform().sizeDelta = {2 * rowWidth + columnGap + 2 * side, bottomMost + card_.sizeDelta.y - lowest};
   }
-  card->transform().sizeDelta = {2 * rowWidth + columnGap + 2 * side,
-                                 std::max(leftBottom, rightBottom) + bottomPadding};
+  if (auto* fit = GetComponent<FitCanvas>()) {
+    fit->Fit();  // to the card's size of this layout, before it is drawn
+  }
 }
 
 // ---------------------------------------------------------------- fit
 
-void FitCanvasHeight::Fit() {
-  const float height = transform().sizeDelta.y;
+void FitCanvas::Fit() {
+  const Vector2 size = transform().sizeDelta;
+  const float canvas = Canvas::ScaleFactor();
   // Centred with an offset: the farther edge sets the room.
-  const float offset = std::abs(transform().anchoredPosition.y);
-  const float room = static_cast<float>(Screen::height()) / Canvas::ScaleFactor() - 2 * (margin + offset);
-  const float s = height > room && height > 0 ? room / height : 1.0F;
-  transform().localScale = {s, s, 1};
+  const Vector2 offset{std::abs(transform().anchoredPosition.x), std::abs(transform().anchoredPosition.y)};
+  const Vector2 room{static_cast<float>(Screen::width()) / canvas - 2 * (margin + offset.x),
+                     static_cast<float>(Screen::height()) / canvas - 2 * (margin + offset.y)};
+  float s = 1;
+  if (size.x > room.x && size.x > 0) {
+    s = room.x / size.x;
+  }
+  if (size.y > room.y && size.y > 0) {
+    s = std::min(s, room.y / size.y);
+  }
+  if (s > 0 && (transform().localScale.x != s || transform().localScale.y != s)) {
+    transform().localScale = {s, s, 1};
+  }
 }
 
 }  // namespace quarrow

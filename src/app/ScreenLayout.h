@@ -82,11 +82,14 @@ class GameScreenLayout : public Component {
   Vector3 previewScale_;     // as built
 };
 
-// On a card whose children are rows pinned to its top centre: in landscape, the rows from
-// firstRightRow on go into a second column beside the others, so that a tall card fits the
-// shorter landscape screen; in portrait they lie as built.
+// On a card whose rows are pinned to its top centre: in landscape, the rows from
+// firstRightRow on go into a second column beside those from firstRow on, so that a tall
+// card fits the shorter landscape screen; in portrait they lie as built. Children before
+// firstRow (a heading) and children not pinned to the top (a button at the bottom) stay
+// centred where they were built.
 class ColumnsInLandscape : public Component {
  public:
+  int firstRow = 0;
   int firstRightRow = 0;
   float columnGap = 24;
 
@@ -103,16 +106,14 @@ class ColumnsInLandscape : public Component {
 };
 
 // Scales a card centred in the root canvas (its anchors and pivot at the middle, perhaps
-// offset up or down) down, never up, so that it fits the canvas's height with margin units
-// free at the top and the bottom.
-class FitCanvasHeight : public Component {
+// offset up or down) down, never up, so that it fits the canvas with margin units free on
+// every side.
+class FitCanvas : public Component {
  public:
   float margin = 12;
 
   void Start() override { Fit(); }
   void Update() override { Fit(); }
-
- private:
   void Fit();
 };
 
