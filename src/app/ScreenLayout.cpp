@@ -154,6 +154,8 @@ void GameScreenLayout::Relayout() {
   GameObject* boardObject = CurrentBoard();
   board_ = boardObject != nullptr ? boardObject->Handle() : ObjectHandle{};
   GameObject* holder = boardFrame.Get();
+  // The parts of boards built before this one are gone.
+  std::erase_if(built_, [](const auto& entry) { return !Object::IsAlive(entry.first); });
 
   GameObject* topBar = frame->FindChild(kTopBar);
   GameObject* scoreCard = frame->FindChild(kScoreCard);
