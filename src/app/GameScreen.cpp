@@ -589,9 +589,10 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
     button->onClick.Add(Bind(view, &LevelChoiceView::Refresh));
   }
 
-  // In landscape the rows from here on form the card's second column.
-  columns->firstRightRow = card->childCount();
   MenuButton(ThemePickerNames::ThemesMenuButton, card, next(kMenuButtonHeight), "Themes", false);
+  // In landscape the rows from here on form the card's second column, about as tall as the
+  // first.
+  columns->firstRightRow = card->childCount();
   Button* settings = MenuButton(N::SettingsButton, card, next(kMenuButtonHeight), "Settings", false);
   Button* restart = MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false);
   // The services' screens, then About and Rate: two to a row, so that the menu fits above
