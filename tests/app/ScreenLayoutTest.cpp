@@ -15,6 +15,7 @@
 #include "app/GameScreen.h"
 #include "app/GamesScreen.h"
 #include "app/ServicesScreens.h"
+#include "app/StatisticsPanel.h"
 #include "app/ThemePicker.h"
 #include "board/GameController_Quarrow.h"
 #include "boosters/BoostersController.h"
@@ -364,6 +365,11 @@ TEST_F(ScreenLayoutTest, InLandscapeThePanelsAndDialogsFitTheScreenAndTakeTaps) 
     const Case cases[] = {
         {"menu", {N::MenuToggle}, N::Menu, 11, {N::ResumeButton}},
         {"settings", {N::MenuToggle, N::SettingsButton}, N::SettingsPanel, 3, {N::SettingsPanelClose, N::ResumeButton}},
+        {"statistics",
+         {N::MenuToggle, StatisticsNames::Button},
+         StatisticsNames::Panel,
+         5,
+         {StatisticsNames::Close, N::ResumeButton}},
         {"restart question",
          {N::MenuToggle, N::RestartButton},
          N::RestartConfirm,
