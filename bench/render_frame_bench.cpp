@@ -120,6 +120,7 @@ void BM_CascadeFrames(benchmark::State& state) { CascadeFrames(state, CascadeRec
 BENCHMARK(BM_CascadeFrames)
     ->Args({540, 960})
     ->Args({2160, 3840})
+    ->Args({1920, 1080})  // landscape: the board beside the column
     ->UseManualTime()
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);

@@ -31,6 +31,10 @@ FIGURES = {
     "BM_CascadeFrames/2160/3840": [
         ("Busiest cascade frame, CPU, update + render 2160x3840 (true maximum)", "busiest_frame_ms", "ms", 4, False),
         ("Cascade frames, 99th percentile, CPU, 2160x3840", "p99_frame_ms", "ms", None, False)],
+    "BM_CascadeFrames/1920/1080": [
+        ("Busiest cascade frame, CPU, update + render 1920x1080 landscape (true maximum)", "busiest_frame_ms", "ms",
+         None, False),
+        ("Cascade frames, 99th percentile, CPU, 1920x1080 landscape", "p99_frame_ms", "ms", None, False)],
     "BM_StartupToFirstDrawnFrameFirstStart": [
         ("Start-up to first drawn frame, headless with screenshot, first start (median)", "median_ms", "ms", 15,
          False),

@@ -48,6 +48,10 @@ for theme in "${themes[@]}"; do
 done
 python3 tools/png_sheet.py docs/themes.png --shrink 2 "${shots[@]}"
 
+# The same game in a landscape window: the board at the left, the counters and bars beside it.
+"$game" --headless --offline --seed 7 --size 1280x720 --data-dir "$work/landscape" --script "$work/play.txt" \
+  --screenshot docs/landscape.png
+
 # The menu over a new game.
 printf 'frames 5\nclick MenuToggle\nframes 30\n' > "$work/menu.txt"
 "$game" --headless --offline --seed 7 --data-dir "$work/menu" --script "$work/menu.txt" --screenshot docs/menu.png
@@ -98,4 +102,4 @@ printf 'frames 30\nscreenshot %s\nwait 4\n' "$work/cloud-loading.png" > "$work/d
 "$game" --headless --seed 9 --data-dir "$work/device-b" --cloud-dir "$cloud" --script "$work/device-b.txt" \
   --screenshot "$work/cloud-loaded.png"
 python3 tools/png_sheet.py docs/cloud.png --shrink 2 "$work/cloud-loading.png" "$work/cloud-loaded.png"
-echo "wrote docs/screen.png docs/themes.png docs/menu.png docs/cascade.png docs/cloud.png"
+echo "wrote docs/screen.png docs/landscape.png docs/themes.png docs/menu.png docs/cascade.png docs/cloud.png"

@@ -70,8 +70,8 @@ void RegisterGameScene() {
     adsObject->AddComponent<VideoAdsController>()->GameId = ads.videoAdsGameId;
     adsObject->AddComponent<ShowAds>();
 
-    // The selector builds the board into the play frame, with its boosters bar.
-    BuildGameSelector(canvas, screen.playFrame, preset, games);
+    // The selector builds the board into the board frame, with its boosters bar.
+    BuildGameSelector(canvas, screen.boardFrame, preset, games);
     BuildServicesScreens(canvas, screen.menu);
   });
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/ScreenLayout.h"
 #include "app/ScreenParts.h"
 #include "app/ServicesScreens.h"
 #include "app/StatisticsPanel.h"
@@ -64,27 +65,6 @@ LevelType StoredLevelType() {
 }
 
 // ---------------------------------------------------------------- screen components
-
-// Keeps a 540 × 960 frame inside its parent: scaled down when the parent is smaller in
-// either direction, never up (the root canvas already scales the whole layout).
-class FitReferenceFrame : public Component {
- public:
-  void Start() override { Fit(); }
-  void Update() override { Fit(); }
-
- private:
-  void Fit() {
-    const GameObject* parent = gameObject()->parent();
-    if (parent == nullptr) {
-      return;
-    }
-    const Vector2 room = parent->transform().Size();
-    const float s = std::min({1.0F, room.x / Canvas::kReferenceResolution.x, room.y / Canvas::kReferenceResolution.y});
-    if (s > 0) {
-      transform().localScale = {s, s, 1};
-    }
-  }
-};
 
 // The caption of the top score card: which level type's best it shows.
 class TopScoreCaption : public Component {
@@ -464,6 +444,18 @@ void BuildSettingsPanel(GameObject* menuContent, Button* opener, Toggle* menuTog
   ScreenParts::SetsActive(opener, panel, true);
 }
 
+BoardGeometry Geometry(const GamePresetValues& board) {
+  const GamePresetValues::Layout& l = board.layout;
+  const Vector2 cells{l.cellSize * static_cast<float>(board.bricksCount.x),
+                      l.cellSize * static_cast<float>(board.bricksCount.y)};
+  BoardGeometry g;
+  g.centerX = l.boardCenterX;
+  g.backgroundBottom = l.boardBottom - l.fieldPadding;
+  g.backgroundSize = {cells.x + 2 * l.fieldPadding, cells.y + 2 * l.fieldPadding};
+  g.cardsCenterY = l.boardBottom + cells.y + l.previewGap + l.cellSize * l.previewScale / 2;
+  return g;
+}
+
 // True while the current game has points and is not over: restarting it then loses something.
 bool GameInProgress() {
   UserProgress& progress = UserProgress::Current();
@@ -528,6 +520,7 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   };
   GameObject* card = Pinned("MenuCard", content, {0.5F, 0.5F}, {kMenuWidth, 0});
   Body(card, Kind::Field, 28);
+  auto* columns = card->AddComponent<ColumnsInLandscape>();
 
   Text* title =
       Label(Pinned(N::MenuTitle, card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Paused", 40, true);
@@ -575,6 +568,9 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   }
 
   MenuButton(ThemePickerNames::ThemesMenuButton, card, next(kMenuButtonHeight), "Themes", false);
+  // In landscape the rows from here on form the card's second column, about as tall as the
+  // first.
+  columns->firstRightRow = card->childCount();
   const float settingsTop = next(kMenuButtonHeight);
   Button* settings = HalfMenuButton(N::SettingsButton, card, settingsTop, "Settings", 0);
   Button* statistics = HalfMenuButton(StatisticsNames::Button, card, settingsTop, "Statistics", 1);
@@ -681,12 +677,15 @@ GameScreen BuildGameScreen(GameObject* camera, GameObject* canvas, const GamePre
   gameArea->transform().sizeDelta = {0, -HouseAds::kBannerHeight};
   gameArea->transform().anchoredPosition = {0, HouseAds::kBannerHeight / 2};
   screen.playFrame = Pinned(N::PlayFrame, gameArea, {0.5F, 0.5F}, Canvas::kReferenceResolution);
-  screen.playFrame->AddComponent<FitReferenceFrame>();
 
-  // One composition: it keeps together in windows of any shape.
+  // One composition for each shape of screen: it keeps together in windows of any size.
   BuildTopBar(screen.playFrame, board);
   BuildScoreCards(screen.playFrame, board);
   BuildHint(screen.playFrame);
+  screen.boardFrame = Pinned(N::BoardFrame, screen.playFrame, {0, 0}, Canvas::kReferenceResolution);
+  auto* layout = screen.playFrame->AddComponent<GameScreenLayout>();
+  layout->boardFrame = screen.boardFrame;
+  layout->board = Geometry(board);
   screen.menu = BuildMenu(canvas, screen.playFrame->FindChild(N::MenuToggle), aboutUrl);
   BuildSaveFailedNotice(screen.safeArea);
   BuildThemePicker(canvas, screen.playFrame->FindChild("TopBar"), screen.menu);

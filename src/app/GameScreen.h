@@ -41,6 +41,7 @@ inline constexpr const char* Score = "Score";
 inline constexpr const char* TopScore = "TopScore";
 inline constexpr const char* Coins = "Coins";
 inline constexpr const char* PlayFrame = "PlayFrame";
+inline constexpr const char* BoardFrame = "BoardFrame";
 inline constexpr const char* SaveFailedNotice = "SaveFailedNotice";  // active while saving fails
 }  // namespace GameScreenNames
 
@@ -53,10 +54,14 @@ inline constexpr const char* kAboutAsset = "Games/About.json";
 
 struct GameScreen {
   GameObject* safeArea = nullptr;
-  // A 540 × 960 frame centred in the safe area (scaled down only when the safe area is
-  // smaller) holding the whole composition: the board goes in here, laid out in the same
-  // logical units as the preset.
+  // A frame centred in the safe area (scaled down only when the safe area is smaller)
+  // holding the whole composition: 540 × 960 in portrait, wider in landscape
+  // (GameScreenLayout).
   GameObject* playFrame = nullptr;
+  // A 540 × 960 frame in the play frame, laid out in the same logical units as the preset:
+  // the board, its boosters bar, its cover and the steps between games go in here. It
+  // covers the play frame in portrait; in landscape it is scaled and moved to the left.
+  GameObject* boardFrame = nullptr;
   GameObject* menu = nullptr;  // the menu's content; Pause sits on it
 };
 

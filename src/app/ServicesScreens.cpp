@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScreenLayout.h"
 #include "app/ScreenParts.h"
 #include "app/ThemedParts.h"
 #include "platform/CloudFolderServices.h"
@@ -91,6 +92,8 @@ ScreenFrame BuildFrame(GameObject* canvas, const char* name, const std::string& 
   GameObject* scrim = Stretched("Scrim", frame.content);
   scrim->AddComponent<Image>()->color = kScrim;
   frame.card = Pinned("Card", frame.content, {0.5F, 0.5F}, {kCardWidth, height}, {0, kAboveBanner});
+  // The longest lists are taller than a landscape screen.
+  frame.card->AddComponent<FitCanvas>();
   Body(frame.card, Kind::Field, 28);
   Label(Pinned("Title", frame.card, {0.5F, 1}, {kCardWidth - 40, 44}, {0, -20}), title, 36, true);
   frame.close = CardButton(N::CloseButton, frame.card, {0.5F, 0}, {220, 56}, {0, 20}, "Close", true);
@@ -392,6 +395,10 @@ void BuildAchievementsScreen(GameObject* canvas, GameObject* menu) {
   view->menu = menu;
   frame.close->onClick.Add(Bind(view, [view] { view->Hide(); }));
 
+  // On a landscape screen the rows stand in two columns.
+  auto* columns = frame.card->AddComponent<ColumnsInLandscape>();
+  columns->firstRow = frame.card->childCount();
+  columns->firstRightRow = columns->firstRow + static_cast<int>(all.size() + 1) / 2;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const ServicesCatalog::Entry& entry = all[i];
     GameObject* row =

@@ -37,6 +37,11 @@ namespace Screen {
 [[nodiscard]] Rect safeArea();
 void Set(int width, int height);  // the front end reports the window size
 void SetSafeArea(Rect area);      // defaults to the whole screen
+// The smallest screen of an orientation (landscape: wider than tall) at which the root
+// canvas keeps Canvas::kMinReadableScale: 405 × 720 in portrait, 720 × 540 in landscape. A
+// screen that turns from one orientation to the other at or above its minimum is at or
+// above the other's too.
+[[nodiscard]] Vector2Int MinimumSize(bool landscape);
 }  // namespace Screen
 
 // Screen::Set and a safe area covering the whole screen.

@@ -50,12 +50,25 @@ constexpr float kMinSide = 1e-3F;
 
 // ---------------------------------------------------------------- canvas
 
+Vector2Int Screen::MinimumSize(bool landscape) {
+  const Vector2 reference = landscape ? Canvas::kLandscapeReferenceResolution : Canvas::kReferenceResolution;
+  return {static_cast<int>(std::ceil(reference.x * Canvas::kMinReadableScale)),
+          static_cast<int>(std::ceil(reference.y * Canvas::kMinReadableScale))};
+}
+
 bool Canvas::isRootCanvas() const { return ParentCanvas(*gameObject()) == nullptr; }
+
+bool Canvas::IsLandscape() { return Screen::width() > Screen::height(); }
+
+Vector2 Canvas::CurrentReferenceResolution() {
+  return IsLandscape() ? kLandscapeReferenceResolution : kReferenceResolution;
+}
 
 float Canvas::ScaleFactor() {
   const float w = static_cast<float>(Screen::width());
   const float h = static_cast<float>(Screen::height());
-  const float s = std::min(w / kReferenceResolution.x, h / kReferenceResolution.y);
+  const Vector2 reference = CurrentReferenceResolution();
+  const float s = std::min(w / reference.x, h / reference.y);
   // A window with no area (minimised) keeps a usable scale instead of dividing by zero.
   return s > 0 ? s : 1.0F;
 }

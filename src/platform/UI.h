@@ -11,12 +11,14 @@
 namespace quarrow {
 
 // A canvas groups the graphics below it. The root canvas (one without a canvas above it)
-// scales the 540 × 960 logical layout to the screen; a nested canvas with overrideSorting
+// scales the 540 × 960 logical layout to a portrait screen and the 960 × 720 one to a
+// landscape screen (wider than tall); a nested canvas with overrideSorting
 // draws its subtree in its own sortingOrder. Only graphics whose nearest canvas has a
 // GraphicRaycaster can be hit by the pointer.
 class Canvas : public Component {
  public:
   static constexpr Vector2 kReferenceResolution{540, 960};
+  static constexpr Vector2 kLandscapeReferenceResolution{960, 720};
   Canvas();
   ~Canvas() override;
   Canvas(const Canvas&) = delete;
@@ -27,8 +29,16 @@ class Canvas : public Component {
   Ref<class Camera> worldCamera;
 
   [[nodiscard]] bool isRootCanvas() const;
+  // True while the screen is wider than tall: the root canvas then scales the landscape
+  // reference, and screens lay themselves out for it.
+  [[nodiscard]] static bool IsLandscape();
+  // The reference the root canvas scales to the screen now.
+  [[nodiscard]] static Vector2 CurrentReferenceResolution();
   // Screen pixels per logical unit of the root canvas.
   [[nodiscard]] static float ScaleFactor();
+  // Below this scale the smallest text (14 units) falls under 10.5 pixels
+  // (Screen::MinimumSize).
+  static constexpr float kMinReadableScale = 0.75F;
   // Lays a root canvas over the whole screen. Called by the frame loop.
   void FitToScreen();
   // The sorting order this canvas draws in (its own when it overrides, else its parent's).

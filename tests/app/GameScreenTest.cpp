@@ -119,8 +119,10 @@ class GameScreenTest : public test::WorldFixture {
 };
 
 TEST_F(GameScreenTest, NothingOfTheGameLiesUnderTheAdBannersStrip) {
-  for (const Vector2Int size : {Vector2Int{540, 960}, Vector2Int{1080, 1920}, Vector2Int{960, 540},
-                                Vector2Int{540, 1300}, Vector2Int{700, 960}}) {
+  for (const Vector2Int size :
+       {Vector2Int{540, 960}, Vector2Int{1080, 1920}, Vector2Int{540, 1300}, Vector2Int{700, 960}, Vector2Int{405, 720},
+        Vector2Int{960, 540}, Vector2Int{720, 540}, Vector2Int{1280, 720}, Vector2Int{1920, 1080},
+        Vector2Int{2560, 1080}, Vector2Int{1000, 960}}) {
     SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
     Screen::Set(size.x, size.y);
     Screen::SetSafeArea({0, 0, static_cast<float>(size.x), static_cast<float>(size.y)});

@@ -52,15 +52,18 @@ std::string CascadeRecord() {
   return out.str();
 }
 
-class PartialRepaintTest : public test::WorldFixture {
+// The screen, in pixels: portrait, and landscape with its own layout.
+class PartialRepaintTest : public test::WorldFixture, public ::testing::WithParamInterface<Vector2Int> {
  protected:
   void SetUp() override {
     previousRoot_ = Resources::Root();
     Resources::SetRoot(QUARROW_SOURCE_ASSETS_DIR);
     Forget();
+    const Vector2Int size = GetParam();
+    SetScreenSize(size.x, size.y);
     std::string error;
-    partial_ = SdlOffscreen::Create(540, 960, QUARROW_SOURCE_ASSETS_DIR, error);
-    full_ = SdlOffscreen::Create(540, 960, QUARROW_SOURCE_ASSETS_DIR, error);
+    partial_ = SdlOffscreen::Create(size.x, size.y, QUARROW_SOURCE_ASSETS_DIR, error);
+    full_ = SdlOffscreen::Create(size.x, size.y, QUARROW_SOURCE_ASSETS_DIR, error);
     ASSERT_TRUE(partial_ && full_) << error;
   }
   void TearDown() override {
@@ -68,6 +71,7 @@ class PartialRepaintTest : public test::WorldFixture {
     full_.reset();
     Forget();
     Resources::SetRoot(previousRoot_);
+    SetScreenSize(540, 960);
   }
   static void Forget() {
     ThemeController::ResetInstance();
@@ -112,7 +116,7 @@ class PartialRepaintTest : public test::WorldFixture {
   std::string previousRoot_;
 };
 
-TEST_F(PartialRepaintTest, EveryFrameMatchesAFullRepaint) {
+TEST_P(PartialRepaintTest, EveryFrameMatchesAFullRepaint) {
   ASSERT_EQ(PlayerPrefs::SetString("Corvane", CascadeRecord()), SaveResult::Saved);
   RegisterGameScene();
   SceneManager::LoadScene(kGameSceneName);
@@ -120,16 +124,23 @@ TEST_F(PartialRepaintTest, EveryFrameMatchesAFullRepaint) {
   for (int i = 0; i < 10; ++i) {
     FrameAndCompare("idle");
   }
-  // The waiting brick follows a drag one way and the other, then drops by key.
-  const Vector2 spawn{270, 700};
+  // The waiting brick follows a drag one way and the other, then drops by key: from the
+  // spawn cell, a cell's width at a time.
+  auto* board = FindObjectOfType<GameController_Quarrow>();
+  ASSERT_NE(board, nullptr);
+  Vector3 field[4];
+  board->fieldTransform->transform().GetWorldCorners(field);
+  const float cell = (field[2].x - field[0].x) / kColumns;
+  const Vector2 spawn{(field[0].x + field[2].x) / 2, field[2].y - cell / 2};
+  const float step = cell / 4;
   world.PostPointer(PointerAction::Down, spawn);
   FrameAndCompare("press");
   for (int i = 1; i <= 6; ++i) {
-    world.PostPointer(PointerAction::Move, spawn + Vector2{-20.0F * static_cast<float>(i), 0});
+    world.PostPointer(PointerAction::Move, spawn + Vector2{-step * static_cast<float>(i), 0});
     FrameAndCompare("drag left");
   }
   for (int i = 1; i <= 6; ++i) {
-    world.PostPointer(PointerAction::Move, spawn + Vector2{-120.0F + 20.0F * static_cast<float>(i), 0});
+    world.PostPointer(PointerAction::Move, spawn + Vector2{-6 * step + step * static_cast<float>(i), 0});
     FrameAndCompare("drag back");
   }
   world.PostPointer(PointerAction::Up, spawn);
@@ -139,8 +150,6 @@ TEST_F(PartialRepaintTest, EveryFrameMatchesAFullRepaint) {
   world.PostKey(KeyCode::DownArrow, false);
   const std::vector<ThemePtr> themes = ThemeController::Instance().GetThemes();
   ASSERT_GE(themes.size(), 2U);
-  auto* board = FindObjectOfType<GameController_Quarrow>();
-  ASSERT_NE(board, nullptr);
   for (int i = 0; i < 60 * 30 && !HasFailure(); ++i) {
     if (i == 40) {
       ThemeController::Instance().SetCurrentTheme(themes[1]);
@@ -156,8 +165,16 @@ TEST_F(PartialRepaintTest, EveryFrameMatchesAFullRepaint) {
   EXPECT_GT(frames_, 150) << "the cascade ran";
   // Most frames were repainted in part, some not at all: the comparison tested them.
   EXPECT_GT(repaintedArea_, 0);
-  EXPECT_LT(repaintedArea_, static_cast<long long>(frames_) * 540 * 960 / 4);
+  EXPECT_LT(repaintedArea_, static_cast<long long>(frames_) * GetParam().x * GetParam().y / 4);
 }
+
+std::string ShapeName(const ::testing::TestParamInfo<Vector2Int>& shape) {
+  return std::to_string(shape.param.x) + "x" + std::to_string(shape.param.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PartialRepaintTest,
+                         ::testing::Values(Vector2Int{540, 960}, Vector2Int{960, 540}, Vector2Int{1280, 720}),
+                         ShapeName);
 
 }  // namespace
 }  // namespace quarrow

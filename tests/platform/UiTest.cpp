@@ -37,15 +37,23 @@ void ExpectCorners(const std::array<Vector2, 4>& c, Vector2 min, Vector2 max) {
   EXPECT_FLOAT_EQ(c[2].y, max.y);
 }
 
-TEST_F(UiTest, RootCanvasCoversTheWindowAndGivesTheLongerSideExtraRoom) {
+TEST_F(UiTest, RootCanvasCoversTheWindowInEitherOrientationAndGivesTheLongerSideExtraRoom) {
   struct Case {
     int width, height;
     float scale;
     Vector2 logical;
   };
   const Case cases[] = {
-      {540, 960, 1, {540, 960}},   {1080, 1920, 2, {540, 960}},   {1080, 960, 1, {1080, 960}},
-      {540, 1920, 1, {540, 1920}}, {270, 960, 0.5F, {540, 1920}}, {1600, 900, 0.9375F, {1706.6667F, 960}},
+      {540, 960, 1, {540, 960}},
+      {1080, 1920, 2, {540, 960}},
+      {960, 960, 1, {960, 960}},
+      {540, 1920, 1, {540, 1920}},
+      {270, 960, 0.5F, {540, 1920}},
+      // Wider than tall: the 960 × 720 landscape reference.
+      {960, 540, 0.75F, {1280, 720}},
+      {1600, 900, 1.25F, {1280, 720}},
+      {1080, 960, 1.125F, {960, 853.3333F}},
+      {2560, 1080, 1.5F, {1706.6667F, 720}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -70,6 +78,49 @@ TEST_F(UiTest, RootCanvasCoversTheWindowAndGivesTheLongerSideExtraRoom) {
     EXPECT_NEAR(corner->transform().position().x, static_cast<float>(c.width), 1e-2);
     EXPECT_NEAR(corner->transform().position().y, static_cast<float>(c.height), 1e-2);
     DestroyImmediate(root);
+  }
+}
+
+// Every window at or above its orientation's minimum draws the layout at the readable
+// scale or larger, a pixel less on either side of a minimum falls below it, and a window
+// turning from one orientation to the other never finds itself below the other's minimum.
+TEST_F(UiTest, TheMinimumScreenOfEachOrientationKeepsTheLayoutReadable) {
+  const Vector2Int portrait = Screen::MinimumSize(false);
+  const Vector2Int landscape = Screen::MinimumSize(true);
+  EXPECT_EQ(portrait, (Vector2Int{405, 720}));
+  EXPECT_EQ(landscape, (Vector2Int{720, 540}));
+  // A landscape window turns portrait at w == h, so with h >= w >= landscape.x; a portrait
+  // one turns landscape with w > h >= portrait.y. Either way it is at the other's minimum.
+  EXPECT_GE(landscape.x, portrait.y);
+  EXPECT_GE(landscape.x, portrait.x);
+  EXPECT_GE(portrait.y, landscape.x);
+  EXPECT_GE(portrait.y, landscape.y);
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "landscape" : "portrait");
+    const Vector2Int m = wide ? landscape : portrait;
+    int looked = 0;
+    for (int w = m.x; w <= 3000; w += 7) {
+      for (int h = m.y; h <= 3000; h += 7) {
+        if ((w > h) != wide) {
+          continue;
+        }
+        ++looked;
+        Screen::Set(w, h);
+        ASSERT_GE(Canvas::ScaleFactor(), Canvas::kMinReadableScale - 1e-6F) << w << "x" << h;
+      }
+    }
+    EXPECT_GT(looked, 1000);
+    if (wide) {
+      Screen::Set(m.x - 1, m.y);
+      EXPECT_LT(Canvas::ScaleFactor(), Canvas::kMinReadableScale);
+      Screen::Set(m.x + 200, m.y - 1);
+      EXPECT_LT(Canvas::ScaleFactor(), Canvas::kMinReadableScale);
+    } else {
+      Screen::Set(m.x - 1, m.y + 200);
+      EXPECT_LT(Canvas::ScaleFactor(), Canvas::kMinReadableScale);
+      Screen::Set(m.x, m.y - 1);
+      EXPECT_LT(Canvas::ScaleFactor(), Canvas::kMinReadableScale);
+    }
   }
 }
 

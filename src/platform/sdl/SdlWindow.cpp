@@ -36,10 +36,6 @@ namespace {
 constexpr double kMaxBusyFrameSeconds = 0.25;
 // Frames may start this early under vsync, so waiting never costs a vertical blank.
 constexpr double kVsyncSlackSeconds = 0.002;
-// Three quarters of the 540 × 960 layout: its smallest text (14 units) stays 10.5 pixels
-// high and a four-character brick label 18 pixels.
-constexpr int kMinWindowWidth = 405;
-constexpr int kMinWindowHeight = 720;
 
 double NowSeconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -359,6 +355,8 @@ struct SdlWindow::Impl {
   bool busy = false;
   std::optional<double> next;
   int outputW = 0, outputH = 0, windowW = 0, windowH = 0;
+  bool minimumSet = false;  // KeepReadable
+  bool minimumLandscape = false;
   int screenW = 0, screenH = 0;
 
   ~Impl() {
@@ -448,11 +446,32 @@ struct SdlWindow::Impl {
     busy = next && *next <= 0;
   }
 
+  // SDL knows one minimum per axis; the readable minimum depends on the orientation, so it
+  // follows the window: 405 × 720 while portrait, 720 × 540 while landscape. Turning at or
+  // above one minimum leaves the window at or above the other, so the change never resizes
+  // a window the player is dragging; a window opened or resized below it grows to it.
+  void KeepReadable() {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const bool landscape = w > h;
+    const Vector2Int minimum = Screen::MinimumSize(landscape);
+    if (!minimumSet || landscape != minimumLandscape) {
+      minimumSet = true;
+      minimumLandscape = landscape;
+      SDL_SetWindowMinimumSize(window, minimum.x, minimum.y);
+    } else if (w < minimum.x || h < minimum.y) {
+      // Without a window manager that keeps the hint.
+      SDL_SetWindowSize(window, std::max(w, minimum.x), std::max(h, minimum.y));
+    }
+  }
+
   void UpdateScreenSize() {
     const Vector2Int output = canvas->OutputSize();
     outputW = output.x;
     outputH = output.y;
     SDL_GetWindowSize(window, &windowW, &windowH);
+    KeepReadable();
     input.SetSizes({static_cast<float>(windowW), static_cast<float>(windowH)},
                    {static_cast<float>(outputW), static_cast<float>(outputH)});
     if (outputW != screenW || outputH != screenH) {
@@ -542,7 +561,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     err << "quarrow: cannot open a window: " << SDL_GetError() << '\n';
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(impl->window, kMinWindowWidth, kMinWindowHeight);
+  impl->KeepReadable();
   std::string device = probed.value_or("");
   const bool tryGpu = settings.renderer == RendererChoice::Gpu ||
                       (probed && ChooseRenderPath(RendererChoice::Auto, *probed) == RenderPath::Gpu);
