@@ -154,15 +154,20 @@ void DrawList::DrawText(const Vector2 corners[4], std::string_view text, const T
   Add(std::move(c));
 }
 
-void DrawList::ReplayInto(RenderBackend& target, const PixelRect& area) const {
-  std::size_t first = 0;
-  for (std::size_t i = commands_.size(); i-- > 0;) {
+std::size_t DrawList::LastHiding(const PixelRect& area, std::size_t begin, std::size_t end) const {
+  end = std::min(end, commands_.size());
+  for (std::size_t i = end; i-- > begin;) {
     if (commands_[i].Hides(area)) {
-      first = i;
-      break;
+      return i;
     }
   }
-  for (std::size_t i = first; i < commands_.size(); ++i) {
+  return end;
+}
+
+void DrawList::ReplayInto(RenderBackend& target, const PixelRect& area, std::size_t begin, std::size_t end) const {
+  end = std::min(end, commands_.size());
+  const std::size_t hiding = LastHiding(area, begin, end);
+  for (std::size_t i = hiding < end ? hiding : begin; i < end; ++i) {
     const DrawCommand& c = commands_[i];
     if (c.kind != DrawCommand::Kind::Clear && !c.bounds.Meets(area)) {
       continue;
@@ -185,7 +190,7 @@ void DrawList::ReplayInto(RenderBackend& target, const PixelRect& area) const {
   }
 }
 
-std::vector<PixelRect> Damage(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after,
+std::vector<PixelRect> Damage(std::span<const DrawCommand> before, std::span<const DrawCommand> after,
                               const PixelRect& output, std::size_t maxRects) {
   const std::size_t shorter = std::min(before.size(), after.size());
   std::size_t prefix = 0;
@@ -214,7 +219,7 @@ std::vector<PixelRect> Damage(const std::vector<DrawCommand>& before, const std:
     std::fill(added.begin(), added.end(), 1);
   }
   std::vector<PixelRect> changed;
-  auto collect = [&](const std::vector<DrawCommand>& list, const std::vector<char>& marks) {
+  auto collect = [&](std::span<const DrawCommand> list, const std::vector<char>& marks) {
     for (std::size_t i = 0; i < marks.size(); ++i) {
       if (marks[i] != 0) {
         const PixelRect r = list[prefix + i].bounds.Intersection(output);

@@ -91,7 +91,7 @@ SdlTexturePtr MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface, bool lin
 }  // namespace
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::string assetsDir, SDL_Surface* target)
-    : renderer_(renderer), assetsDir_(std::move(assetsDir)) {
+    : renderer_(renderer), assetsDir_(std::move(assetsDir)), target_(target) {
   if (target != nullptr) {
     painter_.emplace(target);
   }
@@ -649,6 +649,13 @@ std::array<PixelRect, 3> SdlRenderBackend::OpaqueParts(const DrawCommand& comman
       PixelRect{rect.x0, rect.y0 + inset, rect.x1, rect.y1 - inset}.Intersection(whole),
       PixelRect{rect.x0 + inset, rect.y0, rect.x1 - inset, rect.y1}.Intersection(whole),
       PixelRect{rect.x0 + diagonal, rect.y0 + diagonal, rect.x1 - diagonal, rect.y1 - diagonal}.Intersection(whole)};
+}
+
+void SdlRenderBackend::CopyPixels(const SDL_Surface& source, const PixelRect& area) {
+  SettleClear(false);
+  if (SurfacePainter* painter = Painter()) {
+    painter->Paste(source, SDL_Rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0});
+  }
 }
 
 void SdlRenderBackend::SetClip(const std::optional<PixelRect>& clip) {

@@ -73,6 +73,12 @@ class SdlRenderBackend final : public RenderBackend {
   // Limits drawing to clip (output pixels) until set again; nullopt lifts it. A pixel
   // inside is drawn exactly as without a clip.
   void SetClip(const std::optional<PixelRect>& clip);
+  // Writes the pixels of source (RGB888, the output's size) over area of the output as they
+  // are, after the drawing so far; within the clip. Needs a target surface.
+  void CopyPixels(const SDL_Surface& source, const PixelRect& area);
+  // The surface drawn into directly; null when there is none.
+  [[nodiscard]] SDL_Surface* Target() const { return target_; }
+  [[nodiscard]] const std::string& AssetsDir() const { return assetsDir_; }
   // Drops every cached texture and font (after the renderer lost its textures).
   void ClearCaches();
   [[nodiscard]] std::size_t CachedTextureCount() const;
@@ -133,6 +139,7 @@ class SdlRenderBackend final : public RenderBackend {
   LruCache<std::string, SpriteEntry> sprites_{kSpriteCacheSize};
   LruCache<int, SdlTexturePtr> masks_{kMaskCacheSize};
   LruCache<std::string, SdlSurfacePtr> resized_{kResizedCacheSize};
+  SDL_Surface* target_ = nullptr;
   std::optional<SurfacePainter> painter_;
   std::optional<SDL_Color> pendingClear_;
   // The font files, read once; each open face reads from its own (and must close first).

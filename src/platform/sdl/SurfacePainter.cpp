@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -487,6 +488,17 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
     for (; i < width; ++i) {
       out[i] = paint(out[i], in[i]);
     }
+  }
+}
+
+void SurfacePainter::Paste(const SDL_Surface& source, const SDL_Rect& rect) {
+  SDL_Rect r;
+  if (source.w != target_->w || source.h != target_->h || !Clip(rect, r)) {
+    return;
+  }
+  const auto bytes = static_cast<std::size_t>(r.w) * sizeof(std::uint32_t);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    std::memcpy(Row(target_, y) + r.x, Row(source, y) + r.x, bytes);
   }
 }
 

@@ -37,6 +37,10 @@ class SurfacePainter {
   void Copy(const SDL_Surface& picture, const SDL_Rect& source, const SDL_Rect& dst, SDL_Color mod, bool mirrorX,
             bool mirrorY);
 
+  // Writes the pixels of source (the target's size and layout) within rect over the target's
+  // as they are.
+  void Paste(const SDL_Surface& source, const SDL_Rect& rect);
+
   // Multiplies the alpha of an ARGB8888 picture by its coverage with corners of the given
   // radius in pixels, as FillRounded covers.
   static void RoundCorners(SDL_Surface* picture, float radius);
