@@ -48,8 +48,8 @@ std::size_t SdlRepainter::ChooseLayerEnd() const {
     }
     // A large command that changes (a fading overlay) ends the layer below it: the layer
     // pays only while it stands still.
-    const bool kept = before.empty() || std::any_of(before.begin(), before.end(),
-                                                    [&](const DrawCommand& c) { return c.SameAs(now[i]); });
+    const bool kept = before.empty() ||
+                      std::any_of(before.begin(), before.end(), [&](const DrawCommand& c) { return c.SameAs(now[i]); });
     if (!kept) {
       break;
     }
