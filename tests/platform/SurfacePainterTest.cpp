@@ -71,20 +71,28 @@ class SurfacePainterTest : public ::testing::Test {
   SurfacePtr target_;
 };
 
-// Widths from 1 to 9 run the four-pixel steps and every length of the tail after them;
-// the offsets put the rectangle at each alignment and partly outside the surface.
+// Widths from 1 to 17 run the four- and eight-pixel steps and every length of the tail
+// after them; the offsets put the rectangle at each alignment and partly outside the
+// surface. Rows of clear and of opaque texels, and opaque colours, take the shortcuts.
 TEST_F(SurfacePainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffset) {
   SurfacePainter painter(target_.get());
-  SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, 9, 5, 32, SDL_PIXELFORMAT_ARGB8888));
+  SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, 17, 5, 32, SDL_PIXELFORMAT_ARGB8888));
   ASSERT_NE(picture, nullptr);
-  for (int width = 1; width <= 9; ++width) {
+  for (int width = 1; width <= 17; ++width) {
     for (int offset : {-2, 0, 1, 3, kSide - 4}) {
       SCOPED_TRACE("width " + std::to_string(width) + " at " + std::to_string(offset));
-      const SDL_Color color{static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()),
-                            static_cast<Uint8>(rng_())};
+      const auto alpha = static_cast<Uint8>(width % 2 == 0 ? 255 : rng_());
+      const SDL_Color color{static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()), alpha};
       for (int y = 0; y < picture->h; ++y) {
         for (int x = 0; x < picture->w; ++x) {
-          At(*picture, x, y) = static_cast<std::uint32_t>(rng_());
+          // Rows: opaque, clear, opaque but for one texel, then any alpha.
+          std::uint32_t texelAlpha = static_cast<std::uint32_t>(rng_()) >> 24;
+          if (y == 0 || (y == 2 && x != 5)) {
+            texelAlpha = 255;
+          } else if (y == 1) {
+            texelAlpha = 0;
+          }
+          At(*picture, x, y) = (texelAlpha << 24) | (static_cast<std::uint32_t>(rng_()) & 0x00FFFFFFU);
         }
       }
       const SDL_Rect rect{offset, 2, width, 5};

@@ -80,6 +80,52 @@ __attribute__((target("avx2"))) int BlendSpanWide(std::uint32_t* p, int count, s
   return x;
 }
 
+// t / 255 rounded, in 16-bit lanes, as Mul255 rounds.
+__attribute__((target("avx2"))) inline __m256i Div255Wide(__m256i t) {
+  t = _mm256_add_epi16(t, _mm256_set1_epi16(0x80));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// m (16-bit lanes, alpha in the fourth of each pixel) over under.
+__attribute__((target("avx2"))) inline __m256i OverWide(__m256i m, __m256i under) {
+  const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(m, 0xFF), 0xFF);
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+  return Div255Wide(_mm256_add_epi16(_mm256_mullo_epi16(m, alpha), _mm256_mullo_epi16(under, keep)));
+}
+
+// Copy's blend of texels over out, eight pixels at a time: the same sums and rounding as its
+// four-pixel loop. mod is 0xAARRGGBB. Eight clear texels leave what is there; eight opaque
+// ones under an opaque mod replace it (the blend at full alpha gives the source exactly).
+// Returns how many pixels it painted.
+__attribute__((target("avx2"))) int CopySpanWide(std::uint32_t* out, const std::uint32_t* in, int width,
+                                                 std::uint32_t mod) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i modulate = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(mod)), zero);
+  const __m256i rgbOnly = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i alphaOnly = _mm256_set1_epi32(static_cast<int>(0xFF000000U));
+  const bool opaqueMod = (mod >> 24) == 255;
+  int i = 0;
+  for (; i + 8 <= width; i += 8) {
+    const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i alphas = _mm256_and_si256(texels, alphaOnly);
+    if (_mm256_testz_si256(alphas, alphas) != 0) {
+      continue;
+    }
+    const __m256i mlo = Div255Wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(texels, zero), modulate));
+    const __m256i mhi = Div255Wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(texels, zero), modulate));
+    __m256i result;
+    if (opaqueMod && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, alphaOnly)) == -1) {
+      result = _mm256_packus_epi16(mlo, mhi);
+    } else {
+      const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+      result = _mm256_packus_epi16(OverWide(mlo, _mm256_unpacklo_epi8(below, zero)),
+                                   OverWide(mhi, _mm256_unpackhi_epi8(below, zero)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_and_si256(result, rgbOnly));
+  }
+  return i;
+}
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2") != 0;
   return has;
@@ -473,6 +519,11 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
       in = gathered.data();
     }
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (width >= 8 && HasAvx2()) {
+      i = CopySpanWide(out, in, width, (ma << 24) | (mr << 16) | (mg << 8) | mb);
+    }
+#endif
 #if defined(__SSE2__)
     for (; i + 4 <= width; i += 4) {
       const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
