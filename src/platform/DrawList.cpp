@@ -47,10 +47,15 @@ bool Diff(const DrawCommand* a, int n, const DrawCommand* b, int m, int maxEdits
           std::vector<char>& added) {
   const int most = std::min(n + m, maxEdits);
   const int offset = most + 1;
-  std::vector<int> v(static_cast<std::size_t>(2 * most + 3), 0);
+  // Kept from call to call: a fresh trace of a few hundred kilobytes is mapped and faulted
+  // in page by page each frame.
+  thread_local std::vector<int> v;
+  thread_local std::vector<int> trace;
+  thread_local std::vector<std::size_t> start;
+  v.assign(static_cast<std::size_t>(2 * most + 3), 0);
   // Step d reads v on the diagonals -d..d as step d - 1 left it: kept from trace[start(d)].
-  std::vector<int> trace;
-  std::vector<std::size_t> start;
+  trace.clear();
+  start.clear();
   auto at = [offset](std::vector<int>& row, int k) -> int& { return row[static_cast<std::size_t>(offset + k)]; };
   for (int d = 0; d <= most; ++d) {
     start.push_back(trace.size());
