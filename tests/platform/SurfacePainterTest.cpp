@@ -124,6 +124,44 @@ TEST_F(SurfacePainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffse
   }
 }
 
+// A picture stretched once and copied at its own size paints what copying the picture
+// stretched gives: grown, shrunk, mirrored and clipped by the surface's edges.
+TEST_F(SurfacePainterTest, StretchedPictureCopiesAsTheStretchingCopy) {
+  SurfacePainter painter(target_.get());
+  SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_ARGB8888));
+  ASSERT_NE(picture, nullptr);
+  for (int y = 0; y < picture->h; ++y) {
+    for (int x = 0; x < picture->w; ++x) {
+      At(*picture, x, y) = static_cast<std::uint32_t>(rng_());
+    }
+  }
+  struct Case {
+    SDL_Rect dst;
+    bool mirrorX, mirrorY;
+  };
+  const Case cases[] = {{{2, 3, 15, 11}, false, false}, {{1, 1, 4, 3}, false, false},
+                        {{3, 2, 18, 4}, true, false},   {{0, 5, 9, 13}, false, true},
+                        {{-3, -2, 19, 21}, true, true}, {{12, 9, 16, 17}, false, false}};
+  const SDL_Color mod{200, 255, 90, 230};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("to " + std::to_string(c.dst.w) + "x" + std::to_string(c.dst.h) + " at " + std::to_string(c.dst.x) +
+                 "," + std::to_string(c.dst.y));
+    const std::vector<std::uint32_t> before = Snapshot();
+    painter.Copy(*picture, SDL_Rect{0, 0, picture->w, picture->h}, c.dst, mod, c.mirrorX, c.mirrorY);
+    const std::vector<std::uint32_t> stretching = Snapshot();
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        At(*target_, x, y) = before[static_cast<std::size_t>(y * kSide + x)];
+      }
+    }
+    SurfacePtr stretched(SurfacePainter::Stretched(*picture, c.dst.w, c.dst.h));
+    ASSERT_NE(stretched, nullptr);
+    painter.Copy(*stretched, SDL_Rect{0, 0, c.dst.w, c.dst.h}, c.dst, mod, c.mirrorX, c.mirrorY);
+    EXPECT_EQ(Snapshot(), stretching);
+    EXPECT_NE(stretching, before);
+  }
+}
+
 // Inside the surface, and hanging over its top-left and bottom-right edges.
 TEST_F(SurfacePainterTest, RoundedFillCoversByDistanceFromTheInnerRectangle) {
   SurfacePainter painter(target_.get());

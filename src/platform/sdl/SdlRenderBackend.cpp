@@ -114,13 +114,14 @@ void SdlRenderBackend::ClearCaches() {
   sprites_.Clear();
   masks_.Clear();
   resized_.Clear();
+  stretchedTexts_.Clear();
   for (FontPtr& font : fonts_) {
     font.reset();
   }
 }
 
 std::size_t SdlRenderBackend::CachedTextureCount() const {
-  return texts_.size() + sprites_.size() + masks_.size() + resized_.size();
+  return texts_.size() + sprites_.size() + masks_.size() + resized_.size() + stretchedTexts_.size();
 }
 
 SurfacePainter* SdlRenderBackend::Painter() {
@@ -502,6 +503,7 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
     return nullptr;
   }
   TextEntry entry;
+  entry.key = key;
   entry.width = surface->w;
   entry.height = surface->h;
   entry.texture = MakeTexture(renderer_, surface.get(), false);
@@ -571,8 +573,38 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
     return;
   }
   SettleClear(false);
-  DrawTextureInQuad(placed->entry->texture.get(), placed->entry->pixels.get(), corners, placed->u0, placed->v0,
-                    placed->u1, placed->v1, color);
+  const TextEntry& entry = *placed->entry;
+  const SDL_Surface* pixels = entry.pixels.get();
+  if (pixels != nullptr) {
+    const float w = Length(corners[3] - corners[0]);
+    const float h = Length(corners[1] - corners[0]);
+    const Vector2 sub[4] = {
+        QuadPoint(corners, placed->u0 / w, placed->v0 / h), QuadPoint(corners, placed->u0 / w, placed->v1 / h),
+        QuadPoint(corners, placed->u1 / w, placed->v1 / h), QuadPoint(corners, placed->u1 / w, placed->v0 / h)};
+    if (const std::optional<PixelBox> box = AxisAligned(sub, static_cast<float>(OutputHeight()))) {
+      const SDL_Rect dst = box->Rect();
+      if ((dst.w != pixels->w || dst.h != pixels->h) && dst.w > 0 && dst.h > 0) {
+        pixels = StretchedText(entry, dst.w, dst.h);
+      }
+    }
+  }
+  DrawTextureInQuad(entry.texture.get(), pixels, corners, placed->u0, placed->v0, placed->u1, placed->v1, color);
+}
+
+const SDL_Surface* SdlRenderBackend::StretchedText(const TextEntry& entry, int width, int height) {
+  std::string key = entry.key;
+  key += '\x1f';
+  key += std::to_string(width);
+  key += 'x';
+  key += std::to_string(height);
+  if (SdlSurfacePtr* found = stretchedTexts_.Find(key)) {
+    return found->get();
+  }
+  SdlSurfacePtr pixels(SurfacePainter::Stretched(*entry.pixels, width, height));
+  if (!pixels) {
+    return entry.pixels.get();  // stretched while drawn instead
+  }
+  return stretchedTexts_.Insert(key, std::move(pixels)).get();
 }
 
 PixelRect SdlRenderBackend::OutputBounds() const {

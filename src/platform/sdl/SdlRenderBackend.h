@@ -43,6 +43,7 @@ class SdlRenderBackend final : public RenderBackend {
   static constexpr std::size_t kSpriteCacheSize = 128;
   static constexpr std::size_t kMaskCacheSize = 64;
   static constexpr std::size_t kResizedCacheSize = 128;
+  static constexpr std::size_t kStretchedTextCacheSize = 96;
 
   // renderer is borrowed and must outlive the backend. Sprites load from
   // <assetsDir>/Sprites/<name>.png. target, when given, is the RGB888 surface that the
@@ -85,6 +86,7 @@ class SdlRenderBackend final : public RenderBackend {
 
  private:
   struct TextEntry {
+    std::string key;       // in texts_
     SdlSurfacePtr pixels;  // kept for direct drawing only
     SdlTexturePtr texture;
     int width = 0;
@@ -126,6 +128,8 @@ class SdlRenderBackend final : public RenderBackend {
   // The regular or bold face, opened once and set to pixelSize.
   _TTF_Font* Font(int pixelSize, bool bold);
   const TextEntry* RenderedText(std::string_view text, int pixelSize, bool bold, TextAlign align);
+  // entry's pixels stretched to width × height (see SurfacePainter::Stretched), made once.
+  const SDL_Surface* StretchedText(const TextEntry& entry, int width, int height);
   // Draws texture (whole) over the sub-rectangle [u0,u1]×[v0,v1] of the quad, given in
   // pixels from its bottom-left corner along its bottom and left edges. pixels, the same
   // picture in memory, is copied directly where it lands upright at its own size.
@@ -139,6 +143,9 @@ class SdlRenderBackend final : public RenderBackend {
   LruCache<std::string, SpriteEntry> sprites_{kSpriteCacheSize};
   LruCache<int, SdlTexturePtr> masks_{kMaskCacheSize};
   LruCache<std::string, SdlSurfacePtr> resized_{kResizedCacheSize};
+  // Labels drawn at a size between their rasterisations (Text steps sizes by a sixth of an
+  // octave) are stretched once, not every frame.
+  LruCache<std::string, SdlSurfacePtr> stretchedTexts_{kStretchedTextCacheSize};
   SDL_Surface* target_ = nullptr;
   std::optional<SurfacePainter> painter_;
   std::optional<SDL_Color> pendingClear_;

@@ -53,6 +53,12 @@ float RoundedCoverage(float px, float py, float w, float h, float r) {
   return Mathf::Clamp01(r - std::sqrt(dx * dx + dy * dy) + 0.5F);
 }
 
+// The texel under output pixel i of a side of dstSide pixels over srcSide texels: its
+// centre mapped back.
+int TexelOf(int i, int dstSide, int srcSide) {
+  return static_cast<int>((static_cast<std::int64_t>(2 * i + 1) * srcSide) / (2 * std::int64_t{dstSide}));
+}
+
 std::uint32_t Rgb(SDL_Color c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
 
 // Paints count pixels from p with rgb at coverage a; the source's share of each channel is
@@ -450,10 +456,6 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
     return;
   }
   const bool stretched = dst.w != source.w || dst.h != source.h;
-  // The texel under output pixel i of dst along an axis: its centre mapped back.
-  auto texelOf = [](int i, int dstSide, int srcSide) {
-    return static_cast<int>((static_cast<std::int64_t>(2 * i + 1) * srcSide) / (2 * std::int64_t{dstSide}));
-  };
   // Branch-free per pixel (a clear texel blends to what is there, an opaque one replaces
   // it), so that the plain upright case vectorises.
   const std::uint32_t mr = mod.r;
@@ -477,7 +479,7 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
     for (int i = 0; i < width; ++i) {
       int u = mirrorX ? dst.x + dst.w - 1 - (r.x + i) : r.x + i - dst.x;
       if (stretched) {
-        u = texelOf(u, dst.w, source.w);
+        u = TexelOf(u, dst.w, source.w);
       }
       columns[static_cast<std::size_t>(i)] = u;
     }
@@ -507,7 +509,7 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
   for (int y = r.y; y < bottom; ++y) {
     int v = mirrorY ? dst.y + dst.h - 1 - y : y - dst.y;
     if (stretched) {
-      v = texelOf(v, dst.h, source.h);
+      v = TexelOf(v, dst.h, source.h);
     }
     const std::uint32_t* src = Row(picture, source.y + v) + source.x;
     std::uint32_t* out = Row(target_, y) + r.x;
@@ -551,6 +553,25 @@ void SurfacePainter::Paste(const SDL_Surface& source, const SDL_Rect& rect) {
   for (int y = r.y; y < r.y + r.h; ++y) {
     std::memcpy(Row(target_, y) + r.x, Row(source, y) + r.x, bytes);
   }
+}
+
+SDL_Surface* SurfacePainter::Stretched(const SDL_Surface& picture, int width, int height) {
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (out == nullptr || picture.w < 1 || picture.h < 1) {
+    return out;
+  }
+  std::vector<int> columns(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    columns[static_cast<std::size_t>(x)] = TexelOf(x, width, picture.w);
+  }
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* src = Row(picture, TexelOf(y, height, picture.h));
+    std::uint32_t* row = Row(out, y);
+    for (int x = 0; x < width; ++x) {
+      row[x] = src[columns[static_cast<std::size_t>(x)]];
+    }
+  }
+  return out;
 }
 
 void SurfacePainter::RoundCorners(SDL_Surface* picture, float radius) {

@@ -41,6 +41,10 @@ class SurfacePainter {
   // as they are.
   void Paste(const SDL_Surface& source, const SDL_Rect& rect);
 
+  // A new ARGB8888 copy of picture stretched to width × height as Copy stretches it (the
+  // texel under each pixel's centre): copied at its own size, it paints what Copy of picture
+  // would; null when out of memory.
+  [[nodiscard]] static SDL_Surface* Stretched(const SDL_Surface& picture, int width, int height);
   // Multiplies the alpha of an ARGB8888 picture by its coverage with corners of the given
   // radius in pixels, as FillRounded covers.
   static void RoundCorners(SDL_Surface* picture, float radius);
