@@ -79,6 +79,26 @@ std::optional<PixelBox> AxisAligned(const Vector2 c[4], float flipY) {
   return box;
 }
 
+// The whole font file in memory, read once for the process (every backend's faces read from
+// the same bytes): FreeType reads glyphs in many small pieces, each a seek and a read of the
+// file otherwise. Empty when it cannot be read; kept to the end of the process.
+const std::vector<unsigned char>& FontFile(int face, const char* path) {
+  static auto* files = new std::array<std::vector<unsigned char>, 2>();
+  std::vector<unsigned char>& data = (*files)[static_cast<std::size_t>(face)];
+  if (data.empty()) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size > 0) {
+      data.resize(static_cast<std::size_t>(size));
+      in.seekg(0);
+      if (!in.read(reinterpret_cast<char*>(data.data()), size)) {
+        data.clear();
+      }
+    }
+  }
+  return data;
+}
+
 SdlTexturePtr MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface, bool linear) {
   SdlTexturePtr texture(SDL_CreateTextureFromSurface(renderer, surface));
   if (texture) {
@@ -439,20 +459,7 @@ _TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {
       return nullptr;
     }
     const char* path = bold ? kBoldFontPath : kRegularFontPath;
-    // The whole file in memory: FreeType reads glyphs in many small pieces, each a seek and
-    // a read of the file otherwise.
-    std::vector<unsigned char>& data = fontData_[face];
-    if (data.empty()) {
-      std::ifstream in(path, std::ios::binary | std::ios::ate);
-      const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-      if (size > 0) {
-        data.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(data.data()), size)) {
-          data.clear();
-        }
-      }
-    }
+    const std::vector<unsigned char>& data = FontFile(face, path);
     SDL_RWops* memory = data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
     font.reset(memory != nullptr ? TTF_OpenFontRW(memory, 1, pixelSize) : nullptr);
     if (!font) {

@@ -149,8 +149,6 @@ class SdlRenderBackend final : public RenderBackend {
   SDL_Surface* target_ = nullptr;
   std::optional<SurfacePainter> painter_;
   std::optional<SDL_Color> pendingClear_;
-  // The font files, read once; each open face reads from its own (and must close first).
-  std::vector<unsigned char> fontData_[2];
   // Changing an open face's size is far cheaper than opening the file again, and labels
   // change size every frame while they are animated.
   FontPtr fonts_[2];
