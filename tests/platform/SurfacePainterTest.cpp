@@ -162,6 +162,51 @@ TEST_F(SurfacePainterTest, StretchedPictureCopiesAsTheStretchingCopy) {
   }
 }
 
+// Turned quads paint each pixel the same whether it is drawn with its neighbours (several at
+// a time) or alone (clipped to its own column): plain and rounded, opaque and translucent,
+// at several turns and sizes.
+TEST_F(SurfacePainterTest, TurnedQuadsPaintEachPixelAsAlone) {
+  SurfacePainter painter(target_.get());
+  struct Case {
+    float turn, halfW, halfH, radius;
+    SDL_Color colour;
+  };
+  const Case cases[] = {{0.5F, 9, 6, 0, {200, 100, 50, 180}},    {1.1F, 10.3F, 4.2F, 0, {255, 255, 255, 255}},
+                        {0.3F, 9, 7, 4.5F, {30, 220, 140, 143}}, {2.2F, 10.5F, 8.2F, 7.9F, {90, 10, 250, 255}},
+                        {0.05F, 3.2F, 9.7F, 2, {255, 0, 0, 10}}, {0.8F, 11.6F, 11.1F, 0, {0, 0, 0, 255}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("turned " + std::to_string(c.turn) + " radius " + std::to_string(c.radius));
+    auto corner = [&](float x, float y) {
+      return SDL_FPoint{11.7F + x * std::cos(c.turn) - y * std::sin(c.turn),
+                        12.2F + x * std::sin(c.turn) + y * std::cos(c.turn)};
+    };
+    const SDL_FPoint quad[4] = {corner(-c.halfW, -c.halfH), corner(-c.halfW, c.halfH), corner(c.halfW, c.halfH),
+                                corner(c.halfW, -c.halfH)};
+    // The unused top bytes too: a pixel left alone keeps all of its bits.
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        At(*target_, x, y) = static_cast<std::uint32_t>(rng_());
+      }
+    }
+    const std::vector<std::uint32_t> below = Snapshot();
+    ASSERT_TRUE(painter.FillTurned(quad, c.radius, c.colour));
+    const std::vector<std::uint32_t> together = Snapshot();
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        At(*target_, x, y) = below[static_cast<std::size_t>(y * kSide + x)];
+      }
+    }
+    for (int x = 0; x < kSide; ++x) {
+      const SDL_Rect column{x, 0, 1, kSide};
+      painter.SetClip(&column);
+      painter.FillTurned(quad, c.radius, c.colour);
+    }
+    painter.SetClip(nullptr);
+    EXPECT_EQ(Snapshot(), together);
+    EXPECT_NE(together, below);
+  }
+}
+
 // Inside the surface, and hanging over its top-left and bottom-right edges.
 TEST_F(SurfacePainterTest, RoundedFillCoversByDistanceFromTheInnerRectangle) {
   SurfacePainter painter(target_.get());

@@ -416,11 +416,7 @@ bool SurfacePainter::FillTurned(const SDL_FPoint q[4], float radius, SDL_Color c
     if (fullFrom <= fullTo) {
       FillSpan(row + static_cast<int>(fullFrom), static_cast<int>(fullTo - fullFrom) + 1, rgb, color.a);
     }
-    for (int x = static_cast<int>(from); x <= static_cast<int>(to); ++x) {
-      if (fullFrom <= fullTo && static_cast<float>(x) == fullFrom) {
-        x = static_cast<int>(fullTo);
-        continue;
-      }
+    auto onePixel = [&](int x) {
       const float px = static_cast<float>(x) + 0.5F;
       float cover = 0;
       if (rounded) {
@@ -437,12 +433,90 @@ bool SurfacePainter::FillTurned(const SDL_FPoint q[4], float radius, SDL_Color c
         cover = Mathf::Clamp01(inside + 0.5F);
       }
       if (cover <= 0) {
-        continue;
+        return;
       }
       const std::uint32_t a = Mul255(static_cast<std::uint32_t>(cover * 255.0F + 0.5F), color.a);
       if (a > 0) {
         row[x] = a == 255 ? rgb : Blend(row[x], rgb, a);
       }
+    };
+#if defined(__SSE2__)
+    // As onePixel, four at a time: the same float operations in the same order (no fused
+    // multiply-add on this target), the same rounding, and pixels whose level comes out 0
+    // left exactly as they were.
+    auto fourPixels = [&](int x) {
+      const __m128 half = _mm_set1_ps(0.5F);
+      const __m128 zeroF = _mm_setzero_ps();
+      const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), half);
+      __m128 cover;
+      if (rounded) {
+        const __m128 dx = _mm_sub_ps(px, _mm_set1_ps(q[0].x));
+        const float dy = py - q[0].y;
+        const __m128 s =
+            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(dx, _mm_set1_ps(ux)), _mm_set1_ps(dy * uy)), _mm_set1_ps(invU));
+        const __m128 t =
+            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(dx, _mm_set1_ps(vx)), _mm_set1_ps(dy * vy)), _mm_set1_ps(invV));
+        const __m128 rr = _mm_set1_ps(r);
+        // max({0, a, b}) keeps the first of equals, as max_ps(next, largest) does.
+        const __m128 ddx = _mm_max_ps(_mm_sub_ps(s, _mm_set1_ps(w - r)), _mm_max_ps(_mm_sub_ps(rr, s), zeroF));
+        const __m128 ddy = _mm_max_ps(_mm_sub_ps(t, _mm_set1_ps(h - r)), _mm_max_ps(_mm_sub_ps(rr, t), zeroF));
+        const __m128 distance = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_mul_ps(ddy, ddy)));
+        cover = _mm_add_ps(_mm_sub_ps(rr, distance), half);
+      } else {
+        __m128 inside = _mm_set1_ps(1e9F);
+        for (std::size_t i = 0; i < 4; ++i) {
+          const __m128 edge =
+              _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(ea[i]), px), _mm_set1_ps(eb[i] * py)), _mm_set1_ps(ec[i]));
+          inside = _mm_min_ps(edge, inside);  // std::min(inside, edge)
+        }
+        cover = _mm_add_ps(inside, half);
+      }
+      cover = _mm_min_ps(_mm_max_ps(cover, zeroF), _mm_set1_ps(1.0F));
+      const __m128i level = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(255.0F)), half));
+      // Mul255(level, color.a) in 32-bit lanes: the products fit in their low 16 bits.
+      __m128i a = _mm_add_epi32(_mm_mullo_epi16(level, _mm_set1_epi32(color.a)), _mm_set1_epi32(0x80));
+      a = _mm_srli_epi32(_mm_add_epi32(a, _mm_srli_epi32(a, 8)), 8);
+      // Blend: each pixel's alpha over its four 16-bit channel lanes.
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i a16 = _mm_packs_epi32(a, a);
+      const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+      const __m128i alphaLo = _mm_unpacklo_epi32(pairs, pairs);
+      const __m128i alphaHi = _mm_unpackhi_epi32(pairs, pairs);
+      const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(rgb)), zero);
+      const __m128i full = _mm_set1_epi16(255);
+      auto blend = [&](__m128i below, __m128i alpha) {
+        __m128i t = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(source, alpha), _mm_mullo_epi16(below, _mm_sub_epi16(full, alpha))),
+            _mm_set1_epi16(0x80));
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      };
+      std::uint32_t* p = row + x;
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i blended = _mm_and_si128(
+          _mm_packus_epi16(blend(_mm_unpacklo_epi8(d, zero), alphaLo), blend(_mm_unpackhi_epi8(d, zero), alphaHi)),
+          _mm_set1_epi32(0x00FFFFFF));
+      const __m128i painted = _mm_cmpgt_epi32(a, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                       _mm_or_si128(_mm_and_si128(painted, blended), _mm_andnot_si128(painted, d)));
+    };
+#endif
+    // Pixels first .. last, none of them in the full span.
+    auto edgeRun = [&](int first, int last) {
+      int x = first;
+#if defined(__SSE2__)
+      for (; x + 3 <= last; x += 4) {
+        fourPixels(x);
+      }
+#endif
+      for (; x <= last; ++x) {
+        onePixel(x);
+      }
+    };
+    if (fullFrom <= fullTo) {
+      edgeRun(static_cast<int>(from), static_cast<int>(fullFrom) - 1);
+      edgeRun(static_cast<int>(fullTo) + 1, static_cast<int>(to));
+    } else {
+      edgeRun(static_cast<int>(from), static_cast<int>(to));
     }
   }
   return true;
