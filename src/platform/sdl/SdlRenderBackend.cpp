@@ -491,6 +491,9 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
   if (TextEntry* found = texts_.Find(key)) {
     return found;
   }
+  if (textSource_ != nullptr) {
+    return SharedText(key, text, pixelSize, bold, align);
+  }
   TTF_Font* font = Font(pixelSize, bold);
   if (font == nullptr) {
     return nullptr;
@@ -596,6 +599,30 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
     }
   }
   DrawTextureInQuad(entry.texture.get(), pixels, corners, placed->u0, placed->v0, placed->u1, placed->v1, color);
+}
+
+const SdlRenderBackend::TextEntry* SdlRenderBackend::SharedText(const std::string& key, std::string_view text,
+                                                                int pixelSize, bool bold, TextAlign align) {
+  const TextEntry* theirs = textSource_->RenderedText(text, pixelSize, bold, align);
+  if (theirs == nullptr || !theirs->pixels) {
+    return nullptr;
+  }
+  SdlSurfacePtr pixels(SDL_DuplicateSurface(theirs->pixels.get()));
+  if (!pixels) {
+    return nullptr;
+  }
+  TextEntry entry;
+  entry.key = key;
+  entry.width = theirs->width;
+  entry.height = theirs->height;
+  entry.texture = MakeTexture(renderer_, pixels.get(), false);
+  if (!entry.texture) {
+    return nullptr;
+  }
+  if (painter_) {
+    entry.pixels = std::move(pixels);
+  }
+  return &texts_.Insert(key, std::move(entry));
 }
 
 const SDL_Surface* SdlRenderBackend::StretchedText(const TextEntry& entry, int width, int height) {

@@ -77,6 +77,9 @@ class SdlRenderBackend final : public RenderBackend {
   // Writes the pixels of source (RGB888, the output's size) over area of the output as they
   // are, after the drawing so far; within the clip. Needs a target surface.
   void CopyPixels(const SDL_Surface& source, const PixelRect& area);
+  // Texts this backend has not drawn yet are copied from source's rasterisations instead of
+  // rasterised again; source must have a target surface and outlive this backend.
+  void ShareTextsFrom(SdlRenderBackend& source) { textSource_ = &source; }
   // The surface drawn into directly; null when there is none.
   [[nodiscard]] SDL_Surface* Target() const { return target_; }
   [[nodiscard]] const std::string& AssetsDir() const { return assetsDir_; }
@@ -128,6 +131,8 @@ class SdlRenderBackend final : public RenderBackend {
   // The regular or bold face, opened once and set to pixelSize.
   _TTF_Font* Font(int pixelSize, bool bold);
   const TextEntry* RenderedText(std::string_view text, int pixelSize, bool bold, TextAlign align);
+  // RenderedText's entry under key, copied from textSource_.
+  const TextEntry* SharedText(const std::string& key, std::string_view text, int pixelSize, bool bold, TextAlign align);
   // entry's pixels stretched to width × height (see SurfacePainter::Stretched), made once.
   const SDL_Surface* StretchedText(const TextEntry& entry, int width, int height);
   // Draws texture (whole) over the sub-rectangle [u0,u1]×[v0,v1] of the quad, given in
@@ -147,6 +152,7 @@ class SdlRenderBackend final : public RenderBackend {
   // octave) are stretched once, not every frame.
   LruCache<std::string, SdlSurfacePtr> stretchedTexts_{kStretchedTextCacheSize};
   SDL_Surface* target_ = nullptr;
+  SdlRenderBackend* textSource_ = nullptr;
   std::optional<SurfacePainter> painter_;
   std::optional<SDL_Color> pendingClear_;
   // Changing an open face's size is far cheaper than opening the file again, and labels

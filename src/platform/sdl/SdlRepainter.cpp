@@ -72,6 +72,7 @@ bool SdlRepainter::UpdateLayer(std::size_t end, const PixelRect& output) {
       return false;
     }
     layer->backend = std::make_unique<SdlRenderBackend>(layer->renderer, backend_.AssetsDir(), layer->surface);
+    layer->backend->ShareTextsFrom(backend_);  // which has placed every text of the frame already
     layer_ = std::move(layer);
   }
   const std::span<const DrawCommand> now(current_.commands().data(), end);
