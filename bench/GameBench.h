@@ -130,9 +130,12 @@ class GameRun {
     Stop();
     Start();
   }
-  // The same after replacing the stored record of the game.
+  // The same after replacing the stored record of the game. The cloud folder goes too: its
+  // copy of the game is newer than the replaced record and would win when the game loads.
   void RestartWith(const std::string& storedRecord) {
     Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(DefaultCloudDir(options_.dataDir), ignored);
     Store(kGameId, storedRecord);
     Start();
   }

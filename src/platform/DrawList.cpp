@@ -47,10 +47,15 @@ bool Diff(const DrawCommand* a, int n, const DrawCommand* b, int m, int maxEdits
           std::vector<char>& added) {
   const int most = std::min(n + m, maxEdits);
   const int offset = most + 1;
-  std::vector<int> v(static_cast<std::size_t>(2 * most + 3), 0);
+  // Kept from call to call: a fresh trace of a few hundred kilobytes is mapped and faulted
+  // in page by page each frame.
+  thread_local std::vector<int> v;
+  thread_local std::vector<int> trace;
+  thread_local std::vector<std::size_t> start;
+  v.assign(static_cast<std::size_t>(2 * most + 3), 0);
   // Step d reads v on the diagonals -d..d as step d - 1 left it: kept from trace[start(d)].
-  std::vector<int> trace;
-  std::vector<std::size_t> start;
+  trace.clear();
+  start.clear();
   auto at = [offset](std::vector<int>& row, int k) -> int& { return row[static_cast<std::size_t>(offset + k)]; };
   for (int d = 0; d <= most; ++d) {
     start.push_back(trace.size());
@@ -154,15 +159,20 @@ void DrawList::DrawText(const Vector2 corners[4], std::string_view text, const T
   Add(std::move(c));
 }
 
-void DrawList::ReplayInto(RenderBackend& target, const PixelRect& area) const {
-  std::size_t first = 0;
-  for (std::size_t i = commands_.size(); i-- > 0;) {
+std::size_t DrawList::LastHiding(const PixelRect& area, std::size_t begin, std::size_t end) const {
+  end = std::min(end, commands_.size());
+  for (std::size_t i = end; i-- > begin;) {
     if (commands_[i].Hides(area)) {
-      first = i;
-      break;
+      return i;
     }
   }
-  for (std::size_t i = first; i < commands_.size(); ++i) {
+  return end;
+}
+
+void DrawList::ReplayInto(RenderBackend& target, const PixelRect& area, std::size_t begin, std::size_t end) const {
+  end = std::min(end, commands_.size());
+  const std::size_t hiding = LastHiding(area, begin, end);
+  for (std::size_t i = hiding < end ? hiding : begin; i < end; ++i) {
     const DrawCommand& c = commands_[i];
     if (c.kind != DrawCommand::Kind::Clear && !c.bounds.Meets(area)) {
       continue;
@@ -185,7 +195,7 @@ void DrawList::ReplayInto(RenderBackend& target, const PixelRect& area) const {
   }
 }
 
-std::vector<PixelRect> Damage(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after,
+std::vector<PixelRect> Damage(std::span<const DrawCommand> before, std::span<const DrawCommand> after,
                               const PixelRect& output, std::size_t maxRects) {
   const std::size_t shorter = std::min(before.size(), after.size());
   std::size_t prefix = 0;
@@ -214,7 +224,7 @@ std::vector<PixelRect> Damage(const std::vector<DrawCommand>& before, const std:
     std::fill(added.begin(), added.end(), 1);
   }
   std::vector<PixelRect> changed;
-  auto collect = [&](const std::vector<DrawCommand>& list, const std::vector<char>& marks) {
+  auto collect = [&](std::span<const DrawCommand> list, const std::vector<char>& marks) {
     for (std::size_t i = 0; i < marks.size(); ++i) {
       if (marks[i] != 0) {
         const PixelRect r = list[prefix + i].bounds.Intersection(output);

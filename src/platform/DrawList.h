@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,11 @@ class DrawList final : public RenderBackend {
   [[nodiscard]] const std::vector<DrawCommand>& commands() const { return commands_; }
   // Draws, in order, the commands whose bounds meet area (a Clear always), into target,
   // from the last one that paints all of area opaquely.
-  void ReplayInto(RenderBackend& target, const PixelRect& area) const;
+  void ReplayInto(RenderBackend& target, const PixelRect& area) const { ReplayInto(target, area, 0, commands_.size()); }
+  // The same for the commands [begin, end) alone.
+  void ReplayInto(RenderBackend& target, const PixelRect& area, std::size_t begin, std::size_t end) const;
+  // The last of the commands [begin, end) that paints all of area opaquely; end when none does.
+  [[nodiscard]] std::size_t LastHiding(const PixelRect& area, std::size_t begin, std::size_t end) const;
 
  private:
   void Add(DrawCommand command);
@@ -78,8 +83,7 @@ class DrawList final : public RenderBackend {
 // Rectangles (within output, at most maxRects, possibly overlapping) that cover every pixel
 // whose colour can differ between the picture of `before` and that of `after`, given that
 // equal command sequences over a pixel paint it equally. Empty when the frames are the same.
-[[nodiscard]] std::vector<PixelRect> Damage(const std::vector<DrawCommand>& before,
-                                            const std::vector<DrawCommand>& after, const PixelRect& output,
-                                            std::size_t maxRects);
+[[nodiscard]] std::vector<PixelRect> Damage(std::span<const DrawCommand> before, std::span<const DrawCommand> after,
+                                            const PixelRect& output, std::size_t maxRects);
 
 }  // namespace quarrow

@@ -1,12 +1,13 @@
 // Repainting only what changed gives, frame by frame, the picture that drawing the whole
 // frame straight into the painter gives: the real game scene through a drag, a drop with a
-// long merge cascade and two theme switches.
+// long merge cascade, two theme switches and the menu opened and closed.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,15 +103,36 @@ class PartialRepaintTest : public test::WorldFixture, public ::testing::WithPara
         return;
       }
     }
+    if (const std::size_t layer = partial_->repainter().LayerCommands(); layer > 0) {
+      layerSizes_.insert(layer);
+    }
     for (const PixelRect& r : partial_->repainter().LastRepainted()) {
       repaintedArea_ += r.Area();
     }
+  }
+
+  // The centre of the shown object of that name.
+  static Vector2 CentreOf(const std::string& name) {
+    GameObject* found = nullptr;
+    World::Current().ForEachObject([&](GameObject& o) {
+      if (found == nullptr && o.name == name && o.activeInHierarchy()) {
+        found = &o;
+      }
+    });
+    if (found == nullptr) {
+      ADD_FAILURE() << name << " is not shown";
+      return {};
+    }
+    Vector3 c[4];
+    found->transform().GetWorldCorners(c);
+    return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
   }
 
   std::unique_ptr<SdlOffscreen> partial_;
   std::unique_ptr<SdlOffscreen> full_;  // drawn without recording
   int frames_ = 0;
   long long repaintedArea_ = 0;
+  std::set<std::size_t> layerSizes_;  // of the lower layer, in commands
 
  private:
   std::string previousRoot_;
@@ -162,7 +184,31 @@ TEST_P(PartialRepaintTest, EveryFrameMatchesAFullRepaint) {
       break;
     }
   }
+  // The menu opens over the board, its level buttons change and it closes again: large
+  // commands come and go above the bricks, so the kept lower layer grows over them and
+  // shrinks back, while what lies above it changes.
+  auto frames = [&](const char* step, int count) {
+    for (int i = 0; i < count && !HasFailure(); ++i) {
+      FrameAndCompare(step);
+    }
+  };
+  world.PostKey(KeyCode::Escape, true);
+  FrameAndCompare("menu opens");
+  world.PostKey(KeyCode::Escape, false);
+  frames("menu open", 40);
+  for (const char* button : {"InfiniteButton", "SimpleButton"}) {
+    const Vector2 centre = CentreOf(button);
+    world.PostPointer(PointerAction::Down, centre);
+    FrameAndCompare(button);
+    world.PostPointer(PointerAction::Up, centre);
+    frames(button, 20);
+  }
+  world.PostKey(KeyCode::Escape, true);
+  FrameAndCompare("menu closes");
+  world.PostKey(KeyCode::Escape, false);
+  frames("menu closed", 40);
   EXPECT_GT(frames_, 150) << "the cascade ran";
+  EXPECT_GE(layerSizes_.size(), 2U) << "the lower layer changed its extent";
   // Most frames were repainted in part, some not at all: the comparison tested them.
   EXPECT_GT(repaintedArea_, 0);
   EXPECT_LT(repaintedArea_, static_cast<long long>(frames_) * GetParam().x * GetParam().y / 4);

@@ -292,6 +292,44 @@ TEST_F(SdlRenderBackendTest, TextScaleStretchesTheRasterisedText) {
   EXPECT_NEAR(LitCentreX(), 100, 12);
 }
 
+// Labels between two rasterised sizes are drawn from stretched copies kept from frame to
+// frame: a backend that drew the others before paints each exactly as a fresh one does.
+TEST_F(SdlRenderBackendTest, KeptStretchedTextsPaintAsFreshOnes) {
+  struct Case {
+    const char* text;
+    float pixelSize;
+    bool bold;
+    float scale;
+  };
+  const Case cases[] = {{"2048", 20, false, 1.06F}, {"2048", 20, true, 1.06F},  {"4096", 20, false, 1.06F},
+                        {"2048", 21, false, 1.06F}, {"2048", 20, false, 0.94F}, {"2048", 20, false, 1.06F}};
+  const Quad q = Box(0, 0, kW, kH);
+  auto picture = [&](SdlOffscreen& off, const Case& c) {
+    TextStyle style;
+    style.pixelSize = c.pixelSize;
+    style.bold = c.bold;
+    style.scale = c.scale;
+    off.backend().Clear(Color{0, 0, 0, 1});
+    off.backend().DrawText(q.c, c.text, style, Color{1, 0.5F, 0.25F, 1});
+    std::vector<unsigned> pixels;
+    for (int r = 0; r < kH; ++r) {
+      for (int x = 0; x < kW; ++x) {
+        pixels.push_back(off.PixelAt(x, r));
+      }
+    }
+    return pixels;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.pixelSize) + (c.bold ? " bold" : "") + " scaled " +
+                 std::to_string(c.scale));
+    std::string error;
+    auto fresh = SdlOffscreen::Create(kW, kH, assets_.path().string(), error);
+    ASSERT_NE(fresh, nullptr) << error;
+    const std::vector<unsigned> expected = picture(*fresh, c);
+    EXPECT_EQ(picture(*off_, c), expected);
+  }
+}
+
 TEST_F(SdlRenderBackendTest, ShrinkToFitKeepsLongTextInsideTheQuadWidth) {
   const Quad q = Box(50, 30, 100, 40);
   const std::string text = "a rather long line of text";

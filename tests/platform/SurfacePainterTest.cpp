@@ -71,20 +71,28 @@ class SurfacePainterTest : public ::testing::Test {
   SurfacePtr target_;
 };
 
-// Widths from 1 to 9 run the four-pixel steps and every length of the tail after them;
-// the offsets put the rectangle at each alignment and partly outside the surface.
+// Widths from 1 to 17 run the four- and eight-pixel steps and every length of the tail
+// after them; the offsets put the rectangle at each alignment and partly outside the
+// surface. Rows of clear and of opaque texels, and opaque colours, take the shortcuts.
 TEST_F(SurfacePainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffset) {
   SurfacePainter painter(target_.get());
-  SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, 9, 5, 32, SDL_PIXELFORMAT_ARGB8888));
+  SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, 17, 5, 32, SDL_PIXELFORMAT_ARGB8888));
   ASSERT_NE(picture, nullptr);
-  for (int width = 1; width <= 9; ++width) {
+  for (int width = 1; width <= 17; ++width) {
     for (int offset : {-2, 0, 1, 3, kSide - 4}) {
       SCOPED_TRACE("width " + std::to_string(width) + " at " + std::to_string(offset));
-      const SDL_Color color{static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()),
-                            static_cast<Uint8>(rng_())};
+      const auto alpha = static_cast<Uint8>(width % 2 == 0 ? 255 : rng_());
+      const SDL_Color color{static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()), alpha};
       for (int y = 0; y < picture->h; ++y) {
         for (int x = 0; x < picture->w; ++x) {
-          At(*picture, x, y) = static_cast<std::uint32_t>(rng_());
+          // Rows: opaque, clear, opaque but for one texel, then any alpha.
+          std::uint32_t texelAlpha = static_cast<std::uint32_t>(rng_()) >> 24;
+          if (y == 0 || (y == 2 && x != 5)) {
+            texelAlpha = 255;
+          } else if (y == 1) {
+            texelAlpha = 0;
+          }
+          At(*picture, x, y) = (texelAlpha << 24) | (static_cast<std::uint32_t>(rng_()) & 0x00FFFFFFU);
         }
       }
       const SDL_Rect rect{offset, 2, width, 5};
@@ -113,6 +121,89 @@ TEST_F(SurfacePainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffse
         }
       }
     }
+  }
+}
+
+// A picture stretched once and copied at its own size paints what copying the picture
+// stretched gives: grown, shrunk, mirrored and clipped by the surface's edges.
+TEST_F(SurfacePainterTest, StretchedPictureCopiesAsTheStretchingCopy) {
+  SurfacePainter painter(target_.get());
+  SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_ARGB8888));
+  ASSERT_NE(picture, nullptr);
+  for (int y = 0; y < picture->h; ++y) {
+    for (int x = 0; x < picture->w; ++x) {
+      At(*picture, x, y) = static_cast<std::uint32_t>(rng_());
+    }
+  }
+  struct Case {
+    SDL_Rect dst;
+    bool mirrorX, mirrorY;
+  };
+  const Case cases[] = {{{2, 3, 15, 11}, false, false}, {{1, 1, 4, 3}, false, false},
+                        {{3, 2, 18, 4}, true, false},   {{0, 5, 9, 13}, false, true},
+                        {{-3, -2, 19, 21}, true, true}, {{12, 9, 16, 17}, false, false}};
+  const SDL_Color mod{200, 255, 90, 230};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("to " + std::to_string(c.dst.w) + "x" + std::to_string(c.dst.h) + " at " + std::to_string(c.dst.x) +
+                 "," + std::to_string(c.dst.y));
+    const std::vector<std::uint32_t> before = Snapshot();
+    painter.Copy(*picture, SDL_Rect{0, 0, picture->w, picture->h}, c.dst, mod, c.mirrorX, c.mirrorY);
+    const std::vector<std::uint32_t> stretching = Snapshot();
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        At(*target_, x, y) = before[static_cast<std::size_t>(y * kSide + x)];
+      }
+    }
+    SurfacePtr stretched(SurfacePainter::Stretched(*picture, c.dst.w, c.dst.h));
+    ASSERT_NE(stretched, nullptr);
+    painter.Copy(*stretched, SDL_Rect{0, 0, c.dst.w, c.dst.h}, c.dst, mod, c.mirrorX, c.mirrorY);
+    EXPECT_EQ(Snapshot(), stretching);
+    EXPECT_NE(stretching, before);
+  }
+}
+
+// Turned quads paint each pixel the same whether it is drawn with its neighbours (several at
+// a time) or alone (clipped to its own column): plain and rounded, opaque and translucent,
+// at several turns and sizes.
+TEST_F(SurfacePainterTest, TurnedQuadsPaintEachPixelAsAlone) {
+  SurfacePainter painter(target_.get());
+  struct Case {
+    float turn, halfW, halfH, radius;
+    SDL_Color colour;
+  };
+  const Case cases[] = {{0.5F, 9, 6, 0, {200, 100, 50, 180}},    {1.1F, 10.3F, 4.2F, 0, {255, 255, 255, 255}},
+                        {0.3F, 9, 7, 4.5F, {30, 220, 140, 143}}, {2.2F, 10.5F, 8.2F, 7.9F, {90, 10, 250, 255}},
+                        {0.05F, 3.2F, 9.7F, 2, {255, 0, 0, 10}}, {0.8F, 11.6F, 11.1F, 0, {0, 0, 0, 255}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("turned " + std::to_string(c.turn) + " radius " + std::to_string(c.radius));
+    auto corner = [&](float x, float y) {
+      return SDL_FPoint{11.7F + x * std::cos(c.turn) - y * std::sin(c.turn),
+                        12.2F + x * std::sin(c.turn) + y * std::cos(c.turn)};
+    };
+    const SDL_FPoint quad[4] = {corner(-c.halfW, -c.halfH), corner(-c.halfW, c.halfH), corner(c.halfW, c.halfH),
+                                corner(c.halfW, -c.halfH)};
+    // The unused top bytes too: a pixel left alone keeps all of its bits.
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        At(*target_, x, y) = static_cast<std::uint32_t>(rng_());
+      }
+    }
+    const std::vector<std::uint32_t> below = Snapshot();
+    ASSERT_TRUE(painter.FillTurned(quad, c.radius, c.colour));
+    const std::vector<std::uint32_t> together = Snapshot();
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        At(*target_, x, y) = below[static_cast<std::size_t>(y * kSide + x)];
+      }
+    }
+    for (int x = 0; x < kSide; ++x) {
+      const SDL_Rect column{x, 0, 1, kSide};
+      painter.SetClip(&column);
+      painter.FillTurned(quad, c.radius, c.colour);
+    }
+    painter.SetClip(nullptr);
+    EXPECT_EQ(Snapshot(), together);
+    EXPECT_NE(together, below);
   }
 }
 

@@ -79,6 +79,26 @@ std::optional<PixelBox> AxisAligned(const Vector2 c[4], float flipY) {
   return box;
 }
 
+// The whole font file in memory, read once for the process (every backend's faces read from
+// the same bytes): FreeType reads glyphs in many small pieces, each a seek and a read of the
+// file otherwise. Empty when it cannot be read; kept to the end of the process.
+const std::vector<unsigned char>& FontFile(int face, const char* path) {
+  static auto* files = new std::array<std::vector<unsigned char>, 2>();
+  std::vector<unsigned char>& data = (*files)[static_cast<std::size_t>(face)];
+  if (data.empty()) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size > 0) {
+      data.resize(static_cast<std::size_t>(size));
+      in.seekg(0);
+      if (!in.read(reinterpret_cast<char*>(data.data()), size)) {
+        data.clear();
+      }
+    }
+  }
+  return data;
+}
+
 SdlTexturePtr MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface, bool linear) {
   SdlTexturePtr texture(SDL_CreateTextureFromSurface(renderer, surface));
   if (texture) {
@@ -91,7 +111,7 @@ SdlTexturePtr MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface, bool lin
 }  // namespace
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::string assetsDir, SDL_Surface* target)
-    : renderer_(renderer), assetsDir_(std::move(assetsDir)) {
+    : renderer_(renderer), assetsDir_(std::move(assetsDir)), target_(target) {
   if (target != nullptr) {
     painter_.emplace(target);
   }
@@ -114,13 +134,14 @@ void SdlRenderBackend::ClearCaches() {
   sprites_.Clear();
   masks_.Clear();
   resized_.Clear();
+  stretchedTexts_.Clear();
   for (FontPtr& font : fonts_) {
     font.reset();
   }
 }
 
 std::size_t SdlRenderBackend::CachedTextureCount() const {
-  return texts_.size() + sprites_.size() + masks_.size() + resized_.size();
+  return texts_.size() + sprites_.size() + masks_.size() + resized_.size() + stretchedTexts_.size();
 }
 
 SurfacePainter* SdlRenderBackend::Painter() {
@@ -438,20 +459,7 @@ _TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {
       return nullptr;
     }
     const char* path = bold ? kBoldFontPath : kRegularFontPath;
-    // The whole file in memory: FreeType reads glyphs in many small pieces, each a seek and
-    // a read of the file otherwise.
-    std::vector<unsigned char>& data = fontData_[face];
-    if (data.empty()) {
-      std::ifstream in(path, std::ios::binary | std::ios::ate);
-      const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-      if (size > 0) {
-        data.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(data.data()), size)) {
-          data.clear();
-        }
-      }
-    }
+    const std::vector<unsigned char>& data = FontFile(face, path);
     SDL_RWops* memory = data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
     font.reset(memory != nullptr ? TTF_OpenFontRW(memory, 1, pixelSize) : nullptr);
     if (!font) {
@@ -483,6 +491,9 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
   if (TextEntry* found = texts_.Find(key)) {
     return found;
   }
+  if (textSource_ != nullptr) {
+    return SharedText(key, text, pixelSize, bold, align);
+  }
   TTF_Font* font = Font(pixelSize, bold);
   if (font == nullptr) {
     return nullptr;
@@ -502,6 +513,7 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
     return nullptr;
   }
   TextEntry entry;
+  entry.key = key;
   entry.width = surface->w;
   entry.height = surface->h;
   entry.texture = MakeTexture(renderer_, surface.get(), false);
@@ -571,8 +583,62 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
     return;
   }
   SettleClear(false);
-  DrawTextureInQuad(placed->entry->texture.get(), placed->entry->pixels.get(), corners, placed->u0, placed->v0,
-                    placed->u1, placed->v1, color);
+  const TextEntry& entry = *placed->entry;
+  const SDL_Surface* pixels = entry.pixels.get();
+  if (pixels != nullptr) {
+    const float w = Length(corners[3] - corners[0]);
+    const float h = Length(corners[1] - corners[0]);
+    const Vector2 sub[4] = {
+        QuadPoint(corners, placed->u0 / w, placed->v0 / h), QuadPoint(corners, placed->u0 / w, placed->v1 / h),
+        QuadPoint(corners, placed->u1 / w, placed->v1 / h), QuadPoint(corners, placed->u1 / w, placed->v0 / h)};
+    if (const std::optional<PixelBox> box = AxisAligned(sub, static_cast<float>(OutputHeight()))) {
+      const SDL_Rect dst = box->Rect();
+      if ((dst.w != pixels->w || dst.h != pixels->h) && dst.w > 0 && dst.h > 0) {
+        pixels = StretchedText(entry, dst.w, dst.h);
+      }
+    }
+  }
+  DrawTextureInQuad(entry.texture.get(), pixels, corners, placed->u0, placed->v0, placed->u1, placed->v1, color);
+}
+
+const SdlRenderBackend::TextEntry* SdlRenderBackend::SharedText(const std::string& key, std::string_view text,
+                                                                int pixelSize, bool bold, TextAlign align) {
+  const TextEntry* theirs = textSource_->RenderedText(text, pixelSize, bold, align);
+  if (theirs == nullptr || !theirs->pixels) {
+    return nullptr;
+  }
+  SdlSurfacePtr pixels(SDL_DuplicateSurface(theirs->pixels.get()));
+  if (!pixels) {
+    return nullptr;
+  }
+  TextEntry entry;
+  entry.key = key;
+  entry.width = theirs->width;
+  entry.height = theirs->height;
+  entry.texture = MakeTexture(renderer_, pixels.get(), false);
+  if (!entry.texture) {
+    return nullptr;
+  }
+  if (painter_) {
+    entry.pixels = std::move(pixels);
+  }
+  return &texts_.Insert(key, std::move(entry));
+}
+
+const SDL_Surface* SdlRenderBackend::StretchedText(const TextEntry& entry, int width, int height) {
+  std::string key = entry.key;
+  key += '\x1f';
+  key += std::to_string(width);
+  key += 'x';
+  key += std::to_string(height);
+  if (SdlSurfacePtr* found = stretchedTexts_.Find(key)) {
+    return found->get();
+  }
+  SdlSurfacePtr pixels(SurfacePainter::Stretched(*entry.pixels, width, height));
+  if (!pixels) {
+    return entry.pixels.get();  // stretched while drawn instead
+  }
+  return stretchedTexts_.Insert(key, std::move(pixels)).get();
 }
 
 PixelRect SdlRenderBackend::OutputBounds() const {
@@ -649,6 +715,13 @@ std::array<PixelRect, 3> SdlRenderBackend::OpaqueParts(const DrawCommand& comman
       PixelRect{rect.x0, rect.y0 + inset, rect.x1, rect.y1 - inset}.Intersection(whole),
       PixelRect{rect.x0 + inset, rect.y0, rect.x1 - inset, rect.y1}.Intersection(whole),
       PixelRect{rect.x0 + diagonal, rect.y0 + diagonal, rect.x1 - diagonal, rect.y1 - diagonal}.Intersection(whole)};
+}
+
+void SdlRenderBackend::CopyPixels(const SDL_Surface& source, const PixelRect& area) {
+  SettleClear(false);
+  if (SurfacePainter* painter = Painter()) {
+    painter->Paste(source, SDL_Rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0});
+  }
 }
 
 void SdlRenderBackend::SetClip(const std::optional<PixelRect>& clip) {

@@ -43,6 +43,7 @@ class SdlRenderBackend final : public RenderBackend {
   static constexpr std::size_t kSpriteCacheSize = 128;
   static constexpr std::size_t kMaskCacheSize = 64;
   static constexpr std::size_t kResizedCacheSize = 128;
+  static constexpr std::size_t kStretchedTextCacheSize = 96;
 
   // renderer is borrowed and must outlive the backend. Sprites load from
   // <assetsDir>/Sprites/<name>.png. target, when given, is the RGB888 surface that the
@@ -73,12 +74,22 @@ class SdlRenderBackend final : public RenderBackend {
   // Limits drawing to clip (output pixels) until set again; nullopt lifts it. A pixel
   // inside is drawn exactly as without a clip.
   void SetClip(const std::optional<PixelRect>& clip);
+  // Writes the pixels of source (RGB888, the output's size) over area of the output as they
+  // are, after the drawing so far; within the clip. Needs a target surface.
+  void CopyPixels(const SDL_Surface& source, const PixelRect& area);
+  // Texts this backend has not drawn yet are copied from source's rasterisations instead of
+  // rasterised again; source must have a target surface and outlive this backend.
+  void ShareTextsFrom(SdlRenderBackend& source) { textSource_ = &source; }
+  // The surface drawn into directly; null when there is none.
+  [[nodiscard]] SDL_Surface* Target() const { return target_; }
+  [[nodiscard]] const std::string& AssetsDir() const { return assetsDir_; }
   // Drops every cached texture and font (after the renderer lost its textures).
   void ClearCaches();
   [[nodiscard]] std::size_t CachedTextureCount() const;
 
  private:
   struct TextEntry {
+    std::string key;       // in texts_
     SdlSurfacePtr pixels;  // kept for direct drawing only
     SdlTexturePtr texture;
     int width = 0;
@@ -120,6 +131,10 @@ class SdlRenderBackend final : public RenderBackend {
   // The regular or bold face, opened once and set to pixelSize.
   _TTF_Font* Font(int pixelSize, bool bold);
   const TextEntry* RenderedText(std::string_view text, int pixelSize, bool bold, TextAlign align);
+  // RenderedText's entry under key, copied from textSource_.
+  const TextEntry* SharedText(const std::string& key, std::string_view text, int pixelSize, bool bold, TextAlign align);
+  // entry's pixels stretched to width × height (see SurfacePainter::Stretched), made once.
+  const SDL_Surface* StretchedText(const TextEntry& entry, int width, int height);
   // Draws texture (whole) over the sub-rectangle [u0,u1]×[v0,v1] of the quad, given in
   // pixels from its bottom-left corner along its bottom and left edges. pixels, the same
   // picture in memory, is copied directly where it lands upright at its own size.
@@ -133,10 +148,13 @@ class SdlRenderBackend final : public RenderBackend {
   LruCache<std::string, SpriteEntry> sprites_{kSpriteCacheSize};
   LruCache<int, SdlTexturePtr> masks_{kMaskCacheSize};
   LruCache<std::string, SdlSurfacePtr> resized_{kResizedCacheSize};
+  // Labels drawn at a size between their rasterisations (Text steps sizes by a sixth of an
+  // octave) are stretched once, not every frame.
+  LruCache<std::string, SdlSurfacePtr> stretchedTexts_{kStretchedTextCacheSize};
+  SDL_Surface* target_ = nullptr;
+  SdlRenderBackend* textSource_ = nullptr;
   std::optional<SurfacePainter> painter_;
   std::optional<SDL_Color> pendingClear_;
-  // The font files, read once; each open face reads from its own (and must close first).
-  std::vector<unsigned char> fontData_[2];
   // Changing an open face's size is far cheaper than opening the file again, and labels
   // change size every frame while they are animated.
   FontPtr fonts_[2];

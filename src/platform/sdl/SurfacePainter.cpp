@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -52,6 +53,12 @@ float RoundedCoverage(float px, float py, float w, float h, float r) {
   return Mathf::Clamp01(r - std::sqrt(dx * dx + dy * dy) + 0.5F);
 }
 
+// The texel under output pixel i of a side of dstSide pixels over srcSide texels: its
+// centre mapped back.
+int TexelOf(int i, int dstSide, int srcSide) {
+  return static_cast<int>((static_cast<std::int64_t>(2 * i + 1) * srcSide) / (2 * std::int64_t{dstSide}));
+}
+
 std::uint32_t Rgb(SDL_Color c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
 
 // Paints count pixels from p with rgb at coverage a; the source's share of each channel is
@@ -77,6 +84,52 @@ __attribute__((target("avx2"))) int BlendSpanWide(std::uint32_t* p, int count, s
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x), _mm256_and_si256(_mm256_packus_epi16(lo, hi), rgbOnly));
   }
   return x;
+}
+
+// t / 255 rounded, in 16-bit lanes, as Mul255 rounds.
+__attribute__((target("avx2"))) inline __m256i Div255Wide(__m256i t) {
+  t = _mm256_add_epi16(t, _mm256_set1_epi16(0x80));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// m (16-bit lanes, alpha in the fourth of each pixel) over under.
+__attribute__((target("avx2"))) inline __m256i OverWide(__m256i m, __m256i under) {
+  const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(m, 0xFF), 0xFF);
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+  return Div255Wide(_mm256_add_epi16(_mm256_mullo_epi16(m, alpha), _mm256_mullo_epi16(under, keep)));
+}
+
+// Copy's blend of texels over out, eight pixels at a time: the same sums and rounding as its
+// four-pixel loop. mod is 0xAARRGGBB. Eight clear texels leave what is there; eight opaque
+// ones under an opaque mod replace it (the blend at full alpha gives the source exactly).
+// Returns how many pixels it painted.
+__attribute__((target("avx2"))) int CopySpanWide(std::uint32_t* out, const std::uint32_t* in, int width,
+                                                 std::uint32_t mod) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i modulate = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(mod)), zero);
+  const __m256i rgbOnly = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i alphaOnly = _mm256_set1_epi32(static_cast<int>(0xFF000000U));
+  const bool opaqueMod = (mod >> 24) == 255;
+  int i = 0;
+  for (; i + 8 <= width; i += 8) {
+    const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i alphas = _mm256_and_si256(texels, alphaOnly);
+    if (_mm256_testz_si256(alphas, alphas) != 0) {
+      continue;
+    }
+    const __m256i mlo = Div255Wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(texels, zero), modulate));
+    const __m256i mhi = Div255Wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(texels, zero), modulate));
+    __m256i result;
+    if (opaqueMod && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, alphaOnly)) == -1) {
+      result = _mm256_packus_epi16(mlo, mhi);
+    } else {
+      const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+      result = _mm256_packus_epi16(OverWide(mlo, _mm256_unpacklo_epi8(below, zero)),
+                                   OverWide(mhi, _mm256_unpackhi_epi8(below, zero)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_and_si256(result, rgbOnly));
+  }
+  return i;
 }
 
 bool HasAvx2() {
@@ -363,11 +416,7 @@ bool SurfacePainter::FillTurned(const SDL_FPoint q[4], float radius, SDL_Color c
     if (fullFrom <= fullTo) {
       FillSpan(row + static_cast<int>(fullFrom), static_cast<int>(fullTo - fullFrom) + 1, rgb, color.a);
     }
-    for (int x = static_cast<int>(from); x <= static_cast<int>(to); ++x) {
-      if (fullFrom <= fullTo && static_cast<float>(x) == fullFrom) {
-        x = static_cast<int>(fullTo);
-        continue;
-      }
+    auto onePixel = [&](int x) {
       const float px = static_cast<float>(x) + 0.5F;
       float cover = 0;
       if (rounded) {
@@ -384,12 +433,90 @@ bool SurfacePainter::FillTurned(const SDL_FPoint q[4], float radius, SDL_Color c
         cover = Mathf::Clamp01(inside + 0.5F);
       }
       if (cover <= 0) {
-        continue;
+        return;
       }
       const std::uint32_t a = Mul255(static_cast<std::uint32_t>(cover * 255.0F + 0.5F), color.a);
       if (a > 0) {
         row[x] = a == 255 ? rgb : Blend(row[x], rgb, a);
       }
+    };
+#if defined(__SSE2__)
+    // As onePixel, four at a time: the same float operations in the same order (no fused
+    // multiply-add on this target), the same rounding, and pixels whose level comes out 0
+    // left exactly as they were.
+    auto fourPixels = [&](int x) {
+      const __m128 half = _mm_set1_ps(0.5F);
+      const __m128 zeroF = _mm_setzero_ps();
+      const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), half);
+      __m128 cover;
+      if (rounded) {
+        const __m128 dx = _mm_sub_ps(px, _mm_set1_ps(q[0].x));
+        const float dy = py - q[0].y;
+        const __m128 s =
+            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(dx, _mm_set1_ps(ux)), _mm_set1_ps(dy * uy)), _mm_set1_ps(invU));
+        const __m128 t =
+            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(dx, _mm_set1_ps(vx)), _mm_set1_ps(dy * vy)), _mm_set1_ps(invV));
+        const __m128 rr = _mm_set1_ps(r);
+        // max({0, a, b}) keeps the first of equals, as max_ps(next, largest) does.
+        const __m128 ddx = _mm_max_ps(_mm_sub_ps(s, _mm_set1_ps(w - r)), _mm_max_ps(_mm_sub_ps(rr, s), zeroF));
+        const __m128 ddy = _mm_max_ps(_mm_sub_ps(t, _mm_set1_ps(h - r)), _mm_max_ps(_mm_sub_ps(rr, t), zeroF));
+        const __m128 distance = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_mul_ps(ddy, ddy)));
+        cover = _mm_add_ps(_mm_sub_ps(rr, distance), half);
+      } else {
+        __m128 inside = _mm_set1_ps(1e9F);
+        for (std::size_t i = 0; i < 4; ++i) {
+          const __m128 edge =
+              _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(ea[i]), px), _mm_set1_ps(eb[i] * py)), _mm_set1_ps(ec[i]));
+          inside = _mm_min_ps(edge, inside);  // std::min(inside, edge)
+        }
+        cover = _mm_add_ps(inside, half);
+      }
+      cover = _mm_min_ps(_mm_max_ps(cover, zeroF), _mm_set1_ps(1.0F));
+      const __m128i level = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(255.0F)), half));
+      // Mul255(level, color.a) in 32-bit lanes: the products fit in their low 16 bits.
+      __m128i a = _mm_add_epi32(_mm_mullo_epi16(level, _mm_set1_epi32(color.a)), _mm_set1_epi32(0x80));
+      a = _mm_srli_epi32(_mm_add_epi32(a, _mm_srli_epi32(a, 8)), 8);
+      // Blend: each pixel's alpha over its four 16-bit channel lanes.
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i a16 = _mm_packs_epi32(a, a);
+      const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+      const __m128i alphaLo = _mm_unpacklo_epi32(pairs, pairs);
+      const __m128i alphaHi = _mm_unpackhi_epi32(pairs, pairs);
+      const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(rgb)), zero);
+      const __m128i full = _mm_set1_epi16(255);
+      auto blend = [&](__m128i below, __m128i alpha) {
+        __m128i t = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(source, alpha), _mm_mullo_epi16(below, _mm_sub_epi16(full, alpha))),
+            _mm_set1_epi16(0x80));
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      };
+      std::uint32_t* p = row + x;
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i blended = _mm_and_si128(
+          _mm_packus_epi16(blend(_mm_unpacklo_epi8(d, zero), alphaLo), blend(_mm_unpackhi_epi8(d, zero), alphaHi)),
+          _mm_set1_epi32(0x00FFFFFF));
+      const __m128i painted = _mm_cmpgt_epi32(a, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                       _mm_or_si128(_mm_and_si128(painted, blended), _mm_andnot_si128(painted, d)));
+    };
+#endif
+    // Pixels first .. last, none of them in the full span.
+    auto edgeRun = [&](int first, int last) {
+      int x = first;
+#if defined(__SSE2__)
+      for (; x + 3 <= last; x += 4) {
+        fourPixels(x);
+      }
+#endif
+      for (; x <= last; ++x) {
+        onePixel(x);
+      }
+    };
+    if (fullFrom <= fullTo) {
+      edgeRun(static_cast<int>(from), static_cast<int>(fullFrom) - 1);
+      edgeRun(static_cast<int>(fullTo) + 1, static_cast<int>(to));
+    } else {
+      edgeRun(static_cast<int>(from), static_cast<int>(to));
     }
   }
   return true;
@@ -403,10 +530,6 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
     return;
   }
   const bool stretched = dst.w != source.w || dst.h != source.h;
-  // The texel under output pixel i of dst along an axis: its centre mapped back.
-  auto texelOf = [](int i, int dstSide, int srcSide) {
-    return static_cast<int>((static_cast<std::int64_t>(2 * i + 1) * srcSide) / (2 * std::int64_t{dstSide}));
-  };
   // Branch-free per pixel (a clear texel blends to what is there, an opaque one replaces
   // it), so that the plain upright case vectorises.
   const std::uint32_t mr = mod.r;
@@ -430,7 +553,7 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
     for (int i = 0; i < width; ++i) {
       int u = mirrorX ? dst.x + dst.w - 1 - (r.x + i) : r.x + i - dst.x;
       if (stretched) {
-        u = texelOf(u, dst.w, source.w);
+        u = TexelOf(u, dst.w, source.w);
       }
       columns[static_cast<std::size_t>(i)] = u;
     }
@@ -460,7 +583,7 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
   for (int y = r.y; y < bottom; ++y) {
     int v = mirrorY ? dst.y + dst.h - 1 - y : y - dst.y;
     if (stretched) {
-      v = texelOf(v, dst.h, source.h);
+      v = TexelOf(v, dst.h, source.h);
     }
     const std::uint32_t* src = Row(picture, source.y + v) + source.x;
     std::uint32_t* out = Row(target_, y) + r.x;
@@ -472,6 +595,11 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
       in = gathered.data();
     }
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (width >= 8 && HasAvx2()) {
+      i = CopySpanWide(out, in, width, (ma << 24) | (mr << 16) | (mg << 8) | mb);
+    }
+#endif
 #if defined(__SSE2__)
     for (; i + 4 <= width; i += 4) {
       const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
@@ -488,6 +616,36 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
       out[i] = paint(out[i], in[i]);
     }
   }
+}
+
+void SurfacePainter::Paste(const SDL_Surface& source, const SDL_Rect& rect) {
+  SDL_Rect r;
+  if (source.w != target_->w || source.h != target_->h || !Clip(rect, r)) {
+    return;
+  }
+  const auto bytes = static_cast<std::size_t>(r.w) * sizeof(std::uint32_t);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    std::memcpy(Row(target_, y) + r.x, Row(source, y) + r.x, bytes);
+  }
+}
+
+SDL_Surface* SurfacePainter::Stretched(const SDL_Surface& picture, int width, int height) {
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (out == nullptr || picture.w < 1 || picture.h < 1) {
+    return out;
+  }
+  std::vector<int> columns(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    columns[static_cast<std::size_t>(x)] = TexelOf(x, width, picture.w);
+  }
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* src = Row(picture, TexelOf(y, height, picture.h));
+    std::uint32_t* row = Row(out, y);
+    for (int x = 0; x < width; ++x) {
+      row[x] = src[columns[static_cast<std::size_t>(x)]];
+    }
+  }
+  return out;
 }
 
 void SurfacePainter::RoundCorners(SDL_Surface* picture, float radius) {

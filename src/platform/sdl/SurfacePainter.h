@@ -37,6 +37,14 @@ class SurfacePainter {
   void Copy(const SDL_Surface& picture, const SDL_Rect& source, const SDL_Rect& dst, SDL_Color mod, bool mirrorX,
             bool mirrorY);
 
+  // Writes the pixels of source (the target's size and layout) within rect over the target's
+  // as they are.
+  void Paste(const SDL_Surface& source, const SDL_Rect& rect);
+
+  // A new ARGB8888 copy of picture stretched to width × height as Copy stretches it (the
+  // texel under each pixel's centre): copied at its own size, it paints what Copy of picture
+  // would; null when out of memory.
+  [[nodiscard]] static SDL_Surface* Stretched(const SDL_Surface& picture, int width, int height);
   // Multiplies the alpha of an ARGB8888 picture by its coverage with corners of the given
   // radius in pixels, as FillRounded covers.
   static void RoundCorners(SDL_Surface* picture, float radius);
