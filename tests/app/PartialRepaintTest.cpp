@@ -187,9 +187,9 @@ TEST_P(PartialRepaintTest, EveryFrameMatchesAFullRepaint) {
   // The menu opens over the board, its level buttons change and it closes again: large
   // commands come and go above the bricks, so the kept lower layer grows over them and
   // shrinks back, while what lies above it changes.
-  auto frames = [&](const char* step, int count) {
+  auto frames = [&](const char* what, int count) {
     for (int i = 0; i < count && !HasFailure(); ++i) {
-      FrameAndCompare(step);
+      FrameAndCompare(what);
     }
   };
   world.PostKey(KeyCode::Escape, true);
