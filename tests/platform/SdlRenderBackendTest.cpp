@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "common/TempDir.h"
 #include "platform/Log.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlOffscreen.h"
 
 namespace quarrow {
@@ -75,7 +75,8 @@ class SdlRenderBackendTest : public ::testing::Test {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(s, nullptr);
     SDL_FillRect(s, nullptr, argb);
-    ASSERT_EQ(IMG_SavePNG(s, (assets_.path() / "Sprites" / (name + ".png")).c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(SavePng(*s, (assets_.path() / "Sprites" / (name + ".png")).string(), error)) << error;
     SDL_FreeSurface(s);
   }
 
@@ -323,7 +324,8 @@ TEST_F(SdlRenderBackendTest, MirroredQuadMirrorsTheSprite) {
   ASSERT_NE(s, nullptr);
   static_cast<Uint32*>(s->pixels)[0] = 0xFFFF0000;  // red on the left
   static_cast<Uint32*>(s->pixels)[1] = 0xFF00FF00;
-  ASSERT_EQ(IMG_SavePNG(s, (assets_.path() / "Sprites" / "Halves.png").c_str()), 0);
+  std::string error;
+  ASSERT_TRUE(SavePng(*s, (assets_.path() / "Sprites" / "Halves.png").string(), error)) << error;
   SDL_FreeSurface(s);
   const Quad upright = Box(0, 0, 100, 100);
   const Quad mirrored{{upright.c[3], upright.c[2], upright.c[1], upright.c[0]}};  // scale x by −1

@@ -1,7 +1,6 @@
 #include "platform/sdl/SdlRenderBackend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/sdl/PngFile.h"
 
 namespace quarrow {
 
@@ -341,12 +341,12 @@ const SdlRenderBackend::SpriteEntry* SdlRenderBackend::Sprite(const std::string&
     return nullptr;
   }
   const std::string path = assetsDir_ + "/Sprites/" + name + ".png";
-  SdlSurfacePtr loaded(name.empty() ? nullptr : IMG_Load(path.c_str()));
-  SdlSurfacePtr pixels(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+  std::string error = "no name";
+  SdlSurfacePtr pixels(name.empty() ? nullptr : LoadPng(path, error));
   SdlTexturePtr texture = pixels ? MakeTexture(renderer_, pixels.get(), true) : nullptr;
   if (!texture) {
     missingSprites_.insert(name);
-    Debug::LogWarning("missing sprite \"" + name + "\" (" + path + "): " + IMG_GetError());
+    Debug::LogWarning("missing sprite \"" + name + "\" (" + path + "): " + (pixels ? SDL_GetError() : error));
     return nullptr;
   }
   SpriteEntry entry;
