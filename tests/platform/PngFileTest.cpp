@@ -109,29 +109,44 @@ TEST(PngFileTest, EveryLayoutDecodesToArgb) {
   }
 }
 
+// Small pictures and ones large enough to be compressed in several bands.
 TEST(PngFileTest, SavedPicturesReadBackExactly) {
+  struct Case {
+    int width, height;
+  };
   test::TempDir dir("quarrow-png");
-  for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
-    SCOPED_TRACE(SDL_GetPixelFormatName(format));
-    const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 7, 3, 32, format));
-    ASSERT_NE(s, nullptr);
-    for (int y = 0; y < 3; ++y) {
-      for (int x = 0; x < 7; ++x) {
-        reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch)[x] =
-            static_cast<std::uint32_t>(0x01234567U * static_cast<std::uint32_t>(x + 7 * y + 1));
+  for (const Case size : {Case{7, 3}, Case{1, 1}, Case{640, 480}, Case{97, 3001}}) {
+    for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " " << SDL_GetPixelFormatName(format));
+      const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, format));
+      ASSERT_NE(s, nullptr);
+      std::uint32_t state = 12345;
+      for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+          // Runs of a colour with noise between, as in a frame.
+          state = state * 1664525U + 1013904223U;
+          const std::uint32_t word = (x / 9) % 3 == 0 ? state : 0x80336699U + static_cast<std::uint32_t>(y / 50);
+          reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch)[x] = word;
+        }
       }
-    }
-    const std::string path = (dir.path() / "s.png").string();
-    std::string error;
-    ASSERT_TRUE(SavePng(*s, path, error)) << error;
-    const SurfacePtr back(LoadPng(path, error));
-    ASSERT_NE(back, nullptr) << error;
-    const std::uint32_t opaque = format == SDL_PIXELFORMAT_RGB888 ? 0xFF000000U : 0;
-    const std::uint32_t colour = format == SDL_PIXELFORMAT_RGB888 ? 0x00FFFFFFU : 0xFFFFFFFFU;
-    for (int y = 0; y < 3; ++y) {
-      for (int x = 0; x < 7; ++x) {
-        EXPECT_EQ(At(*back, x, y), (At(*s, x, y) & colour) | opaque) << x << ", " << y;
+      const std::string path = (dir.path() / "s.png").string();
+      std::string error;
+      ASSERT_TRUE(SavePng(*s, path, error)) << error;
+      const SurfacePtr back(LoadPng(path, error));
+      ASSERT_NE(back, nullptr) << error;
+      ASSERT_EQ(back->w, size.width);
+      ASSERT_EQ(back->h, size.height);
+      const std::uint32_t opaque = format == SDL_PIXELFORMAT_RGB888 ? 0xFF000000U : 0;
+      const std::uint32_t colour = format == SDL_PIXELFORMAT_RGB888 ? 0x00FFFFFFU : 0xFFFFFFFFU;
+      int wrong = 0;
+      for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+          if (At(*back, x, y) != ((At(*s, x, y) & colour) | opaque) && ++wrong <= 3) {
+            ADD_FAILURE() << "pixel " << x << ", " << y;
+          }
+        }
       }
+      EXPECT_EQ(wrong, 0);
     }
   }
 }

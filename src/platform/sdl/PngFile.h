@@ -1,5 +1,5 @@
 #pragma once
-// PNG files read and written with libpng: sprites in, screenshots out.
+// PNG files: sprites read with libpng, screenshots written with zlib.
 #include <string>
 
 struct SDL_Surface;

@@ -513,24 +513,44 @@ SDL_Surface* SurfacePainter::Resized(const SDL_Surface& picture, int width, int 
   // Enough samples per output pixel that shrinking skips no texel.
   const int nx = std::clamp(static_cast<int>(std::ceil(sx)), 1, 4);
   const int ny = std::clamp(static_cast<int>(std::ceil(sy)), 1, 4);
-  auto texel = [&](int x, int y) {
-    return Row(picture, std::clamp(y, 0, picture.h - 1))[std::clamp(x, 0, picture.w - 1)];
+  // Where each sample falls along one axis: the two texels around it (clamped to the
+  // picture) and the fraction of the way to the second. Columns and rows repeat for every
+  // row and column, so they are worked out once.
+  struct Tap {
+    int first, second;
+    float fraction;
   };
+  auto taps = [](int outSize, int samples, float scale, int texels) {
+    std::vector<Tap> all(static_cast<std::size_t>(outSize) * static_cast<std::size_t>(samples));
+    for (int o = 0; o < outSize; ++o) {
+      for (int i = 0; i < samples; ++i) {
+        const float u = (static_cast<float>(o) + (static_cast<float>(i) + 0.5F) / static_cast<float>(samples)) * scale - 0.5F;
+        const int u0 = static_cast<int>(std::floor(u));
+        all[static_cast<std::size_t>(o * samples + i)] = {std::clamp(u0, 0, texels - 1),
+                                                          std::clamp(u0 + 1, 0, texels - 1),
+                                                          u - static_cast<float>(u0)};
+      }
+    }
+    return all;
+  };
+  const std::vector<Tap> columns = taps(width, nx, sx, picture.w);
+  const std::vector<Tap> rows = taps(height, ny, sy, picture.h);
   for (int y = 0; y < height; ++y) {
     std::uint32_t* row = Row(out, y);
+    const Tap* rowTaps = &rows[static_cast<std::size_t>(y * ny)];
     for (int x = 0; x < width; ++x) {
+      const Tap* columnTaps = &columns[static_cast<std::size_t>(x * nx)];
       // Channels are averaged weighted by alpha, so clear texels lend no colour.
       std::array<float, 4> sum{};  // alpha, then alpha-weighted red, green, blue
       for (int j = 0; j < ny; ++j) {
+        const Tap& v = rowTaps[j];
+        const std::uint32_t* near = Row(picture, v.first);
+        const std::uint32_t* far = Row(picture, v.second);
+        const float fv = v.fraction;
         for (int i = 0; i < nx; ++i) {
-          const float u = (static_cast<float>(x) + (static_cast<float>(i) + 0.5F) / static_cast<float>(nx)) * sx - 0.5F;
-          const float v = (static_cast<float>(y) + (static_cast<float>(j) + 0.5F) / static_cast<float>(ny)) * sy - 0.5F;
-          const int u0 = static_cast<int>(std::floor(u));
-          const int v0 = static_cast<int>(std::floor(v));
-          const float fu = u - static_cast<float>(u0);
-          const float fv = v - static_cast<float>(v0);
-          const std::array<std::uint32_t, 4> t{texel(u0, v0), texel(u0 + 1, v0), texel(u0, v0 + 1),
-                                               texel(u0 + 1, v0 + 1)};
+          const Tap& u = columnTaps[i];
+          const float fu = u.fraction;
+          const std::array<std::uint32_t, 4> t{near[u.first], near[u.second], far[u.first], far[u.second]};
           const std::array<float, 4> w{(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
           for (std::size_t k = 0; k < 4; ++k) {
             const float a = static_cast<float>(t[k] >> 24) * w[k];
