@@ -540,8 +540,16 @@ SDL_Surface* SurfacePainter::Resized(const SDL_Surface& picture, int width, int 
     const Tap* rowTaps = &rows[static_cast<std::size_t>(y * ny)];
     for (int x = 0; x < width; ++x) {
       const Tap* columnTaps = &columns[static_cast<std::size_t>(x * nx)];
-      // Channels are averaged weighted by alpha, so clear texels lend no colour.
+      // Channels are averaged weighted by alpha, so clear texels lend no colour (and are
+      // skipped: they would add zeros).
       std::array<float, 4> sum{};  // alpha, then alpha-weighted red, green, blue
+#if defined(__SSE2__)
+      // The same products and sums lane by lane: blue, green, red, alpha (alpha × 1).
+      __m128 lanes = _mm_setzero_ps();
+      const __m128 lowThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+      const __m128 oneInTop = _mm_setr_ps(0, 0, 0, 1);
+      const __m128i zero = _mm_setzero_si128();
+#endif
       for (int j = 0; j < ny; ++j) {
         const Tap& v = rowTaps[j];
         const std::uint32_t* near = Row(picture, v.first);
@@ -551,16 +559,31 @@ SDL_Surface* SurfacePainter::Resized(const SDL_Surface& picture, int width, int 
           const Tap& u = columnTaps[i];
           const float fu = u.fraction;
           const std::array<std::uint32_t, 4> t{near[u.first], near[u.second], far[u.first], far[u.second]};
+          if (((t[0] | t[1] | t[2] | t[3]) >> 24) == 0) {
+            continue;
+          }
           const std::array<float, 4> w{(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
           for (std::size_t k = 0; k < 4; ++k) {
             const float a = static_cast<float>(t[k] >> 24) * w[k];
+#if defined(__SSE2__)
+            const __m128i words = _mm_unpacklo_epi16(
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(t[k])), zero), zero);
+            const __m128 channels = _mm_or_ps(_mm_and_ps(_mm_cvtepi32_ps(words), lowThree), oneInTop);
+            lanes = _mm_add_ps(lanes, _mm_mul_ps(_mm_set1_ps(a), channels));
+#else
             sum[0] += a;
             sum[1] += a * static_cast<float>((t[k] >> 16) & 0xFFU);
             sum[2] += a * static_cast<float>((t[k] >> 8) & 0xFFU);
             sum[3] += a * static_cast<float>(t[k] & 0xFFU);
+#endif
           }
         }
       }
+#if defined(__SSE2__)
+      alignas(16) float out4[4];
+      _mm_store_ps(out4, lanes);
+      sum = {out4[3], out4[2], out4[1], out4[0]};
+#endif
       const float samples = static_cast<float>(nx * ny);
       const float alpha = sum[0] / samples;
       std::uint32_t pixel = 0;
