@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
 
 #include "platform/DrawList.h"
 #include "platform/Render.h"
 #include "platform/sdl/LruCache.h"
+#include "platform/sdl/MappedFile.h"
 #include "platform/sdl/SurfacePainter.h"
 
 struct SDL_Rect;
@@ -79,14 +79,14 @@ class SdlRenderBackend final : public RenderBackend {
 
  private:
   struct TextEntry {
-    SdlSurfacePtr pixels;  // kept for direct drawing only
-    SdlTexturePtr texture;
+    SdlSurfacePtr pixels;           // kept for direct drawing only
+    mutable SdlTexturePtr texture;  // with pixels kept, made on first use
     int width = 0;
     int height = 0;
   };
   struct SpriteEntry {
-    SdlSurfacePtr pixels;  // the decoded picture, kept to derive rounded and resized copies
-    SdlTexturePtr texture;
+    SdlSurfacePtr pixels;           // the decoded picture, kept to derive rounded and resized copies
+    mutable SdlTexturePtr texture;  // with pixels kept, made on first use
     int width = 0;
     int height = 0;
   };
@@ -122,9 +122,11 @@ class SdlRenderBackend final : public RenderBackend {
   const TextEntry* RenderedText(std::string_view text, int pixelSize, bool bold, TextAlign align);
   // Draws texture (whole) over the sub-rectangle [u0,u1]×[v0,v1] of the quad, given in
   // pixels from its bottom-left corner along its bottom and left edges. pixels, the same
-  // picture in memory, is copied directly where it lands upright at its own size.
-  void DrawTextureInQuad(SDL_Texture* texture, const SDL_Surface* pixels, const Vector2 corners[4], float u0, float v0,
-                         float u1, float v1, Color color);
+  // picture in memory, is copied directly where it lands upright at its own size. A null
+  // texture is made from source (filtered linearly or not) when it is needed: with the
+  // painter most pictures are only ever copied.
+  void DrawTextureInQuad(SdlTexturePtr& texture, SDL_Surface* source, bool linear, const SDL_Surface* pixels,
+                         const Vector2 corners[4], float u0, float v0, float u1, float v1, Color color);
 
   SDL_Renderer* renderer_;
   std::string assetsDir_;
@@ -135,8 +137,8 @@ class SdlRenderBackend final : public RenderBackend {
   LruCache<std::string, SdlSurfacePtr> resized_{kResizedCacheSize};
   std::optional<SurfacePainter> painter_;
   std::optional<SDL_Color> pendingClear_;
-  // The font files, read once; each open face reads from its own (and must close first).
-  std::vector<unsigned char> fontData_[2];
+  // The font files, mapped once; each open face reads from its own (and must close first).
+  MappedFile fontData_[2];
   // Changing an open face's size is far cheaper than opening the file again, and labels
   // change size every frame while they are animated.
   FontPtr fonts_[2];
