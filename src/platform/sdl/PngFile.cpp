@@ -153,8 +153,9 @@ void CompressBand(Band& band) {
   z.next_out = band.out.data();
   z.avail_out = static_cast<uInt>(band.out.size());
   bool ok = true;
-  for (int y0 = band.y0; y0 < band.y1 && ok; y0 += blockRows) {
-    const int count = std::min(blockRows, band.y1 - y0);
+  // At least one step, so that even a band without rows ends its piece of the stream.
+  for (int y0 = band.y0; ok; y0 += blockRows) {
+    const int count = std::max(0, std::min(blockRows, band.y1 - y0));
     unsigned char* to = rows.data();
     for (int y = y0; y < y0 + count; ++y) {
       const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(surface.pixels) +
@@ -169,6 +170,9 @@ void CompressBand(Band& band) {
     const bool end = y0 + count >= band.y1;
     const int result = deflate(&z, !end ? Z_NO_FLUSH : band.last ? Z_FINISH : Z_SYNC_FLUSH);
     ok = end && band.last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0 && z.avail_out > 0;
+    if (end) {
+      break;
+    }
   }
   band.out.resize(z.total_out);
   deflateEnd(&z);
