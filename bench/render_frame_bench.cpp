@@ -23,25 +23,25 @@ constexpr int kMaxFrames = 60 * 60;
 
 // Columns 1 and 3 hold rising numbers of opposite exponent parity, so the brick in the
 // middle merges with each side in turn; columns 0 and 4 fill the board with numbers that
-// never match their neighbours.
-std::string CascadeRecord() {
+// never match their neighbours: from 2^2 and 2^3 up, or from sideExponent up, far above
+// the cascade.
+std::string CascadeRecord(int sideExponent = 0) {
   Board board(static_cast<std::size_t>(kColumns * kRows), 0);
   auto cell = [&](int x, int y) -> std::int64_t& { return board[static_cast<std::size_t>(x * kRows + y)]; };
   for (int y = 0; y < kRows; ++y) {
-    cell(0, y) = std::int64_t{1} << (2 * y + 2);
+    cell(0, y) = std::int64_t{1} << (2 * y + (sideExponent > 0 ? sideExponent : 2));
     cell(1, y) = std::int64_t{1} << (2 * y + 3);
     cell(3, y) = std::int64_t{1} << (2 * y + 2);
-    cell(4, y) = std::int64_t{1} << (2 * y + 3);
+    cell(4, y) = std::int64_t{1} << (2 * y + (sideExponent > 0 ? sideExponent + 1 : 3));
   }
   cell(2, 0) = 2;
   return RecordText(board, {kColumns / 2, kRows - 1}, 2, 2, 0, 1, 3, 0);
 }
 
 // Arguments: screen width and height in pixels.
-void BM_CascadeFrames(benchmark::State& state) {
+void CascadeFrames(benchmark::State& state, const std::string& record) {
   const auto width = static_cast<int>(state.range(0));
   const auto height = static_cast<int>(state.range(1));
-  const std::string record = CascadeRecord();
   GameRun run(record, 1, width, height);
   std::string error;
   auto offscreen = SdlOffscreen::Create(width, height, run.options().assetsDir, error);
@@ -95,7 +95,17 @@ void BM_CascadeFrames(benchmark::State& state) {
   state.counters["busiest_render_ms"] = busiestRender * 1e3;
   state.counters["highest_brick"] = static_cast<double>(highest);
 }
+void BM_CascadeFrames(benchmark::State& state) { CascadeFrames(state, CascadeRecord()); }
 BENCHMARK(BM_CascadeFrames)
+    ->Args({540, 960})
+    ->Args({2160, 3840})
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+
+// The same cascade beside 16 bricks of 2^30 … 2^45, each with its series bars.
+void BM_CascadeFramesBesideHighValues(benchmark::State& state) { CascadeFrames(state, CascadeRecord(30)); }
+BENCHMARK(BM_CascadeFramesBesideHighValues)
     ->Args({540, 960})
     ->Args({2160, 3840})
     ->UseManualTime()

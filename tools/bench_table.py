@@ -53,6 +53,14 @@ FIGURES = {
         ("Headless simulation speed --offline, simulated s per CPU s (median)", "simulated_per_cpu_second", "x",
          None, False)],
     "BM_LandingCascade": [("Busiest landing-cascade frame, update only, CPU", "busiest_frame_us", "us", 1000, False)],
+    "BM_CascadeFramesBesideHighValues/540/960": [
+        ("Busiest cascade frame beside 16 bricks with series bars, CPU, 540x960", "busiest_frame_ms", "ms", None,
+         False),
+        ("Cascade frames beside series bars, 99th percentile, CPU, 540x960", "p99_frame_ms", "ms", None, False)],
+    "BM_CascadeFramesBesideHighValues/2160/3840": [
+        ("Busiest cascade frame beside 16 bricks with series bars, CPU, 2160x3840", "busiest_frame_ms", "ms", None,
+         False),
+        ("Cascade frames beside series bars, 99th percentile, CPU, 2160x3840", "p99_frame_ms", "ms", None, False)],
     "BM_CloudPushOfAGameRecord": [
         ("Cloud push of a full-board record (atomic write, 2 fsyncs)", "real", "ms", None, False)],
 }

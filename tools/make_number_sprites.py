@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Draws the brick number pictures and the sound button icons as PNG files.
 
-Number pictures: PipsNN.png for the brick of 2^NN (NN = 01 ... 22, colour index NN - 1),
+Number pictures: PipsNN.png for the brick of 2^NN (NN = 01 ... 60, colour index NN - 1),
 128 x 128, white on transparent, anti-aliased. The glyph counts in fives, like tally marks,
-so a player reads a value without digits:
+so a player reads a value without digits; the frame tells which five, and grows with the
+value from a single line to a double line to a solid plate with the pips cut out:
     2 ... 32             1 ... 5 pips
     64 ... 1024          1 ... 5 pips inside a ring
     2048 ... 32768       1 ... 5 pips inside a rounded square
     65536 ... 2^20       1 ... 5 pips inside a diamond
-    2^21 ... 2^22        1 ... 2 pips inside a hexagon
+    2^21 ... 2^25        1 ... 5 pips inside a hexagon
+    2^26 ... 2^45        the same four frames, drawn double
+    2^46 ... 2^60        1 ... 5 holes in a disc, a rounded square, a diamond
 Icons: SoundOn.png (speaker with two waves) and SoundOff.png (speaker with a cross), 96 x 96.
 
 Standard library only. Usage: tools/make_number_sprites.py [--out DIR] (default assets/Sprites).
@@ -22,7 +25,7 @@ import zlib
 
 GLYPH_SIZE = 128
 ICON_SIZE = 96
-EXPONENTS = range(1, 23)
+EXPONENTS = range(1, 61)
 
 
 def write_png(path, width, height, rgba_rows):
@@ -120,33 +123,54 @@ DICE = {
 }
 
 
-def glyph_shapes(exponent):
+def pip_centres(count, spread, rotate):
     c = GLYPH_SIZE / 2
-    tier, count = divmod(exponent - 1, 5)
-    count += 1
-    shapes = []
-    stroke = 7.0
-    if tier == 0:
-        spread, pip = 30.0, 13.0
-    else:
-        spread, pip = 19.0, 9.5
-    rotate = False
-    if tier == 1:
-        ring = 54.0
-        shapes.append(lambda x, y: abs(sd_circle(x, y, c, c, ring)) - stroke / 2)
-    elif tier == 2:
-        shapes.append(outline(lambda x, y: sd_round_box(x, y, c, c, 53.0, 14.0), stroke))
-    elif tier == 3:
-        diamond = regular_polygon(c, c, 60.0, 4, math.pi / 2)
-        shapes.append(outline(lambda x, y: sd_polygon(x, y, diamond), stroke))
-        rotate, spread = True, 20.0
-    elif tier >= 4:
-        hexagon = regular_polygon(c, c, 58.0, 6, math.pi / 2)
-        shapes.append(outline(lambda x, y: sd_polygon(x, y, hexagon), stroke))
+    centres = []
     for gx, gy in DICE[count]:
         if rotate:  # turned by 45 degrees: the diamond's room lies along the axes
             gx, gy = (gx - gy) / math.sqrt(2), (gx + gy) / math.sqrt(2)
-        px, py = c + gx * spread, c + gy * spread
+        centres.append((c + gx * spread, c + gy * spread))
+    return centres
+
+
+def frame_shape(kind):
+    """The filled outline (negative inside) of frame kind 1 ring, 2 rounded square, 3 diamond,
+    4 hexagon, at its single-line size."""
+    c = GLYPH_SIZE / 2
+    if kind == 1:
+        return lambda x, y: sd_circle(x, y, c, c, 54.0)
+    if kind == 2:
+        return lambda x, y: sd_round_box(x, y, c, c, 53.0, 14.0)
+    if kind == 3:
+        diamond = regular_polygon(c, c, 60.0, 4, math.pi / 2)
+        return lambda x, y: sd_polygon(x, y, diamond)
+    hexagon = regular_polygon(c, c, 58.0, 6, math.pi / 2)
+    return lambda x, y: sd_polygon(x, y, hexagon)
+
+
+def glyph_shapes(exponent):
+    tier, count = divmod(exponent - 1, 5)
+    count += 1
+    stroke = 7.0
+    if tier == 0:
+        return [lambda x, y, px=px, py=py: sd_circle(x, y, px, py, 13.0)
+                for px, py in pip_centres(count, 30.0, False)]
+    if tier <= 4:  # a single line
+        kind = tier
+        shapes = [outline(frame_shape(kind), stroke)]
+        spread, pip = (20.0, 9.5) if kind == 3 else (19.0, 9.5)
+    elif tier <= 8:  # a double line: the outer one as above, a second one inside it
+        kind = tier - 4
+        frame = frame_shape(kind)
+        shapes = [outline(frame, stroke), outline(lambda x, y: frame(x, y) + 13.0, 5.0)]
+        spread, pip = (15.0, 7.5) if kind == 3 else (14.5, 7.5)
+    else:  # a solid plate with the pips cut out
+        kind = tier - 8
+        frame = frame_shape(kind)
+        spread, pip = (21.0, 10.0) if kind == 3 else (20.0, 10.0)
+        holes = pip_centres(count, spread, kind == 3)
+        return [lambda x, y: max(frame(x, y), -min(sd_circle(x, y, px, py, pip) for px, py in holes))]
+    for px, py in pip_centres(count, spread, kind == 3):
         shapes.append(lambda x, y, px=px, py=py: sd_circle(x, y, px, py, pip))
     return shapes
 

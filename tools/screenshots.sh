@@ -63,6 +63,33 @@ key down
 wait 0.75
 SCRIPT
 "$game" --headless --offline --seed 3 --data-dir "$dir" --script "$work/cascade.txt" --screenshot docs/cascade.png
+
+# The statistics panel after eight games of different lengths, each ended by a restart from
+# the menu (a finished game restarts at once, one in progress after the question).
+python3 - > "$work/statistics.txt" <<'SCRIPT'
+patterns = [
+    ([""], 14),
+    (["", "key left\n", "key right\n"], 40),
+    (["", "key right\n"], 24),
+    (["key left\nkey left\n", "key left\n", "", "key right\n", "key right\nkey right\n"], 90),
+    ([""], 14),
+    (["key left\n", "", "key right\n"], 45),
+    (["", "key left\n"], 30),
+    (["key left\n", "", "key right\n", "key right\nkey right\n", "key left\nkey left\n"], 70),
+]
+out = ["frames 5\n"]
+for moves, drops in patterns:
+    for i in range(drops):
+        out.append(moves[i % len(moves)] + "key space\nwait 1.6\n")
+    out.append("click-if-shown ReviewDismissButton\nwait 11\nclick MenuToggle\nframes 5\nclick RestartButton\n"
+               "frames 5\nclick-if-shown ConfirmRestartButton\nwait 1\n")
+out.append("click MenuToggle\nframes 20\nclick StatisticsButton\nframes 20\n")
+print("".join(out), end="")
+SCRIPT
+"$game" --headless --offline --seed 7 --data-dir "$work/statistics" --script "$work/statistics.txt" \
+  --screenshot docs/statistics.png
+echo "wrote docs/statistics.png"
+
 # Two devices on one cloud folder: a plays, then b starts, loads a's save and shows it.
 cloud="$work/cloud"
 { printf 'wait 4\n'; cat "$work/play.txt"; } > "$work/device-a.txt"

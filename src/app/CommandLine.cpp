@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -360,7 +361,7 @@ std::string DefaultCloudDir(const std::string& dataDir) {
 int RunCommandLine(const std::vector<std::string>& args, const CommandLineEnvironment& env, std::ostream& out,
                    std::ostream& err, const PlayFunction& play) {
   try {
-    const ParseResult parsed = ParseCommandLine(args, env);
+    ParseResult parsed = ParseCommandLine(args, env);
     if (!parsed.Ok()) {
       err << "quarrow: " << parsed.error << '\n';
       return kUsageExitStatus;
@@ -376,9 +377,13 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandLineEnviro
     std::string error;
     // A script that cannot be played is bad input too: refused before the data directory
     // is touched.
-    if (!parsed.options.scriptPath.empty() && !LoadScript(parsed.options.scriptPath, error).has_value()) {
-      err << "quarrow: " << error << '\n';
-      return kUsageExitStatus;
+    if (!parsed.options.scriptPath.empty()) {
+      std::optional<Script> script = LoadScript(parsed.options.scriptPath, error);
+      if (!script) {
+        err << "quarrow: " << error << '\n';
+        return kUsageExitStatus;
+      }
+      parsed.options.script = std::make_shared<const Script>(std::move(*script));
     }
     if (!PrepareDataDir(parsed.options.dataDir, error)) {
       err << "quarrow: " << error << '\n';

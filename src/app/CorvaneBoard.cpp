@@ -1,7 +1,9 @@
 #include "app/CorvaneBoard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "board/GameController_Quarrow.h"
@@ -11,6 +13,7 @@
 #include "platform/JsonRecord.h"
 #include "platform/UI.h"
 #include "shell/SoundClips.h"
+#include "themes/ThemePreset.h"
 #include "themes/ThemedViews.h"
 
 namespace quarrow {
@@ -260,6 +263,20 @@ Template MakeCorvaneBrickTemplate(const GamePresetValues& values) {
 
     auto* body = AddGraphic<Image>(Stretched("Body", root, -l.brickInset));
     body->cornerRadius = l.brickCornerRadius;
+
+    // The series bars: pills clear of the label, the first one under the number, the
+    // second one over it.
+    const float bodySize = l.cellSize - 2 * l.brickInset;
+    const float barHeight = std::max(2.0F, 0.045F * bodySize);
+    for (int i = 0; i < kLastPaletteSeries; ++i) {
+      GameObject* bar = GameObject::Create("SeriesBar" + std::to_string(i + 1), root);
+      bar->transform().Anchor({0.5F, 0.5F}, {0.36F * bodySize, barHeight},
+                              {0, (i % 2 == 0 ? -0.37F : 0.37F) * bodySize});
+      auto* barImage = AddGraphic<Image>(bar);
+      barImage->cornerRadius = barHeight / 2;
+      bar->SetActive(false);
+      brick->seriesBars.emplace_back(barImage);
+    }
 
     // As wide as the body: the label's size is chosen to fit it (NumberedBrick::LabelFontSize).
     auto* label = AddGraphic<Text>(Stretched("Label", root, -l.brickInset));

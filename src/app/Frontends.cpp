@@ -46,7 +46,9 @@ struct WarningsOnlyEcho {
 
 int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err) {
   std::optional<Script> script;
-  if (!options.scriptPath.empty()) {
+  if (options.script) {
+    script = *options.script;
+  } else if (!options.scriptPath.empty()) {
     std::string error;
     script = LoadScript(options.scriptPath, error);
     if (!script) {

@@ -7,6 +7,7 @@
 
 #include "app/ScreenParts.h"
 #include "app/ServicesScreens.h"
+#include "app/StatisticsPanel.h"
 #include "app/ThemePicker.h"
 #include "app/ThemedParts.h"
 #include "board/BaseGameController.h"
@@ -242,21 +243,6 @@ class SettingSwitch : public Component {
   ScopedConnection<> clicked_;
 };
 
-// Hides the settings whenever the menu opens or closes, so the menu always opens on its
-// own card.
-class SettingsCloser : public Component {
- public:
-  Ref<Toggle> menuToggle;
-  void Start() override {
-    if (Toggle* t = menuToggle.Get()) {
-      changed_ = t->onValueChanged.Connect([this](bool /*on*/) { gameObject()->SetActive(false); });
-    }
-  }
-
- private:
-  ScopedConnection<bool> changed_;
-};
-
 // ---------------------------------------------------------------- building blocks
 
 GameObject* Node(const char* name, GameObject* parent) { return GameObject::Create(name, parent); }
@@ -415,7 +401,7 @@ void BuildHint(GameObject* frame) {
 void BuildSettingsPanel(GameObject* menuContent, Button* opener, Toggle* menuToggle) {
   GameObject* panel = Stretched(N::SettingsPanel, menuContent);
   panel->SetActive(false);
-  panel->AddComponent<SettingsCloser>()->menuToggle = menuToggle;
+  panel->AddComponent<ScreenParts::HiddenOnToggle>()->toggle = menuToggle;
   GameObject* scrim = Stretched("SettingsScrim", panel);
   scrim->AddComponent<Image>()->color = kScrim;
   scrim->AddComponent<Button>();  // takes the clicks that would reach the menu below
@@ -473,17 +459,9 @@ void BuildSettingsPanel(GameObject* menuContent, Button* opener, Toggle* menuTog
 
   Button* close = MenuButton(N::SettingsPanelClose, card, next(kMenuButtonHeight, 28), "Done", true);
   close->gameObject()->AddComponent<DefaultButton>();
-  close->onClick.Add([panel = Ref<GameObject>(panel)] {
-    if (GameObject* p = panel.Get()) {
-      p->SetActive(false);
-    }
-  });
+  ScreenParts::SetsActive(close, panel, false);
   card->transform().sizeDelta.y = y;
-  opener->onClick.Add([panel = Ref<GameObject>(panel)] {
-    if (GameObject* p = panel.Get()) {
-      p->SetActive(true);
-    }
-  });
+  ScreenParts::SetsActive(opener, panel, true);
 }
 
 // True while the current game has points and is not over: restarting it then loses something.
@@ -597,7 +575,9 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   }
 
   MenuButton(ThemePickerNames::ThemesMenuButton, card, next(kMenuButtonHeight), "Themes", false);
-  Button* settings = MenuButton(N::SettingsButton, card, next(kMenuButtonHeight), "Settings", false);
+  const float settingsTop = next(kMenuButtonHeight);
+  Button* settings = HalfMenuButton(N::SettingsButton, card, settingsTop, "Settings", 0);
+  Button* statistics = HalfMenuButton(StatisticsNames::Button, card, settingsTop, "Statistics", 1);
   Button* restart = MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false);
   // The services' screens, then About and Rate: two to a row, so that the menu fits above
   // the ad banner.
@@ -611,6 +591,7 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   MenuButton(N::QuitButton, card, next(kMenuButtonHeight, 28), "Quit", false)->gameObject()->AddComponent<QuitButton>();
   card->transform().sizeDelta.y = y;
   BuildSettingsPanel(content, settings, menuToggle->GetComponent<Toggle>());
+  BuildStatisticsPanel(content, statistics, menuToggle->GetComponent<Toggle>());
   // A new or finished game restarts at once; one in progress asks first.
   GameObject* confirm = BuildRestartConfirm(content);
   heading->restartConfirm = confirm;

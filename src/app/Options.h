@@ -1,6 +1,7 @@
 #pragma once
 // What the command line asked for.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "platform/FrontEnd.h"
 
 namespace quarrow {
+
+struct Script;
 
 // Which ad service answers: the game's own house ads, none (nothing ever loads), or one
 // where every load fails.
@@ -18,9 +21,11 @@ struct Options {
   std::optional<std::uint64_t> seed;  // --seed N
   int width = 540;                    // --size WxH
   int height = 960;
-  bool headless = false;               // --headless
-  int frames = 1;                      // --frames N (headless, when no script)
-  std::string scriptPath;              // --script FILE
+  bool headless = false;   // --headless
+  int frames = 1;          // --frames N (headless, when no script)
+  std::string scriptPath;  // --script FILE
+  // The script as read once at start-up: a pipe or FIFO can be read only once.
+  std::shared_ptr<const Script> script;
   std::string screenshotPath;          // --screenshot FILE
   std::string assetsDir;               // where assets/ lives (found next to the binary or in the source tree)
   std::vector<std::string> storeArgs;  // "store" subcommand and its arguments, when given

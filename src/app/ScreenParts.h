@@ -1,5 +1,7 @@
 #pragma once
 // Small builders of the authored screens: placed rectangles and drawing layers.
+#include "platform/Component.h"
+#include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/UI.h"
@@ -33,5 +35,29 @@ inline GameObject* Layer(const char* name, GameObject* canvas, int sortingOrder)
   layer->AddComponent<GraphicRaycaster>();
   return layer;
 }
+
+// Each click on button sets obj's active flag to active (a panel's opener and its close).
+inline void SetsActive(Button* button, GameObject* obj, bool active) {
+  button->onClick.Add([target = Ref<GameObject>(obj), active] {
+    if (GameObject* o = target.Get()) {
+      o->SetActive(active);
+    }
+  });
+}
+
+// Hides its object whenever the toggle switches either way, so that a panel over the menu
+// card is put away when the menu opens or closes.
+class HiddenOnToggle : public Component {
+ public:
+  Ref<Toggle> toggle;
+  void Start() override {
+    if (Toggle* t = toggle.Get()) {
+      changed_ = t->onValueChanged.Connect([this](bool /*on*/) { gameObject()->SetActive(false); });
+    }
+  }
+
+ private:
+  ScopedConnection<bool> changed_;
+};
 
 }  // namespace quarrow::ScreenParts

@@ -24,6 +24,7 @@
 #include "platform/World.h"
 #include "progress/DamagedText.h"
 #include "progress/LevelType.h"
+#include "progress/Statistics.h"
 #include "progress/UserProgress.h"
 #include "services/UIController.h"
 #include "shell/Sound.h"
@@ -171,8 +172,12 @@ void GameController_Quarrow::StartGame() {
   // The record keeps its brick cell until the restore has read it: a brick saved during
   // its fall resumes at the row where it was saved.
   if (LoadGame()) {
+    Statistics::Current().ResumeGame(GameId(), DifficultyManager::CurrentLevelType(), gameState->Score(),
+                                     highestBrickNumber);
     return;
   }
+  // The record still holds the game this one replaces.
+  Statistics::Current().BeginGame(GameId(), DifficultyManager::CurrentLevelType(), gameState->Score());
   gameState->SetCurrentBrickCoords(currentBrickCoords);
   UserProgress::Current().ResetCoinsEarnedInGame(GameId());
   gameState->SetScore(0);
@@ -565,8 +570,13 @@ void GameController_Quarrow::OnLandingCascadeComplete() {
     bufferedInput_.clear();
     // The board as the cascade left it, not as it was at the landing.
     gameState->SetField(BoardValues());
+    // A final score can stand above the best without having raised it (a game state from
+    // the cloud keeps the local bests; a resumed game may run in another level type):
+    // setting it once more makes it the best, so the best card agrees with the dialog.
+    gameState->SetScore(gameState->Score());
     gameState->SetIsGameOver(true);
     UserProgress::Current().SaveGameState(GameId());
+    Statistics::Current().EndGame(GameId(), gameState->Score(), highestBrickNumber);
     OnGameOver();
     return;
   }
@@ -575,6 +585,7 @@ void GameController_Quarrow::OnLandingCascadeComplete() {
   nextBrick->SetNumber(next);
   nextBrick->SetColorIndex(GetColorIndex(next));
   SaveGame();
+  Statistics::Current().EndCascade(GameId(), gameState->Score(), highestBrickNumber, true);
   ReplayBufferedInput();
 }
 
@@ -629,6 +640,7 @@ void GameController_Quarrow::OnBoostersComplete() {
     s->Merge(std::move(moved), [self] {
       if (GameController_Quarrow* done = self.Get()) {
         done->SaveGame();
+        done->CountCascade();
         done->OnBoosterSettled(true);
       }
     });
@@ -696,6 +708,13 @@ void GameController_Quarrow::ResumeAfterLastChance() {
   }
   isAnimating = false;
   SaveGame();
+  CountCascade();
+}
+
+void GameController_Quarrow::CountCascade() {
+  if (gameState != nullptr) {
+    Statistics::Current().EndCascade(GameId(), gameState->Score(), highestBrickNumber, false);
+  }
 }
 
 bool GameController_Quarrow::IsSettled() const {
@@ -846,6 +865,7 @@ void GameController_Quarrow::OnGroupSlideEnd(const std::shared_ptr<MergePass>& p
     b->DoMergingAnimation();
   }
   gameState->SetScore(Mathf::SaturatingAdd<std::int64_t>(gameState->Score(), row));
+  Statistics::Current().CountMerge(GameId());
   if (GameObject* layer = fieldTransform ? fieldTransform->parent() : nullptr) {
     PointsPopup::Spawn(layer, b->transform().position(), row, kPointsFontSize);
   }
@@ -927,6 +947,7 @@ void GameController_Quarrow::AfterMergingAnimation(const std::shared_ptr<MergePa
   if (Random::Value() < coinProbability && !resumedLanding_) {
     UserProgress& progress = UserProgress::Current();
     progress.EarnCoins(GameId(), 1);
+    Statistics::Current().CountCoins(GameId(), 1);
     if (brick != nullptr) {
       GameObject* coin = Instantiate(Resources::LoadTemplate("CoinVFX"), fieldTransform->parent());
       coin->transform().SetPosition(brick->transform().position());

@@ -127,6 +127,8 @@ class GameController_Quarrow : public BaseGameControllerOf<GameStateQuarrow> {
   void SaveBoard(bool landed);
   void OnLandingCascadeComplete();
   void ResumeAfterLastChance();
+  // Stores the statistics of a cascade that did not follow a landing (a booster, a revive).
+  void CountCascade();
   void PlaySound(SoundId id) const;
   [[nodiscard]] const std::string& GameId() const;
   [[nodiscard]] bool IsValidWindow(int start, int end) const;

@@ -140,6 +140,13 @@ void NumberedBrick::UpdateColors(const ThemePreset& theme) {
   if (Image* body = sprite.Get()) {
     body->color = PaletteAt(theme.spriteColors, colorIndex);
   }
+  const int series = PaletteSeries(colorIndex);
+  for (std::size_t i = 0; i < seriesBars.size(); ++i) {
+    if (Image* bar = seriesBars[i].Get()) {
+      bar->gameObject()->SetActive(!spriteMode && static_cast<int>(i) < series);
+      bar->color = kLabelColor;
+    }
+  }
 }
 
 void NumberedBrick::DoLocalMove(Vector2 position, std::function<void()> onComplete) {

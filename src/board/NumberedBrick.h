@@ -26,6 +26,9 @@ class NumberedBrick : public Brick {
   Ref<Image> spriteBack;       // back plate shown behind the waiting brick until it falls
   Ref<Image> labelImage;       // the number as a picture (sprite label mode)
   float moveDuration = 0.08F;  // seconds of every move, whatever the distance
+  // Bars beside the text label that mark the brick's palette series (PaletteSeries): bar i
+  // shows from series i + 1 on, in the label's colour, and never with a picture label.
+  std::vector<Ref<Image>> seriesBars;
 
   [[nodiscard]] std::int64_t Number() const { return number; }
   // Stores the value and writes the label text.

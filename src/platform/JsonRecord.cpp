@@ -83,6 +83,22 @@ std::optional<Json> ParseObjectPrefix(std::string_view text) {
   return partial;
 }
 
+bool AsInt64(const Json& v, std::int64_t& out) {
+  if (!v.is_number_integer()) {
+    return false;
+  }
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return false;
+    }
+    out = static_cast<std::int64_t>(u);
+    return true;
+  }
+  out = v.get<std::int64_t>();
+  return true;
+}
+
 std::string ToCompactText(const Json& j) {
   // Never throws: bytes that are not UTF-8 become U+FFFD.
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);

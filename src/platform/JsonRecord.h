@@ -32,6 +32,10 @@ inline constexpr std::size_t kMaxRecordTextBytes = std::size_t{1} << 20;
 // entries). nullopt when text does not begin with an object or is over kMaxRecordTextBytes.
 [[nodiscard]] std::optional<Json> ParseObjectPrefix(std::string_view text);
 
+// A JSON integer that fits in 64 bits (signed), into out; false (out untouched) for any
+// other value.
+[[nodiscard]] bool AsInt64(const Json& v, std::int64_t& out);
+
 // Compact text: no whitespace, keys in insertion order.
 [[nodiscard]] std::string ToCompactText(const Json& j);
 

@@ -21,22 +21,6 @@ void AddError(std::string& error, const std::string& what) {
   error += what;
 }
 
-bool AsInt64(const Json& v, std::int64_t& out) {
-  if (!v.is_number_integer()) {
-    return false;
-  }
-  if (v.is_number_unsigned()) {
-    const auto u = v.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return false;
-    }
-    out = static_cast<std::int64_t>(u);
-    return true;
-  }
-  out = v.get<std::int64_t>();
-  return true;
-}
-
 Json Int64Array(const std::vector<std::int64_t>& values) {
   Json a = Json::array();
   for (const std::int64_t v : values) {

@@ -9,6 +9,7 @@
 #include "platform/Math.h"
 #include "progress/DamagedText.h"
 #include "progress/SavedGameManager.h"
+#include "progress/Statistics.h"
 
 namespace quarrow {
 
@@ -54,7 +55,11 @@ UserProgress& UserProgress::Current() {
   return *slot;
 }
 
-void UserProgress::ResetCurrent() { Slot().reset(); }
+void UserProgress::ResetCurrent() {
+  Slot().reset();
+  // The statistics belong to the same store and are read again with the progress.
+  Statistics::ResetCurrent();
+}
 
 void UserProgress::SetCoins(std::int32_t value) {
   coins = value;

@@ -48,6 +48,18 @@ template <class T>
   return palette[static_cast<std::size_t>(index < 0 ? 0 : (index > last ? last : index))];
 }
 
+// Brick looks come in series of 22 colour indices: 2 … 2^22, 2^23 … 2^44, 2^45 and above.
+// A theme's palettes keep the values of one series apart by colour alone, also for the
+// colour-blind where the theme is colorBlindSafe; a brick with a text label draws its
+// series as bars beside the number, so that values of two series stay apart even where
+// their colours may look alike. Negative indices are in series 0.
+inline constexpr int kPaletteSeriesLength = 22;
+inline constexpr int kLastPaletteSeries = 2;
+[[nodiscard]] constexpr int PaletteSeries(int index) {
+  const int series = index < 0 ? 0 : index / kPaletteSeriesLength;
+  return series > kLastPaletteSeries ? kLastPaletteSeries : series;
+}
+
 using ThemePtr = std::shared_ptr<const ThemePreset>;
 
 struct ThemesCollection {

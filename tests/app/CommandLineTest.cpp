@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +10,9 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
+#include "app/Script.h"
 #include "common/TempDir.h"
 #include "platform/KeyValueStore.h"
 
@@ -388,6 +391,19 @@ TEST_F(CommandLineFilesTest, PlayGetsTheOptionsOnceTheDataDirIsReady) {
   EXPECT_EQ(played_->dataDir, DataDir());
   EXPECT_TRUE(fs::is_directory(DataDir()));
   EXPECT_TRUE(fs::is_empty(DataDir()));  // the write check leaves nothing behind
+}
+
+// A pipe can be read once: the script checked at start-up is the one that is played.
+TEST_F(CommandLineFilesTest, AScriptFromAPipeIsReadOnceAndPlayed) {
+  const fs::path fifo = dir_.path() / "script.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&fifo] { std::ofstream(fifo) << "frames 3\ntap 10 20\n"; });
+  const int status = Run({"--headless", "--script", fifo.string()});
+  writer.join();
+  ASSERT_EQ(status, 0) << err_.str();
+  ASSERT_TRUE(played_.has_value());
+  ASSERT_NE(played_->script, nullptr);
+  EXPECT_EQ(played_->script->steps.size(), 2U);
 }
 
 TEST_F(CommandLineFilesTest, ExceptionFromPlayIsOneLineAndStatusOne) {

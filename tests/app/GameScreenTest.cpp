@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/GameScene.h"
+#include "app/StatisticsPanel.h"
 #include "board/GameController_Quarrow.h"
 #include "common/FakeRenderBackend.h"
 #include "common/WorldFixture.h"
@@ -23,6 +24,7 @@
 #include "progress/GameState.h"
 #include "progress/LevelType.h"
 #include "progress/SavedGameManager.h"
+#include "progress/Statistics.h"
 #include "progress/StorageKeys.h"
 #include "progress/UserProgress.h"
 #include "services/UIController.h"
@@ -388,6 +390,68 @@ TEST_F(GameScreenTest, SettingsSwitchSoundAndReduceMotionAndCloseWithTheMenu) {
   EXPECT_FALSE(MenuShown());
   Click(N::MenuToggle);
   EXPECT_EQ(Active(N::SettingsPanel), nullptr) << "the menu opens on its own card";
+}
+
+TEST_F(GameScreenTest, StatisticsOpenOnTheRunningGameAndSwitchGamesAndLevelTypes) {
+  namespace S = StatisticsNames;
+  EXPECT_EQ(
+      PlayerPrefs::SetString(
+          kStatisticsKey,
+          R"({"games":{"Corvane":{"Infinite":{"gamesPlayed":3,"scoreSum":100,"bestScore":60,"highestBrick":256,)"
+          R"("longestCascade":4,"merges":40,"coins":5,"lastScores":[10,30,60]},)"
+          R"("Simple":{"gamesPlayed":1,"scoreSum":7,"bestScore":7,"lastScores":[7]}},)"
+          R"("Lumbra":{"Infinite":{"gamesPlayed":1,"scoreSum":12,"bestScore":12,"merges":6,"lastScores":[12]}}}})"),
+      SaveResult::Saved);
+  Load();
+  Click(N::MenuToggle);
+  Click(S::Button);
+  ASSERT_NE(Active(S::Panel), nullptr);
+  const auto shown = [] {
+    std::vector<std::string> texts;
+    for (const char* name : {S::GameName, S::GamesPlayed, S::BestScore, S::AverageScore, S::HighestBrick,
+                             S::LongestCascade, S::TotalMerges, S::CoinsEarned}) {
+      texts.push_back(TextOf(name));
+    }
+    return texts;
+  };
+  const auto bars = [] {
+    const GameObject* plot = Active(S::Plot);
+    int n = 0;
+    for (int i = 0; plot != nullptr && i < plot->childCount(); ++i) {
+      const GameObject* bar = plot->GetChild(i);
+      n += bar->name == "PlotBar" && bar->activeSelf() ? 1 : 0;
+    }
+    return n;
+  };
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(shown(), (Texts{"Corvane", "3", "60", "33", "256", "4", "40", "5"})) << "the running game and level";
+  EXPECT_EQ(bars(), 3);
+  EXPECT_EQ(Active(S::Empty), nullptr);
+
+  Click(S::Simple);
+  EXPECT_EQ(shown(), (Texts{"Corvane", "1", "7", "7", "0", "0", "0", "0"}));
+  EXPECT_EQ(bars(), 1);
+  Click(S::Infinite);
+  Click(S::NextGame);
+  EXPECT_EQ(shown(), (Texts{"Lumbra", "1", "12", "12", "0", "0", "6", "0"}));
+  Click(S::NextGame);
+  EXPECT_EQ(shown(), (Texts{"Fennick", "0", "0", "0", "0", "0", "0", "0"})) << "zeros, and no division";
+  EXPECT_EQ(bars(), 0);
+  EXPECT_NE(Active(S::Empty), nullptr) << "No games yet";
+  Click(S::PreviousGame);
+  Click(S::PreviousGame);
+  Click(S::PreviousGame);
+  EXPECT_EQ(TextOf(S::GameName), "Tobrin") << "the games wrap around";
+
+  Key(KeyCode::Return);
+  EXPECT_EQ(Active(S::Panel), nullptr) << "Enter presses Done";
+  EXPECT_TRUE(MenuShown());
+  Click(S::Button);
+  EXPECT_EQ(TextOf(S::GameName), "Corvane") << "it opens on the running game again";
+  Key(KeyCode::Escape);
+  EXPECT_FALSE(MenuShown());
+  Click(N::MenuToggle);
+  EXPECT_EQ(Active(S::Panel), nullptr) << "the menu opens on its own card";
 }
 
 TEST_F(GameScreenTest, CountersShowTheStoredGameAndFollowIt) {

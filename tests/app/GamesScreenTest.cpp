@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ class GamesScreenTest : public test::WorldFixture {
       // Setting a score posts it through the progress, which loads it: forget that load.
       record.SetScore(score);
       Forget();
+      // The best as given, also below the score (as a game state from the cloud leaves it).
+      record.SetTopScoreInfinite(topScoreInfinite);
     }
     ASSERT_EQ(PlayerPrefs::SetString("Corvane", record.ToJson()), SaveResult::Saved);
     StoreProgress("Corvane", coins);
@@ -301,6 +304,8 @@ TEST_F(GamesScreenTest, TheDialogAccountsForTheGameAndANewGameStartsTheCoinTally
     EndGame();
     EXPECT_EQ(Active(G::FinalScore)->GetComponent<Text>()->text, "Score " + std::to_string(c.score));
     EXPECT_EQ(Shown(G::NewBest), c.newBest);
+    EXPECT_EQ(Active(GameScreenNames::TopScore)->GetComponent<Text>()->text, std::to_string(std::max(c.score, c.best)))
+        << "the best card agrees with the dialog";
     EXPECT_EQ(Active(G::GameDetails)->GetComponent<Text>()->text, "Highest brick 8   ·   Coins +3");
   }
   Dialog()->Skip();

@@ -29,15 +29,16 @@ constexpr int kRows = 8;
 
 // A 5 × 8 board where a 2 dropped in the middle column merges with each side in turn, up
 // the columns: columns 1 and 3 rise in numbers of opposite exponent parity, columns 0 and 4
+// hold numbers far above theirs (2^22 … 2^36 and 2^39 … 2^53, with their series bars) and
 // never match a neighbour.
 std::string CascadeRecord() {
   std::vector<std::int64_t> field(kColumns * kRows, 0);
   auto cell = [&](int x, int y) -> std::int64_t& { return field[static_cast<std::size_t>(x * kRows + y)]; };
   for (int y = 0; y < kRows; ++y) {
-    cell(0, y) = std::int64_t{1} << (2 * y + 2);
+    cell(0, y) = std::int64_t{1} << (2 * y + 22);
     cell(1, y) = std::int64_t{1} << (2 * y + 3);
     cell(3, y) = std::int64_t{1} << (2 * y + 2);
-    cell(4, y) = std::int64_t{1} << (2 * y + 3);
+    cell(4, y) = std::int64_t{1} << (2 * y + 39);
   }
   cell(2, 0) = 2;
   std::ostringstream out;

@@ -142,6 +142,11 @@ class BoardFixture : public WorldFixture {
       GameObject* body = GameObject::Create("Body", root);
       body->transform().StretchToParent();
       brick->sprite = body->AddComponent<Image>();
+      for (const char* name : {"SeriesBar1", "SeriesBar2"}) {
+        GameObject* bar = GameObject::Create(name, root);
+        bar->SetActive(false);
+        brick->seriesBars.emplace_back(bar->AddComponent<Image>());
+      }
       GameObject* label = GameObject::Create("Label", root);
       label->transform().StretchToParent();
       brick->label = label->AddComponent<Text>();

@@ -139,6 +139,49 @@ TEST_F(NumberedBrickTest, ColourIndicesPastThePaletteTakeItsLastEntry) {
   EXPECT_EQ(b8192->sprite->color, Color::Hex(0x0A0000));
 }
 
+// A value shows bars for its series of 22 under a text label, none with a picture label;
+// past the 11 body colours of the fixture's theme every brick takes the last one.
+TEST_F(NumberedBrickTest, SeriesBarsFollowTheValueAndTheLabelMode) {
+  struct Case {
+    int exponent;
+    int bars;
+  };
+  const Case cases[] = {{1, 0}, {22, 0}, {23, 1}, {44, 1}, {45, 2}, {60, 2}, {62, 2}};
+  const auto shown = [](const NumberedBrick& b) {
+    int n = 0;
+    for (const Ref<Image>& bar : b.seriesBars) {
+      if (bar->gameObject()->activeSelf()) {
+        EXPECT_EQ(bar->color, (Color{0.9F, 0.9F, 0.9F, 1})) << "in the label's colour";
+        ++n;
+      }
+    }
+    return n;
+  };
+  std::vector<NumberedBrick*> bricks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exponent);
+    NumberedBrick* b = MakeBrick(std::int64_t{1} << c.exponent);
+    bricks.push_back(b);
+    EXPECT_EQ(shown(*b), c.bars);
+    if (c.exponent > 11) {
+      EXPECT_EQ(b->sprite->color, Color::Hex(0x0A0000));
+    }
+  }
+  Frame();
+  ThemeController::Instance().SetCurrentTheme(Theme("Pictures"));
+  for (const NumberedBrick* b : bricks) {
+    EXPECT_EQ(shown(*b), 0) << b->Number();
+  }
+  ThemeController::Instance().SetCurrentTheme(Theme("Plain"));
+  for (std::size_t i = 0; i < bricks.size(); ++i) {
+    EXPECT_EQ(shown(*bricks[i]), cases[i].bars) << bricks[i]->Number();
+  }
+  // A brick that takes a lower number drops its bars.
+  bricks.back()->SetNumber(4);
+  bricks.back()->SetColorIndex(GameController_Quarrow::GetColorIndex(4));
+  EXPECT_EQ(shown(*bricks.back()), 0);
+}
+
 TEST_F(NumberedBrickTest, ThemeChangesRecolourLiveBricksAndSwitchTheLabelMode) {
   NumberedBrick* two = MakeBrick(2);
   NumberedBrick* eight = MakeBrick(8);

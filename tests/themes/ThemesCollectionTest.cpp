@@ -182,9 +182,9 @@ double DeltaE(const Color& x, const Color& y) {
   return std::hypot(p.l - q.l, p.a - q.a, p.b - q.b);
 }
 
-// Bricks exist up to 2^20 and beyond, so at least 20 colours per palette, all told apart at
-// a glance (a CIE76 distance of 8 is about three times the smallest difference one sees).
-constexpr std::size_t kDistinctIndices = 20;
+// One look per value 2^1 … 2^60, so 60 colours per palette, all told apart at a glance (a
+// CIE76 distance of 8 is about three times the smallest difference one sees).
+constexpr std::size_t kLooks = 60;
 constexpr double kMinDistance = 8.0;
 // The brick text label is drawn in this grey whatever the theme; large bold digits need 3:1.
 constexpr Color kBrickText{0.9F, 0.9F, 0.9F, 1};
@@ -215,7 +215,7 @@ class CorvaneCollectionTest : public ShippedAssetsTest, public ::testing::WithPa
   std::vector<ThemePtr> themes;
 };
 
-TEST_P(CorvaneCollectionTest, EveryBrickPaletteTellsTwentyValuesApart) {
+TEST_P(CorvaneCollectionTest, EveryBrickPaletteTellsEveryValueApart) {
   for (const ThemePtr& theme : themes) {
     const struct {
       const char* name;
@@ -225,7 +225,7 @@ TEST_P(CorvaneCollectionTest, EveryBrickPaletteTellsTwentyValuesApart) {
                     {"buttonColors", theme->buttonColors}};
     for (const auto& p : palettes) {
       SCOPED_TRACE(theme->name + " " + p.name);
-      ASSERT_GE(p.colors.size(), kDistinctIndices);
+      ASSERT_GE(p.colors.size(), kLooks);
       for (std::size_t i = 0; i < p.colors.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
           EXPECT_GE(DeltaE(p.colors[i], p.colors[j]), kMinDistance) << "indices " << j << " and " << i;
@@ -259,19 +259,35 @@ Color Simulated(const Color& c, const Deficiency& d) {
   return {out[0], out[1], out[2], c.a};
 }
 
-TEST_P(CorvaneCollectionTest, ColourBlindSafeThemesTellTwentyValuesApartWithEveryDeficiency) {
+// Whether the bricks of colour indices i and j carry the same mark besides their colour:
+// the same picture in a picture theme, the same series bars under a text label.
+bool SameSecondCue(const ThemePreset& theme, int i, int j) {
+  if (theme.label.labelType == LabelType::Sprite && theme.label.collection) {
+    return PaletteAt(theme.label.collection->sprites, i) == PaletteAt(theme.label.collection->sprites, j);
+  }
+  return PaletteSeries(i) == PaletteSeries(j);
+}
+
+// With a deficiency many colours of the palette look alike; two bricks stay apart when
+// their colours do as seen, or else their second cue differs.
+TEST_P(CorvaneCollectionTest, ColourBlindSafeThemesTellEveryValueApartWithEveryDeficiency) {
   int safe = 0;
   for (const ThemePtr& theme : themes) {
     if (!theme->colorBlindSafe) {
       continue;
     }
     ++safe;
-    ASSERT_GE(theme->spriteColors.size(), kDistinctIndices);
+    ASSERT_GE(theme->spriteColors.size(), kLooks);
     for (const Deficiency& d : kDeficiencies) {
       SCOPED_TRACE(theme->name + " " + d.name);
-      for (std::size_t i = 0; i < kDistinctIndices; ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-          EXPECT_GE(DeltaE(Simulated(theme->spriteColors[i], d), Simulated(theme->spriteColors[j], d)), kMinDistance)
+      for (int i = 0; i < static_cast<int>(kLooks); ++i) {
+        for (int j = 0; j < i; ++j) {
+          if (!SameSecondCue(*theme, i, j)) {
+            continue;
+          }
+          EXPECT_GE(
+              DeltaE(Simulated(PaletteAt(theme->spriteColors, i), d), Simulated(PaletteAt(theme->spriteColors, j), d)),
+              kMinDistance)
               << "indices " << j << " and " << i;
         }
       }
@@ -280,6 +296,7 @@ TEST_P(CorvaneCollectionTest, ColourBlindSafeThemesTellTwentyValuesApartWithEver
   EXPECT_GE(safe, 1);
 }
 
+// The series bars take the label's colour: they stay as visible as the label.
 TEST_P(CorvaneCollectionTest, BrickLabelsStayReadableOnEveryBody) {
   for (const ThemePtr& theme : themes) {
     SCOPED_TRACE(theme->name);
@@ -306,7 +323,7 @@ TEST_P(CorvaneCollectionTest, PictureThemesHaveAPictureForEveryIndex) {
     SCOPED_TRACE(theme->name);
     ASSERT_TRUE(theme->label.collection.has_value());
     const std::vector<std::string>& sprites = theme->label.collection->sprites;
-    EXPECT_GE(sprites.size(), kDistinctIndices);
+    EXPECT_GE(sprites.size(), kLooks);
     for (std::size_t i = 0; i < sprites.size(); ++i) {
       EXPECT_TRUE(Resources::Exists("Sprites/" + sprites[i] + ".png")) << sprites[i];
       for (std::size_t j = 0; j < i; ++j) {
