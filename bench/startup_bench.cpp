@@ -1,8 +1,8 @@
 // Whole quarrow processes, headless: start-up to the first drawn frame (process start to
 // exit of `quarrow --headless --frames 1 --screenshot FILE`: the frame is drawn and saved),
-// on a first start and on a resumed game; the peak resident memory of a scripted headless
-// session that plays a few dozen bricks; and how many simulated seconds a headless session
-// plays per second of wall-clock time.
+// on a first start and on a resumed game, beside the process start alone; the peak
+// resident memory of a scripted headless session that plays a few dozen bricks; and how
+// many simulated seconds a headless session plays per second of wall-clock time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -106,6 +106,21 @@ void BM_StartupToFirstDrawnFrameResumed(benchmark::State& state) {
   ReportStartups(state, wall, cpu);
 }
 BENCHMARK(BM_StartupToFirstDrawnFrameResumed)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The floor under both: exec, the dynamic loader and the libraries' own start, and exit,
+// with nothing of the game run (`quarrow --version`).
+void BM_ProcessStart(benchmark::State& state) {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  for (auto _ : state) {
+    const Exit exit = RunQuarrow({"--version"});
+    state.SetIterationTime(exit.seconds);
+    wall.push_back(exit.seconds);
+    cpu.push_back(exit.cpuSeconds);
+  }
+  ReportStartups(state, wall, cpu);
+}
+BENCHMARK(BM_ProcessStart)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Drops in every column in turn, with the screenshots a test session takes.
 std::string SessionScript(const std::filesystem::path& dir) {

@@ -43,6 +43,10 @@ FIGURES = {
         ("Start-up to first drawn frame, headless with screenshot, resumed game (median)", "median_ms", "ms", 15,
          False),
         ("Start-up to first drawn frame, resumed game, CPU time (median)", "median_cpu_ms", "ms", None, False)],
+    "BM_ProcessStart": [
+        ("Process start alone (quarrow --version: loader and libraries), median wall", "median_ms", "ms", None,
+         False),
+        ("Process start alone, CPU time (median)", "median_cpu_ms", "ms", None, False)],
     "BM_HeadlessSessionPeakRss": [("Peak RSS, scripted headless session (40 bricks)", "peak_rss_MB", "MB", 60, False)],
     "BM_HeadlessSimulationSpeed/0": [
         ("Headless simulation speed, simulated s per wall s (median)", "simulated_per_wall_second", "x", 1300, True),

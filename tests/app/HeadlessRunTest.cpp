@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "app/Startup.h"
 #include "common/TempDir.h"
 #include "platform/KeyValueStore.h"
+#include "platform/sdl/PngFile.h"
 
 namespace quarrow {
 namespace {
@@ -46,8 +46,9 @@ class HeadlessRunTest : public ::testing::Test {
     char signature[8] = {};
     in.read(signature, 8);
     ASSERT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << path;
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    std::string error;
+    SDL_Surface* loaded = LoadPng(path.string(), error);
+    ASSERT_NE(loaded, nullptr) << error;
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
     SDL_FreeSurface(loaded);
     ASSERT_NE(rgb, nullptr);

@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "common/TempDir.h"
 #include "platform/Log.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlOffscreen.h"
 
 namespace quarrow {
@@ -75,7 +75,8 @@ class SdlRenderBackendTest : public ::testing::Test {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(s, nullptr);
     SDL_FillRect(s, nullptr, argb);
-    ASSERT_EQ(IMG_SavePNG(s, (assets_.path() / "Sprites" / (name + ".png")).c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(SavePng(*s, (assets_.path() / "Sprites" / (name + ".png")).string(), error)) << error;
     SDL_FreeSurface(s);
   }
 
@@ -356,12 +357,48 @@ TEST_F(SdlRenderBackendTest, SpriteIsStretchedAndTinted) {
   EXPECT_NEAR(static_cast<int>((Pixel(150, 50) >> 8) & 0xFF), 128, 2);
 }
 
+// Turned pictures are not the painter's: they go through the renderer, whose textures are
+// made from the kept pixels when first needed.
+TEST_F(SdlRenderBackendTest, TurnedSpritesAndTextsAreDrawnInTheirOrientation) {
+  WriteSprite("Green", 0xFF00FF00);
+  const float r = 40;  // a diamond of side 40√2 about (100, 50)
+  const Quad diamond{{{100, 50 - r}, {100 - r, 50}, {100, 50 + r}, {100 + r, 50}}};
+  backend().DrawSprite(diamond.c, "Green", Color{1, 1, 1, 1}, 0);
+  EXPECT_EQ(Pixel(100, Row(50)), 0x00FF00U);
+  EXPECT_EQ(Pixel(100, Row(50 + r - 10)), 0x00FF00U);
+  EXPECT_EQ(Pixel(100 - 35, Row(50 + 35)), kBlack);  // corner of the bounding box
+  EXPECT_EQ(Pixel(100 + 35, Row(50 - 35)), kBlack);
+
+  backend().Clear(Color{0, 0, 0, 1});
+  // Text along a quad turned a quarter: it reads upwards, so it is taller than wide.
+  const Quad turned{{{120, 0}, {80, 0}, {80, 100}, {120, 100}}};
+  TextStyle style;
+  style.pixelSize = 24;
+  backend().DrawText(turned.c, "Quarrow", style, Color{1, 1, 1, 1});
+  int minX = kW, maxX = -1, minRow = kH, maxRow = -1;
+  for (int row = 0; row < kH; ++row) {
+    for (int x = 0; x < kW; ++x) {
+      if (Pixel(x, row) != kBlack) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minRow = std::min(minRow, row);
+        maxRow = std::max(maxRow, row);
+      }
+    }
+  }
+  ASSERT_GE(maxX, minX) << "nothing drawn";
+  EXPECT_GE(minX, 80);
+  EXPECT_LE(maxX, 120);
+  EXPECT_GT(maxRow - minRow, 2 * (maxX - minX));
+}
+
 TEST_F(SdlRenderBackendTest, MirroredQuadMirrorsTheSprite) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_NE(s, nullptr);
   static_cast<Uint32*>(s->pixels)[0] = 0xFFFF0000;  // red on the left
   static_cast<Uint32*>(s->pixels)[1] = 0xFF00FF00;
-  ASSERT_EQ(IMG_SavePNG(s, (assets_.path() / "Sprites" / "Halves.png").c_str()), 0);
+  std::string error;
+  ASSERT_TRUE(SavePng(*s, (assets_.path() / "Sprites" / "Halves.png").string(), error)) << error;
   SDL_FreeSurface(s);
   const Quad upright = Box(0, 0, 100, 100);
   const Quad mirrored{{upright.c[3], upright.c[2], upright.c[1], upright.c[0]}};  // scale x by −1

@@ -308,5 +308,78 @@ void SurfacePainterTest::ExpectRoundedCoverage(const SDL_Rect& rect, float radiu
   }
 }
 
+// The resize as a plain formula, sample by sample: the average over nx × ny bilinear
+// samples per output pixel, channels weighted by alpha.
+std::uint32_t ResizedPixel(SDL_Surface& picture, int width, int height, int x, int y) {
+  const float sx = static_cast<float>(picture.w) / static_cast<float>(width);
+  const float sy = static_cast<float>(picture.h) / static_cast<float>(height);
+  const int nx = std::clamp(static_cast<int>(std::ceil(sx)), 1, 4);
+  const int ny = std::clamp(static_cast<int>(std::ceil(sy)), 1, 4);
+  auto texel = [&](int tx, int ty) {
+    return At(picture, std::clamp(tx, 0, picture.w - 1), std::clamp(ty, 0, picture.h - 1));
+  };
+  float sum[4] = {};
+  for (int j = 0; j < ny; ++j) {
+    for (int i = 0; i < nx; ++i) {
+      const float u = (static_cast<float>(x) + (static_cast<float>(i) + 0.5F) / static_cast<float>(nx)) * sx - 0.5F;
+      const float v = (static_cast<float>(y) + (static_cast<float>(j) + 0.5F) / static_cast<float>(ny)) * sy - 0.5F;
+      const int u0 = static_cast<int>(std::floor(u));
+      const int v0 = static_cast<int>(std::floor(v));
+      const float fu = u - static_cast<float>(u0);
+      const float fv = v - static_cast<float>(v0);
+      const std::uint32_t t[4] = {texel(u0, v0), texel(u0 + 1, v0), texel(u0, v0 + 1), texel(u0 + 1, v0 + 1)};
+      const float w[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+      for (int k = 0; k < 4; ++k) {
+        const float a = static_cast<float>(t[k] >> 24) * w[k];
+        sum[0] += a;
+        sum[1] += a * static_cast<float>((t[k] >> 16) & 0xFFU);
+        sum[2] += a * static_cast<float>((t[k] >> 8) & 0xFFU);
+        sum[3] += a * static_cast<float>(t[k] & 0xFFU);
+      }
+    }
+  }
+  const float alpha = sum[0] / static_cast<float>(nx * ny);
+  if (!(alpha > 0)) {
+    return 0;
+  }
+  auto channel = [&](float weighted) {
+    return static_cast<std::uint32_t>(std::clamp(std::lround(weighted / sum[0]), 0L, 255L));
+  };
+  return (static_cast<std::uint32_t>(std::clamp(std::lround(alpha), 0L, 255L)) << 24) | (channel(sum[1]) << 16) |
+         (channel(sum[2]) << 8) | channel(sum[3]);
+}
+
+TEST_F(SurfacePainterTest, ResizedMatchesTheSampleFormulaWhenShrinkingAndEnlarging) {
+  struct Case {
+    int fromW, fromH, toW, toH;
+  };
+  const Case cases[] = {{128, 128, 77, 77}, {128, 128, 31, 45}, {96, 96, 200, 130}, {5, 3, 1, 1},
+                        {1, 1, 9, 4},       {128, 96, 128, 96}, {40, 70, 13, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fromW << "x" << c.fromH << " -> " << c.toW << "x" << c.toH);
+    const SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, c.fromW, c.fromH, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_NE(picture, nullptr);
+    for (int y = 0; y < c.fromH; ++y) {
+      for (int x = 0; x < c.fromW; ++x) {
+        // Clear texels and opaque ones as well as translucent, as in the sprites.
+        const auto bits = static_cast<std::uint32_t>(rng_());
+        const std::uint32_t alpha = (bits & 3U) == 0 ? 0U : (bits & 3U) == 1 ? 255U : bits >> 24;
+        At(*picture, x, y) = (alpha << 24) | (static_cast<std::uint32_t>(rng_()) & 0xFFFFFFU);
+      }
+    }
+    const SurfacePtr out(SurfacePainter::Resized(*picture, c.toW, c.toH));
+    ASSERT_NE(out, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < c.toH; ++y) {
+      for (int x = 0; x < c.toW; ++x) {
+        if (At(*out, x, y) != ResizedPixel(*picture, c.toW, c.toH, x, y) && ++wrong <= 3) {
+          ADD_FAILURE() << "pixel " << x << ", " << y;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 }  // namespace
 }  // namespace quarrow

@@ -15,10 +15,6 @@ class World;
 
 namespace quarrow {
 
-// Writes an SDL_PIXELFORMAT_RGB888 surface as an 8-bit RGB PNG, compressed for speed. On
-// failure removes what was written, fills error and returns false.
-[[nodiscard]] bool SaveRgb888Png(const SDL_Surface& surface, const std::string& path, std::string& error);
-
 class SdlOffscreen {
  public:
   // Sprites load from <assetsDir>/Sprites/. On failure returns null and fills error.

@@ -1,18 +1,16 @@
 #include "platform/sdl/SdlRenderBackend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <optional>
-#include <vector>
 
 #include "platform/Log.h"
+#include "platform/sdl/PngFile.h"
 
 namespace quarrow {
 
@@ -79,22 +77,15 @@ std::optional<PixelBox> AxisAligned(const Vector2 c[4], float flipY) {
   return box;
 }
 
-// The whole font file in memory, read once for the process (every backend's faces read from
-// the same bytes): FreeType reads glyphs in many small pieces, each a seek and a read of the
-// file otherwise. Empty when it cannot be read; kept to the end of the process.
-const std::vector<unsigned char>& FontFile(int face, const char* path) {
-  static auto* files = new std::array<std::vector<unsigned char>, 2>();
-  std::vector<unsigned char>& data = (*files)[static_cast<std::size_t>(face)];
+// The font file mapped once for the process (every backend's faces read from the same
+// pages): FreeType reads glyphs in many small pieces, each a seek and a read of the file
+// otherwise, and mapped, only the pages it reads are brought in. Empty when it cannot be
+// mapped; kept to the end of the process.
+const MappedFile& FontFile(int face, const char* path) {
+  static auto* files = new std::array<MappedFile, 2>();
+  MappedFile& data = (*files)[static_cast<std::size_t>(face)];
   if (data.empty()) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    if (size > 0) {
-      data.resize(static_cast<std::size_t>(size));
-      in.seekg(0);
-      if (!in.read(reinterpret_cast<char*>(data.data()), size)) {
-        data.clear();
-      }
-    }
+    data = MappedFile(path);
   }
   return data;
 }
@@ -322,22 +313,31 @@ void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cor
   SDL_RenderGeometry(renderer_, mask, v.data(), 16, idx.data(), 54);
 }
 
-void SdlRenderBackend::DrawTextureInQuad(SDL_Texture* texture, const SDL_Surface* pixels, const Vector2 corners[4],
-                                         float u0, float v0, float u1, float v1, Color color) {
+void SdlRenderBackend::DrawTextureInQuad(SdlTexturePtr& lazyTexture, SDL_Surface* source, bool linear,
+                                         const SDL_Surface* pixels, const Vector2 corners[4], float u0, float v0,
+                                         float u1, float v1, Color color) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
   const auto flip = static_cast<float>(OutputHeight());
   const SDL_Color c = ToSdl(color);
   const Vector2 sub[4] = {QuadPoint(corners, u0 / w, v0 / h), QuadPoint(corners, u0 / w, v1 / h),
                           QuadPoint(corners, u1 / w, v1 / h), QuadPoint(corners, u1 / w, v0 / h)};
-  if (const std::optional<PixelBox> box = AxisAligned(sub, flip)) {
-    const SDL_Rect dst = box->Rect();
-    if (pixels != nullptr) {
-      if (SurfacePainter* painter = Painter()) {
-        painter->Copy(*pixels, SDL_Rect{0, 0, pixels->w, pixels->h}, dst, c, box->mirrorX, box->mirrorY);
-        return;
-      }
+  const std::optional<PixelBox> box = AxisAligned(sub, flip);
+  if (box && pixels != nullptr) {
+    if (SurfacePainter* painter = Painter()) {
+      painter->Copy(*pixels, SDL_Rect{0, 0, pixels->w, pixels->h}, box->Rect(), c, box->mirrorX, box->mirrorY);
+      return;
     }
+  }
+  if (!lazyTexture && source != nullptr) {
+    lazyTexture = MakeTexture(renderer_, source, linear);
+  }
+  SDL_Texture* texture = lazyTexture.get();
+  if (texture == nullptr) {
+    return;
+  }
+  if (box) {
+    const SDL_Rect dst = box->Rect();
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
     const int mirror = (box->mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (box->mirrorY ? SDL_FLIP_VERTICAL : 0);
@@ -362,12 +362,14 @@ const SdlRenderBackend::SpriteEntry* SdlRenderBackend::Sprite(const std::string&
     return nullptr;
   }
   const std::string path = assetsDir_ + "/Sprites/" + name + ".png";
-  SdlSurfacePtr loaded(name.empty() ? nullptr : IMG_Load(path.c_str()));
-  SdlSurfacePtr pixels(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
-  SdlTexturePtr texture = pixels ? MakeTexture(renderer_, pixels.get(), true) : nullptr;
-  if (!texture) {
+  std::string error = "no name";
+  SdlSurfacePtr pixels(name.empty() ? nullptr : LoadPng(path, error));
+  // The painter copies resized pictures; the renderer's texture is made when a turned
+  // quad needs it.
+  SdlTexturePtr texture = pixels && !painter_ ? MakeTexture(renderer_, pixels.get(), true) : nullptr;
+  if (!pixels || (!painter_ && !texture)) {
     missingSprites_.insert(name);
-    Debug::LogWarning("missing sprite \"" + name + "\" (" + path + "): " + IMG_GetError());
+    Debug::LogWarning("missing sprite \"" + name + "\" (" + path + "): " + (pixels ? SDL_GetError() : error));
     return nullptr;
   }
   SpriteEntry entry;
@@ -419,7 +421,8 @@ void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& s
       const int radius = r >= 0.5F ? static_cast<int>(std::lround(r)) : 0;
       if (dst.w > 0 && dst.h > 0) {
         if (const SDL_Surface* resized = ResizedSprite(sprite, *entry, dst.w, dst.h, radius)) {
-          DrawTextureInQuad(nullptr, resized, corners, 0, 0, w, h, tint);
+          SdlTexturePtr none;
+          DrawTextureInQuad(none, nullptr, true, resized, corners, 0, 0, w, h, tint);
           return;
         }
       }
@@ -431,7 +434,7 @@ void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& s
       entry = rounded;
     }
   }
-  DrawTextureInQuad(entry->texture.get(), nullptr, corners, 0, 0, w, h, tint);
+  DrawTextureInQuad(entry->texture, entry->pixels.get(), true, nullptr, corners, 0, 0, w, h, tint);
 }
 
 const SDL_Surface* SdlRenderBackend::ResizedSprite(const std::string& name, const SpriteEntry& base, int width,
@@ -459,7 +462,7 @@ _TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {
       return nullptr;
     }
     const char* path = bold ? kBoldFontPath : kRegularFontPath;
-    const std::vector<unsigned char>& data = FontFile(face, path);
+    const MappedFile& data = FontFile(face, path);
     SDL_RWops* memory = data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
     font.reset(memory != nullptr ? TTF_OpenFontRW(memory, 1, pixelSize) : nullptr);
     if (!font) {
@@ -516,15 +519,20 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
   entry.key = key;
   entry.width = surface->w;
   entry.height = surface->h;
-  entry.texture = MakeTexture(renderer_, surface.get(), false);
-  if (!entry.texture) {
-    return nullptr;
-  }
   if (painter_) {
+    // Copied by the painter; the renderer's texture is made when a turned quad needs it.
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
       surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     }
+    if (!surface) {
+      return nullptr;
+    }
     entry.pixels = std::move(surface);
+  } else {
+    entry.texture = MakeTexture(renderer_, surface.get(), false);
+    if (!entry.texture) {
+      return nullptr;
+    }
   }
   return &texts_.Insert(key, std::move(entry));
 }
@@ -598,7 +606,8 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
       }
     }
   }
-  DrawTextureInQuad(entry.texture.get(), pixels, corners, placed->u0, placed->v0, placed->u1, placed->v1, color);
+  DrawTextureInQuad(entry.texture, entry.pixels.get(), false, pixels, corners, placed->u0, placed->v0, placed->u1,
+                    placed->v1, color);
 }
 
 const SdlRenderBackend::TextEntry* SdlRenderBackend::SharedText(const std::string& key, std::string_view text,
@@ -615,12 +624,13 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::SharedText(const std::strin
   entry.key = key;
   entry.width = theirs->width;
   entry.height = theirs->height;
-  entry.texture = MakeTexture(renderer_, pixels.get(), false);
-  if (!entry.texture) {
-    return nullptr;
-  }
   if (painter_) {
-    entry.pixels = std::move(pixels);
+    entry.pixels = std::move(pixels);  // the texture is made when a turned quad needs it
+  } else {
+    entry.texture = MakeTexture(renderer_, pixels.get(), false);
+    if (!entry.texture) {
+      return nullptr;
+    }
   }
   return &texts_.Insert(key, std::move(entry));
 }

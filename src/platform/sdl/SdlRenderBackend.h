@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
 
 #include "platform/DrawList.h"
 #include "platform/Render.h"
 #include "platform/sdl/LruCache.h"
+#include "platform/sdl/MappedFile.h"
 #include "platform/sdl/SurfacePainter.h"
 
 struct SDL_Rect;
@@ -89,15 +89,15 @@ class SdlRenderBackend final : public RenderBackend {
 
  private:
   struct TextEntry {
-    std::string key;       // in texts_
-    SdlSurfacePtr pixels;  // kept for direct drawing only
-    SdlTexturePtr texture;
+    std::string key;                // in texts_
+    SdlSurfacePtr pixels;           // kept for direct drawing only
+    mutable SdlTexturePtr texture;  // with pixels kept, made on first use
     int width = 0;
     int height = 0;
   };
   struct SpriteEntry {
-    SdlSurfacePtr pixels;  // the decoded picture, kept to derive rounded and resized copies
-    SdlTexturePtr texture;
+    SdlSurfacePtr pixels;           // the decoded picture, kept to derive rounded and resized copies
+    mutable SdlTexturePtr texture;  // with pixels kept, made on first use
     int width = 0;
     int height = 0;
   };
@@ -137,9 +137,11 @@ class SdlRenderBackend final : public RenderBackend {
   const SDL_Surface* StretchedText(const TextEntry& entry, int width, int height);
   // Draws texture (whole) over the sub-rectangle [u0,u1]×[v0,v1] of the quad, given in
   // pixels from its bottom-left corner along its bottom and left edges. pixels, the same
-  // picture in memory, is copied directly where it lands upright at its own size.
-  void DrawTextureInQuad(SDL_Texture* texture, const SDL_Surface* pixels, const Vector2 corners[4], float u0, float v0,
-                         float u1, float v1, Color color);
+  // picture in memory, is copied directly where it lands upright at its own size. A null
+  // texture is made from source (filtered linearly or not) when it is needed: with the
+  // painter most pictures are only ever copied.
+  void DrawTextureInQuad(SdlTexturePtr& texture, SDL_Surface* source, bool linear, const SDL_Surface* pixels,
+                         const Vector2 corners[4], float u0, float v0, float u1, float v1, Color color);
 
   SDL_Renderer* renderer_;
   std::string assetsDir_;

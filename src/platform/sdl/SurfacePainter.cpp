@@ -671,34 +671,77 @@ SDL_Surface* SurfacePainter::Resized(const SDL_Surface& picture, int width, int 
   // Enough samples per output pixel that shrinking skips no texel.
   const int nx = std::clamp(static_cast<int>(std::ceil(sx)), 1, 4);
   const int ny = std::clamp(static_cast<int>(std::ceil(sy)), 1, 4);
-  auto texel = [&](int x, int y) {
-    return Row(picture, std::clamp(y, 0, picture.h - 1))[std::clamp(x, 0, picture.w - 1)];
+  // Where each sample falls along one axis: the two texels around it (clamped to the
+  // picture) and the fraction of the way to the second. Columns and rows repeat for every
+  // row and column, so they are worked out once.
+  struct Tap {
+    int first, second;
+    float fraction;
   };
+  auto taps = [](int outSize, int samples, float scale, int texels) {
+    std::vector<Tap> all(static_cast<std::size_t>(outSize) * static_cast<std::size_t>(samples));
+    for (int o = 0; o < outSize; ++o) {
+      for (int i = 0; i < samples; ++i) {
+        const float u = (static_cast<float>(o) + (static_cast<float>(i) + 0.5F) / static_cast<float>(samples)) * scale - 0.5F;
+        const int u0 = static_cast<int>(std::floor(u));
+        all[static_cast<std::size_t>(o * samples + i)] = {std::clamp(u0, 0, texels - 1),
+                                                          std::clamp(u0 + 1, 0, texels - 1),
+                                                          u - static_cast<float>(u0)};
+      }
+    }
+    return all;
+  };
+  const std::vector<Tap> columns = taps(width, nx, sx, picture.w);
+  const std::vector<Tap> rows = taps(height, ny, sy, picture.h);
   for (int y = 0; y < height; ++y) {
     std::uint32_t* row = Row(out, y);
+    const Tap* rowTaps = &rows[static_cast<std::size_t>(y * ny)];
     for (int x = 0; x < width; ++x) {
-      // Channels are averaged weighted by alpha, so clear texels lend no colour.
+      const Tap* columnTaps = &columns[static_cast<std::size_t>(x * nx)];
+      // Channels are averaged weighted by alpha, so clear texels lend no colour (and are
+      // skipped: they would add zeros).
       std::array<float, 4> sum{};  // alpha, then alpha-weighted red, green, blue
+#if defined(__SSE2__)
+      // The same products and sums lane by lane: blue, green, red, alpha (alpha × 1).
+      __m128 lanes = _mm_setzero_ps();
+      const __m128 lowThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+      const __m128 oneInTop = _mm_setr_ps(0, 0, 0, 1);
+      const __m128i zero = _mm_setzero_si128();
+#endif
       for (int j = 0; j < ny; ++j) {
+        const Tap& v = rowTaps[j];
+        const std::uint32_t* near = Row(picture, v.first);
+        const std::uint32_t* far = Row(picture, v.second);
+        const float fv = v.fraction;
         for (int i = 0; i < nx; ++i) {
-          const float u = (static_cast<float>(x) + (static_cast<float>(i) + 0.5F) / static_cast<float>(nx)) * sx - 0.5F;
-          const float v = (static_cast<float>(y) + (static_cast<float>(j) + 0.5F) / static_cast<float>(ny)) * sy - 0.5F;
-          const int u0 = static_cast<int>(std::floor(u));
-          const int v0 = static_cast<int>(std::floor(v));
-          const float fu = u - static_cast<float>(u0);
-          const float fv = v - static_cast<float>(v0);
-          const std::array<std::uint32_t, 4> t{texel(u0, v0), texel(u0 + 1, v0), texel(u0, v0 + 1),
-                                               texel(u0 + 1, v0 + 1)};
+          const Tap& u = columnTaps[i];
+          const float fu = u.fraction;
+          const std::array<std::uint32_t, 4> t{near[u.first], near[u.second], far[u.first], far[u.second]};
+          if (((t[0] | t[1] | t[2] | t[3]) >> 24) == 0) {
+            continue;
+          }
           const std::array<float, 4> w{(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
           for (std::size_t k = 0; k < 4; ++k) {
             const float a = static_cast<float>(t[k] >> 24) * w[k];
+#if defined(__SSE2__)
+            const __m128i words = _mm_unpacklo_epi16(
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(t[k])), zero), zero);
+            const __m128 channels = _mm_or_ps(_mm_and_ps(_mm_cvtepi32_ps(words), lowThree), oneInTop);
+            lanes = _mm_add_ps(lanes, _mm_mul_ps(_mm_set1_ps(a), channels));
+#else
             sum[0] += a;
             sum[1] += a * static_cast<float>((t[k] >> 16) & 0xFFU);
             sum[2] += a * static_cast<float>((t[k] >> 8) & 0xFFU);
             sum[3] += a * static_cast<float>(t[k] & 0xFFU);
+#endif
           }
         }
       }
+#if defined(__SSE2__)
+      alignas(16) float out4[4];
+      _mm_store_ps(out4, lanes);
+      sum = {out4[3], out4[2], out4[1], out4[0]};
+#endif
       const float samples = static_cast<float>(nx * ny);
       const float alpha = sum[0] / samples;
       std::uint32_t pixel = 0;

@@ -1,0 +1,175 @@
+#include "platform/sdl/PngFile.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/TempDir.h"
+
+namespace quarrow {
+namespace {
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+std::uint32_t At(const SDL_Surface& s, int x, int y) {
+  return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s.pixels) + y * s.pitch)[x];
+}
+
+// A 2 × 2 PNG written by libpng in the given layout from 8-bit samples (16-bit ones repeat
+// each byte), so that the loader sees every kind of file a sprite may be saved as.
+struct Layout {
+  const char* name;
+  int colorType;
+  int depth;
+  bool interlaced;
+  std::vector<png_byte> samples;      // per pixel, in the layout's channels (indices for a palette)
+  std::vector<png_color> palette;     // palette layouts
+  std::vector<png_byte> transparency; // tRNS: alpha per palette entry
+  std::vector<std::uint32_t> expected;  // ARGB words, row by row
+};
+
+// libpng's own error handling ends the test: nothing here should fail.
+void WriteLayout(const std::string& path, const Layout& l) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, 2, 2, l.depth, l.colorType, l.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  if (!l.palette.empty()) {
+    png_set_PLTE(png, info, l.palette.data(), static_cast<int>(l.palette.size()));
+  }
+  if (!l.transparency.empty()) {
+    png_set_tRNS(png, info, l.transparency.data(), static_cast<int>(l.transparency.size()), nullptr);
+  }
+  png_write_info(png, info);
+  const std::size_t perRow = l.samples.size() / 2;
+  const int bytesPerSample = l.depth == 16 ? 2 : 1;
+  std::vector<png_byte> rows(perRow * 2 * static_cast<std::size_t>(bytesPerSample));
+  for (std::size_t i = 0; i < l.samples.size(); ++i) {
+    for (int b = 0; b < bytesPerSample; ++b) {
+      rows[i * static_cast<std::size_t>(bytesPerSample) + static_cast<std::size_t>(b)] = l.samples[i];
+    }
+  }
+  if (l.depth < 8) {  // two samples of one row packed into the high bits of one byte
+    rows = {static_cast<png_byte>((l.samples[0] << 6) | (l.samples[1] << 4)),
+            static_cast<png_byte>((l.samples[2] << 6) | (l.samples[3] << 4))};
+  }
+  const std::size_t rowBytes = rows.size() / 2;
+  std::vector<png_bytep> pointers{rows.data(), rows.data() + rowBytes};
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+TEST(PngFileTest, EveryLayoutDecodesToArgb) {
+  const std::vector<Layout> layouts = {
+      {"grey", PNG_COLOR_TYPE_GRAY, 8, false, {0, 80, 160, 255}, {}, {},
+       {0xFF000000, 0xFF505050, 0xFFA0A0A0, 0xFFFFFFFF}},
+      {"grey, 4 levels", PNG_COLOR_TYPE_GRAY, 2, false, {0, 1, 2, 3}, {}, {},
+       {0xFF000000, 0xFF555555, 0xFFAAAAAA, 0xFFFFFFFF}},
+      {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {10, 0, 20, 128, 30, 200, 40, 255}, {}, {},
+       {0x000A0A0A, 0x80141414, 0xC81E1E1E, 0xFF282828}},
+      {"palette with transparency", PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1, 2, 1},
+       {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {0, 128},
+       {0x00FF0000, 0x8000FF00, 0xFF0000FF, 0x8000FF00}},
+      {"RGB", PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}, {},
+       {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C}},
+      {"RGB, 16-bit", PNG_COLOR_TYPE_RGB, 16, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}, {},
+       {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C}},
+      {"RGBA, interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true,
+       {1, 2, 3, 0, 4, 5, 6, 64, 7, 8, 9, 128, 10, 11, 12, 255}, {}, {},
+       {0x00010203, 0x40040506, 0x80070809, 0xFF0A0B0C}},
+  };
+  test::TempDir dir("quarrow-png");
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    const std::string path = (dir.path() / "p.png").string();
+    WriteLayout(path, l);
+    std::string error;
+    const SurfacePtr picture(LoadPng(path, error));
+    ASSERT_NE(picture, nullptr) << error;
+    ASSERT_EQ(picture->w, 2);
+    ASSERT_EQ(picture->h, 2);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(At(*picture, i % 2, i / 2), l.expected[static_cast<std::size_t>(i)]) << "pixel " << i;
+    }
+  }
+}
+
+// Small pictures and ones large enough to be compressed in several bands.
+TEST(PngFileTest, SavedPicturesReadBackExactly) {
+  struct Case {
+    int width, height;
+  };
+  test::TempDir dir("quarrow-png");
+  for (const Case size : {Case{7, 3}, Case{1, 1}, Case{640, 480}, Case{97, 3001}}) {
+    for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " " << SDL_GetPixelFormatName(format));
+      const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, format));
+      ASSERT_NE(s, nullptr);
+      std::uint32_t state = 12345;
+      for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+          // Runs of a colour with noise between, as in a frame.
+          state = state * 1664525U + 1013904223U;
+          const std::uint32_t word = (x / 9) % 3 == 0 ? state : 0x80336699U + static_cast<std::uint32_t>(y / 50);
+          reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch)[x] = word;
+        }
+      }
+      const std::string path = (dir.path() / "s.png").string();
+      std::string error;
+      ASSERT_TRUE(SavePng(*s, path, error)) << error;
+      const SurfacePtr back(LoadPng(path, error));
+      ASSERT_NE(back, nullptr) << error;
+      ASSERT_EQ(back->w, size.width);
+      ASSERT_EQ(back->h, size.height);
+      const std::uint32_t opaque = format == SDL_PIXELFORMAT_RGB888 ? 0xFF000000U : 0;
+      const std::uint32_t colour = format == SDL_PIXELFORMAT_RGB888 ? 0x00FFFFFFU : 0xFFFFFFFFU;
+      int wrong = 0;
+      for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+          if (At(*back, x, y) != ((At(*s, x, y) & colour) | opaque) && ++wrong <= 3) {
+            ADD_FAILURE() << "pixel " << x << ", " << y;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+TEST(PngFileTest, UnreadableFilesGiveAReason) {
+  test::TempDir dir("quarrow-png");
+  const std::string notPng = (dir.path() / "text.png").string();
+  std::ofstream(notPng) << "not a picture";
+  const std::string truncated = (dir.path() / "cut.png").string();
+  {
+    const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+    std::string error;
+    ASSERT_TRUE(SavePng(*s, truncated, error)) << error;
+    std::filesystem::resize_file(truncated, std::filesystem::file_size(truncated) / 2);
+  }
+  for (const std::string& path : {(dir.path() / "missing.png").string(), notPng, truncated}) {
+    SCOPED_TRACE(path);
+    std::string error;
+    const SurfacePtr picture(LoadPng(path, error));
+    EXPECT_EQ(picture, nullptr);
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace quarrow
