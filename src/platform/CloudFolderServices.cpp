@@ -289,8 +289,11 @@ void CloudFolderServices::RunCommit(const std::shared_ptr<PendingCommit>& commit
                  (open.strategy == ConflictResolutionStrategy::UseUnmerged ? "unmerged" : "base") +
                  " version and wrote this one over it");
     }
-    status =
-        WriteSaved(open.name, newest->bytes) ? SavedGameRequestStatus::Success : SavedGameRequestStatus::InternalError;
+    // A version is its content, so a file that already holds these bytes is this version:
+    // rewriting it would change nothing a later open or conflict check sees.
+    const bool alreadyHeld = now && now->exists && !now->tooLarge && now->bytes == newest->bytes;
+    status = alreadyHeld || WriteSaved(open.name, newest->bytes) ? SavedGameRequestStatus::Success
+                                                                 : SavedGameRequestStatus::InternalError;
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
     const SavedGameRequestStatus answered = opens[i] == nullptr ? SavedGameRequestStatus::BadInputError : status;

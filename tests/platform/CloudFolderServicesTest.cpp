@@ -1,6 +1,7 @@
 #include "platform/CloudFolderServices.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -190,6 +191,56 @@ TEST_F(CloudFolderServicesTest, TwoDevicesWritingSinceAnOpenAreSettledByTheOpens
   log.Clear();
   EXPECT_EQ(a.Commit(forSave, "INFINITE"), SavedGameRequestStatus::Success);
   EXPECT_FALSE(log.Contains("another device"));
+}
+
+// A write replaces the file by a new one (a temporary renamed over it), so the inode
+// tells whether a commit wrote.
+ino_t Inode(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(CloudFolderServicesTest, ACommitOfTheBytesTheFileHoldsWritesNothingAndAChangedOneIsWritten) {
+  Device a(folder_);
+  Device b(folder_);
+  ASSERT_EQ(a.SignIn(), SignInStatus::Success);
+  ASSERT_EQ(b.SignIn(), SignInStatus::Success);
+  const fs::path file = Saved("LEVEL_TYPE_SAVE_KEY");
+  ASSERT_EQ(a.Write("LEVEL_TYPE_SAVE_KEY", "SIMPLE"), SavedGameRequestStatus::Success);
+  const ino_t written = Inode(file);
+  ASSERT_NE(written, 0U);
+
+  EXPECT_EQ(a.Write("LEVEL_TYPE_SAVE_KEY", "SIMPLE"), SavedGameRequestStatus::Success);
+  EXPECT_EQ(Inode(file), written) << "the same bytes again are not rewritten";
+  EXPECT_EQ(a.Write("LEVEL_TYPE_SAVE_KEY", "INFINITE"), SavedGameRequestStatus::Success);
+  EXPECT_NE(Inode(file), written) << "changed bytes are written";
+  EXPECT_EQ(FileText(file), "INFINITE");
+
+  // The other device wrote, since this open, exactly what this device now commits: the
+  // conflict is told as before and the file, already this version, stays as it is.
+  const auto [status, forSave] = a.Open("LEVEL_TYPE_SAVE_KEY", ConflictResolutionStrategy::UseUnmerged);
+  ASSERT_EQ(status, SavedGameRequestStatus::Success);
+  ASSERT_EQ(b.Write("LEVEL_TYPE_SAVE_KEY", "SIMPLE"), SavedGameRequestStatus::Success);
+  const ino_t byOther = Inode(file);
+  log.Clear();
+  EXPECT_EQ(a.Commit(forSave, "SIMPLE"), SavedGameRequestStatus::Success);
+  EXPECT_TRUE(log.Contains("changed on another device since it was opened; kept the unmerged version"));
+  EXPECT_EQ(Inode(file), byOther);
+  // The handle stands on that version now: a further commit is no conflict, and is written.
+  log.Clear();
+  EXPECT_EQ(a.Commit(forSave, "INFINITE"), SavedGameRequestStatus::Success);
+  EXPECT_FALSE(log.Contains("another device"));
+  EXPECT_EQ(FileText(file), "INFINITE");
+}
+
+// A file too large to be a saved game is read without its bytes; a commit replaces it,
+// whatever it commits (here: nothing).
+TEST_F(CloudFolderServicesTest, AnOversizedFileIsReplacedByACommit) {
+  Device device(folder_);
+  ASSERT_EQ(device.SignIn(), SignInStatus::Success);
+  std::ofstream(Saved("Corvane"), std::ios::binary) << std::string(kMaxSavedGameBytes + 1, 'x');
+  EXPECT_EQ(device.Write("Corvane", ""), SavedGameRequestStatus::Success);
+  EXPECT_EQ(fs::file_size(Saved("Corvane")), 0U);
 }
 
 TEST_F(CloudFolderServicesTest, FolderContentIsUntrusted) {
