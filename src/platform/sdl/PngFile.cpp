@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -131,7 +132,10 @@ struct Band {
   const SDL_Surface* surface = nullptr;
   int y0 = 0, y1 = 0;
   bool last = false;
-  std::vector<unsigned char> out;
+  // Room for the worst case, left uninitialised: the compressed piece is usually a small
+  // part of it, and only the pages deflate writes are ever touched.
+  std::unique_ptr<unsigned char[]> out;
+  std::size_t outUsed = 0;
   uLong adler = 1;  // of the band's uncompressed bytes
   uLong size = 0;   // uncompressed bytes
   bool ok = false;
@@ -149,9 +153,10 @@ void CompressBand(Band& band) {
   const int blockRows = static_cast<int>(std::max<std::size_t>(1, (64U << 10) / rowBytes));
   std::vector<unsigned char> rows(rowBytes * static_cast<std::size_t>(blockRows) + 1);
   band.size = static_cast<uLong>(rowBytes) * static_cast<uLong>(band.y1 - band.y0);
-  band.out.resize(deflateBound(&z, band.size) + 16);  // room for the sync flush's empty block
-  z.next_out = band.out.data();
-  z.avail_out = static_cast<uInt>(band.out.size());
+  const std::size_t room = deflateBound(&z, band.size) + 16;  // and the sync flush's empty block
+  band.out = std::make_unique_for_overwrite<unsigned char[]>(room);
+  z.next_out = band.out.get();
+  z.avail_out = static_cast<uInt>(room);
   bool ok = true;
   // At least one step, so that even a band without rows ends its piece of the stream.
   for (int y0 = band.y0; ok; y0 += blockRows) {
@@ -174,7 +179,7 @@ void CompressBand(Band& band) {
       break;
     }
   }
-  band.out.resize(z.total_out);
+  band.outUsed = z.total_out;
   deflateEnd(&z);
   band.ok = ok;
 }
@@ -226,7 +231,7 @@ bool EncodePng(const SDL_Surface& surface, std::vector<unsigned char>& file) {
     if (!band.ok) {
       return false;
     }
-    stream.insert(stream.end(), band.out.begin(), band.out.end());
+    stream.insert(stream.end(), band.out.get(), band.out.get() + band.outUsed);
     adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.size));
   }
   PutWord(stream, static_cast<std::uint32_t>(adler));
