@@ -40,6 +40,11 @@ SdlRepainter::~SdlRepainter() = default;
 std::size_t SdlRepainter::ChooseLayerEnd() const {
   const std::vector<DrawCommand>& now = current_.commands();
   const std::vector<DrawCommand>& before = previous_.commands();
+  if (before.empty()) {
+    // A first frame cannot tell what stands still: a layer made now would be painted and
+    // copied for nothing when only one frame is drawn (a screenshot at start-up).
+    return 0;
+  }
   const long long large = backend_.OutputBounds().Area() / kLargeShare;
   std::size_t end = 0;
   for (std::size_t i = 0; i < now.size(); ++i) {
@@ -48,8 +53,8 @@ std::size_t SdlRepainter::ChooseLayerEnd() const {
     }
     // A large command that changes (a fading overlay) ends the layer below it: the layer
     // pays only while it stands still.
-    const bool kept = before.empty() ||
-                      std::any_of(before.begin(), before.end(), [&](const DrawCommand& c) { return c.SameAs(now[i]); });
+    const bool kept =
+        std::any_of(before.begin(), before.end(), [&](const DrawCommand& c) { return c.SameAs(now[i]); });
     if (!kept) {
       break;
     }
