@@ -397,6 +397,7 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandLineEnviro
       }
       return RunStoreCommand(parsed.options.storeArgs, *store, out, err);
     }
+    parsed.options.dataDirPrepared = true;
     return play(parsed.options);
   } catch (const std::exception& e) {
     err << "quarrow: " << e.what() << '\n';

@@ -33,6 +33,8 @@ struct Options {
   std::string cloudDir;                // resolved: --cloud-dir, else <dataDir>/cloud
   bool offline = false;                // --offline: no sign-in to the game services
   RendererChoice renderer = RendererChoice::Auto;  // --renderer auto|software|gpu (window only)
+  // The command line made and probed dataDir just before play: StartGame need not again.
+  bool dataDirPrepared = false;
 };
 
 }  // namespace quarrow

@@ -56,7 +56,7 @@ GameSession::~GameSession() {
 
 std::unique_ptr<GameSession> StartGame(const Options& options, int screenWidth, int screenHeight, std::ostream& err) {
   std::string error;
-  if (!PrepareDataDir(options.dataDir, error)) {
+  if (!options.dataDirPrepared && !PrepareDataDir(options.dataDir, error)) {
     err << "quarrow: " << error << '\n';
     return nullptr;
   }
