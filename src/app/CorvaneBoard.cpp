@@ -235,8 +235,7 @@ GamePresetValues ParseGamePreset(const std::string& text, const std::string& fil
 }
 
 GamePresetValues LoadGamePreset(const std::string& gameId) {
-  const std::string file = "Games/" + gameId + ".json";
-  return ParseGamePreset(Resources::LoadText(file), file);
+  return Resources::LoadParsed<GamePresetValues>("Games/" + gameId + ".json", ParseGamePreset);
 }
 
 // ---------------------------------------------------------------- templates

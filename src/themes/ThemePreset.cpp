@@ -225,8 +225,18 @@ class CollectionReader {
 }  // namespace
 
 ThemesCollection ThemesCollection::Load(const std::string& resourcePath) {
-  const std::string file = resourcePath + ".json";
-  return CollectionReader(file).Read(Resources::LoadText(file));
+  const ThemesCollection parsed = Resources::LoadParsed<ThemesCollection>(
+      resourcePath + ".json", [](const std::string& text, const std::string& file) {
+        return CollectionReader(file).Read(text);
+      });
+  // Themes are told apart by identity (the current one, a preview's): every load hands out
+  // presets of its own.
+  ThemesCollection collection;
+  collection.themes.reserve(parsed.themes.size());
+  for (const ThemePtr& theme : parsed.themes) {
+    collection.themes.push_back(theme ? std::make_shared<const ThemePreset>(*theme) : nullptr);
+  }
+  return collection;
 }
 
 }  // namespace quarrow

@@ -48,6 +48,36 @@ TEST_F(ResourcesTest, LoadsTextUnderTheRootAndNamesTheFullPathWhenItCannot) {
   }
 }
 
+TEST_F(ResourcesTest, AParsedAssetIsParsedAgainOnlyWhenItsTextOrRootChanged) {
+  int parses = 0;
+  // The value tells which parse made it.
+  const auto parse = [&parses](const std::string& text, const std::string& file) {
+    ++parses;
+    if (text == "bad") {
+      throw AssetError(file + " is bad");
+    }
+    return text + "#" + std::to_string(parses);
+  };
+  const auto load = [&] { return Resources::LoadParsed<std::string>("Games/A.json", parse); };
+
+  assets.Write("Games/A.json", "one");
+  EXPECT_EQ(load(), "one#1");
+  EXPECT_EQ(load(), "one#1") << "the same text is not parsed again";
+  assets.Write("Games/A.json", "two");  // the same size
+  EXPECT_EQ(load(), "two#2");
+  assets.Write("Games/A.json", "bad");
+  EXPECT_THROW((void)load(), AssetError);
+  EXPECT_THROW((void)load(), AssetError) << "a failed parse is not kept";
+  EXPECT_EQ(parses, 4);
+  assets.Write("Games/A.json", "two");
+  EXPECT_EQ(load(), "two#2") << "the text kept is the last one that parsed";
+  {
+    const test::TempAssets other;
+    other.Write("Games/A.json", "two");
+    EXPECT_EQ(load(), "two#5") << "another root is another file";
+  }
+}
+
 TEST_F(ResourcesTest, TemplatesAreFoundByNameAndBuildIndependentCopies) {
   Resources::RegisterTemplate("Coin", [](GameObject* parent) {
     GameObject* o = GameObject::Create("Coin", parent);
