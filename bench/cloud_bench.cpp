@@ -5,6 +5,9 @@
 // spends on a push (requests and answers, CPU time) while the worker writes.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -57,23 +60,32 @@ class SignedInFolder {
   std::unique_ptr<KeyValueStore> store_;
 };
 
-std::string PushedText() { return RecordText(FullBoard(), {1, 6}, 8, 2, 4096, 5, 9, 1234); }
+// Two records of the same size that differ in their score: pushed in turn, every push
+// writes (a commit of the bytes the file already holds writes nothing).
+std::array<SavedGameBytes, 2> PushedRecords() {
+  std::array<SavedGameBytes, 2> records;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::string text = RecordText(FullBoard(), {1, 6}, 8, 2, 4096, 5, 9, 1234 + static_cast<std::int64_t>(i));
+    records[i].assign(text.begin(), text.end());
+  }
+  return records;
+}
 
 void BM_CloudPushOfAGameRecord(benchmark::State& state) {
   SignedInFolder folder(FolderWorker::Executor::Inline);
-  const std::string text = PushedText();
-  const SavedGameBytes bytes(text.begin(), text.end());
+  const std::array<SavedGameBytes, 2> records = PushedRecords();
   bool written = false;
+  std::size_t pushes = 0;
   for (auto _ : state) {
     written = false;
-    folder.RequestPush(bytes, written);
+    folder.RequestPush(records[pushes++ % records.size()], written);
     folder.services->DispatchCallbacks();
     folder.services->DispatchCallbacks();
     if (!written) {
       GameRun::Fail("the push did not land");
     }
   }
-  state.counters["record_bytes"] = static_cast<double>(text.size());
+  state.counters["record_bytes"] = static_cast<double>(records[0].size());
 }
 BENCHMARK(BM_CloudPushOfAGameRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -81,14 +93,14 @@ BENCHMARK(BM_CloudPushOfAGameRecord)->Unit(benchmark::kMillisecond)->UseRealTime
 // commit, and the frame that takes the commit's answer once the worker has written it.
 void BM_CloudPushGameThreadShare(benchmark::State& state) {
   SignedInFolder folder(FolderWorker::Executor::Thread);
-  const std::string text = PushedText();
-  const SavedGameBytes bytes(text.begin(), text.end());
+  const std::array<SavedGameBytes, 2> records = PushedRecords();
   bool written = false;
+  std::size_t pushes = 0;
   for (auto _ : state) {
     written = false;
     double spent = 0;
     double start = ThreadCpuSeconds();
-    folder.RequestPush(bytes, written);
+    folder.RequestPush(records[pushes++ % records.size()], written);
     folder.services->DispatchCallbacks();
     spent += ThreadCpuSeconds() - start;
     folder.services->FlushPendingWork();  // the write, on the worker: not the game's time
