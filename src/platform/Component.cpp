@@ -10,6 +10,9 @@ void Component::SetEnabled(bool value) {
     return;
   }
   enabled_ = value;
+  if (value) {
+    EngineAccess::StartsMayBePending(World::Current());
+  }
   if (!awoken_ || detached_ || owner_ == nullptr || !owner_->activeInHierarchy()) {
     return;
   }

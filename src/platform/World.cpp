@@ -53,6 +53,7 @@ void World::OnComponentAttached(Component* c) {
     return;
   }
   c->awoken_ = true;
+  startsMayBePending_ = true;
   c->Awake();
   if (c->detached_ || !Object::IsAlive(c->Handle())) {
     return;
@@ -80,6 +81,7 @@ void World::EndBuild() {
         continue;
       }
       c->awoken_ = true;
+      startsMayBePending_ = true;
       c->Awake();
       c = ref.Get();
       if (c == nullptr || c->detached_) {
@@ -128,27 +130,46 @@ void World::DeliverEnable(GameObject& obj, bool enable) {
 
 // ---------------------------------------------------------------- frame
 
-void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) {
-  std::vector<Ref<GameObject>> order;
-  std::vector<GameObject*> stack;
-  auto walk = [&](Scene& s) {
-    for (auto it = s.roots_.rbegin(); it != s.roots_.rend(); ++it) {
-      stack.push_back(it->get());
+const std::vector<World::FlatObject>& World::Hierarchy() const {
+  if (hierarchyBuiltAt_ == hierarchyVersion_) {
+    return hierarchy_;
+  }
+  hierarchy_.clear();
+  // Preorder; an object's subtree end is known once its last descendant is in.
+  std::vector<std::pair<const GameObject*, std::size_t>> stack;  // object, its entry (npos: not yet entered)
+  for (const Scene* scene : {static_cast<const Scene*>(active_.get()), &persistent_}) {
+    for (auto it = scene->roots_.rbegin(); it != scene->roots_.rend(); ++it) {
+      stack.emplace_back(it->get(), std::string::npos);
     }
     while (!stack.empty()) {
-      GameObject* o = stack.back();
-      stack.pop_back();
-      if (!includeInactive && !o->activeSelf_) {
+      auto& [object, entry] = stack.back();
+      if (entry != std::string::npos) {
+        hierarchy_[entry].subtreeEnd = hierarchy_.size();
+        stack.pop_back();
         continue;
       }
-      order.emplace_back(o);
-      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
-        stack.push_back(it->get());
+      entry = hierarchy_.size();
+      hierarchy_.push_back({const_cast<GameObject*>(object), 0});
+      const GameObject* parent = object;  // the reference above dies with the pushes below
+      for (auto it = parent->children_.rbegin(); it != parent->children_.rend(); ++it) {
+        stack.emplace_back(it->get(), std::string::npos);
       }
     }
-  };
-  walk(*active_);
-  walk(persistent_);
+  }
+  hierarchyBuiltAt_ = hierarchyVersion_;
+  return hierarchy_;
+}
+
+void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) {
+  // Gathered first: fn may change the hierarchy.
+  std::vector<Ref<GameObject>> order;
+  if (includeInactive) {
+    for (const FlatObject& f : Hierarchy()) {
+      order.emplace_back(f.object);
+    }
+  } else {
+    ForEachActiveObject([&](GameObject& o) { order.emplace_back(&o); });
+  }
   for (auto& r : order) {
     if (GameObject* o = r.Get()) {
       fn(*o);
@@ -168,10 +189,11 @@ void CollectComponents(const std::function<void(Component*)>& fn) {
 }  // namespace detail
 
 void World::RunStarts() {
-  for (int pass = 0; pass < 8; ++pass) {
+  for (int pass = 0; pass < 8 && startsMayBePending_; ++pass) {
     ComponentSnapshot todo;
-    ForEachObject([&](GameObject& o) { todo.Add(o, AwaitsStart); });
+    ForEachActiveObject([&](GameObject& o) { todo.Add(o, AwaitsStart); });
     if (todo.Empty()) {
+      startsMayBePending_ = false;
       return;
     }
     todo.ForEachLive([](Component& c) {
@@ -185,7 +207,7 @@ void World::RunStarts() {
 
 void World::RunUpdates() {
   ComponentSnapshot all;
-  ForEachObject(
+  ForEachActiveObject(
       [&](GameObject& o) { all.Add(o, [](const Component& c) { return c.started_ && c.enabled_ && !c.detached_; }); });
   all.ForEachLive([](Component& c) {
     if (c.started_ && c.isActiveAndEnabled()) {
@@ -227,26 +249,15 @@ void World::Tick(float unscaledSeconds) {
 }
 
 bool World::HasPendingStarts() const {
-  std::vector<const GameObject*> stack;
-  for (const Scene* s : {static_cast<const Scene*>(active_.get()), &persistent_}) {
-    for (const auto& root : s->roots_) {
-      stack.push_back(root.get());
-    }
+  if (!startsMayBePending_) {
+    return false;
   }
-  while (!stack.empty()) {
-    const GameObject* o = stack.back();
-    stack.pop_back();
-    if (!o->activeSelf_) {
-      continue;
-    }
-    if (std::any_of(o->components_.begin(), o->components_.end(), [](const auto& c) { return AwaitsStart(*c); })) {
-      return true;
-    }
-    for (const auto& ch : o->children_) {
-      stack.push_back(ch.get());
-    }
-  }
-  return false;
+  bool pending = false;
+  ForEachActiveObject([&](const GameObject& o) {
+    pending = pending ||
+              std::any_of(o.components_.begin(), o.components_.end(), [](const auto& c) { return AwaitsStart(*c); });
+  });
+  return pending;
 }
 
 std::optional<double> World::SecondsUntilNextWork() const {
@@ -310,6 +321,7 @@ void World::LoadSceneNow(const std::string& name) {
     DestroyNow(active_->roots_.back().get());
   }
   active_ = std::make_unique<Scene>(name);
+  HierarchyChanged();
   *pointer_ = PointerState{};
   BeginBuild();
   it->second(*active_);
@@ -347,6 +359,7 @@ void World::MoveToPersistent(GameObject* obj) {
     }
   }
   persistent_.roots_.push_back(std::move(moved));
+  HierarchyChanged();
 }
 
 }  // namespace quarrow

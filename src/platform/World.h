@@ -142,6 +142,34 @@ class World {
   struct PointerState;
 
   void LoadSceneNow(const std::string& name);
+  // Every object of the active scene, then of the persistent one, in hierarchy order
+  // (inactive ones too), each with the index just past its subtree. Kept between frames and
+  // built again only after the hierarchy changed: the frame's walks read it instead of
+  // walking the tree.
+  struct FlatObject {
+    GameObject* object;
+    std::size_t subtreeEnd;
+  };
+  const std::vector<FlatObject>& Hierarchy() const;
+  // Calls fn on each object active in the hierarchy, in hierarchy order. fn must not change
+  // the hierarchy (it gathers; callbacks run afterwards).
+  template <class Fn>
+  void ForEachActiveObject(Fn fn) const {
+    const std::vector<FlatObject>& all = Hierarchy();
+    for (std::size_t i = 0; i < all.size();) {
+      const FlatObject& f = all[i];
+      if (!f.object->activeSelf_) {
+        i = f.subtreeEnd;
+        continue;
+      }
+      fn(*f.object);
+      ++i;
+    }
+  }
+  // Objects were added, removed, moved or reordered, or components added or removed.
+  void HierarchyChanged() { ++hierarchyVersion_; }
+  // A component may now await its Start: it woke, was enabled, or its object became active.
+  void StartsMayBePending() { startsMayBePending_ = true; }
   // An active, enabled component has yet to get its Start.
   [[nodiscard]] bool HasPendingStarts() const;
   // Awoken, enabled and not destroyed, without its Start yet (its object may be inactive).
@@ -170,7 +198,13 @@ class World {
   std::string textQueue_;
   std::vector<PointerEvent> pointerQueue_;
   std::unique_ptr<PointerState> pointer_;
+  mutable std::vector<FlatObject> hierarchy_;
+  std::uint64_t hierarchyVersion_ = 1;
+  mutable std::uint64_t hierarchyBuiltAt_ = 0;
   int building_ = 0;
+  // False only when a walk found no component awaiting its Start and nothing since can
+  // have made one.
+  bool startsMayBePending_ = true;
   bool inFrame_ = false;
   bool keepAwake_ = false;
   bool keysBlocked_ = false;

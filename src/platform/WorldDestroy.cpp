@@ -79,6 +79,7 @@ void World::FreeObject(GameObject* obj) {
   }
   std::unique_ptr<GameObject> doomed = std::move(*it);
   list.erase(it);
+  HierarchyChanged();
   doomed.reset();
 }
 
@@ -157,6 +158,7 @@ void World::RunDestroys() {
       continue;
     }
     std::erase_if(owner->components_, [c](const auto& p) { return p.get() == c; });
+    HierarchyChanged();
   }
   componentDestroys_.clear();
   for (std::size_t i = 0; i < endOfFrameDestroys_.size(); ++i) {
