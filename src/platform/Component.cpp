@@ -10,6 +10,7 @@ void Component::SetEnabled(bool value) {
     return;
   }
   enabled_ = value;
+  EngineAccess::ComponentStateChanged();
   if (value) {
     EngineAccess::StartsMayBePending(World::Current());
   }

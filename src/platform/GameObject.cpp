@@ -41,6 +41,8 @@ namespace {
 std::uint64_t gActivationEpoch = 1;
 }  // namespace
 
+std::uint64_t GameObject::ActivationEpoch() { return gActivationEpoch; }
+
 bool GameObject::activeInHierarchy() const {
   if (activeEpoch_ != gActivationEpoch) {
     activeCached_ = activeSelf_ && (parent_ == nullptr || parent_->activeInHierarchy());

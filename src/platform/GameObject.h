@@ -32,6 +32,8 @@ class GameObject final : public Object {
 
   [[nodiscard]] bool activeSelf() const { return activeSelf_; }
   [[nodiscard]] bool activeInHierarchy() const;
+  // Changes whenever any object's activity or parent changes.
+  [[nodiscard]] static std::uint64_t ActivationEpoch();
   void SetActive(bool value);
 
   [[nodiscard]] GameObject* parent() const { return parent_; }

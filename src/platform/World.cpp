@@ -22,6 +22,7 @@ World* gWorld = nullptr;
 World::World() : active_(std::make_unique<Scene>("Untitled")), pointer_(std::make_unique<PointerState>()) {
   assert(gWorld == nullptr && "only one World at a time");
   gWorld = this;
+  HierarchyChanged();
   ResetKeyStates();
   TimeControl::Reset();
 }
@@ -35,6 +36,7 @@ World::~World() {
     DestroyNow(persistent_.roots_.back().get());
   }
   routines_.clear();
+  HierarchyChanged();
   gWorld = nullptr;
 }
 
@@ -199,6 +201,7 @@ void World::RunStarts() {
     todo.ForEachLive([](Component& c) {
       if (!c.started_ && c.isActiveAndEnabled()) {
         c.started_ = true;
+        ComponentStateChanged();
         c.Start();
       }
     });
@@ -206,14 +209,31 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
-  ComponentSnapshot all;
-  ForEachActiveObject(
-      [&](GameObject& o) { all.Add(o, [](const Component& c) { return c.started_ && c.enabled_ && !c.detached_; }); });
-  all.ForEachLive([](Component& c) {
-    if (c.started_ && c.isActiveAndEnabled()) {
-      c.Update();
+  // Who updates is worked out again only when the hierarchy, an object's activity or a
+  // component's enabled or started state changed since the last frame; otherwise last
+  // frame's list is this frame's, exactly as a fresh gathering would give it.
+  const std::uint64_t activation = GameObject::ActivationEpoch();
+  if (updatersHierarchy_ != hierarchyVersion_ || updatersActivation_ != activation ||
+      updatersState_ != componentStateVersion_) {
+    updaters_.clear();
+    ForEachActiveObject([&](GameObject& o) {
+      for (const auto& c : o.components_) {
+        if (c->updates_ && c->started_ && c->enabled_ && !c->detached_) {
+          updaters_.emplace_back(c.get());
+        }
+      }
+    });
+    updatersHierarchy_ = hierarchyVersion_;
+    updatersActivation_ = activation;
+    updatersState_ = componentStateVersion_;
+  }
+  // Updates may change the hierarchy and so the list: it is walked from a copy.
+  updatersInPass_.assign(updaters_.begin(), updaters_.end());
+  for (const Ref<Component>& r : updatersInPass_) {
+    if (Component* c = r.Get(); c != nullptr && c->started_ && c->isActiveAndEnabled()) {
+      c->Update();
     }
-  });
+  }
 }
 
 void World::Tick(float unscaledSeconds) {

@@ -20,6 +20,7 @@ void World::DetachComponent(Component* c) {
   }
   StopRoutinesOf(c);
   c->detached_ = true;
+  HierarchyChanged();  // scene queries leave it out from now on
   if (c->awoken_) {
     c->OnDestroy();
   }
@@ -79,8 +80,8 @@ void World::FreeObject(GameObject* obj) {
   }
   std::unique_ptr<GameObject> doomed = std::move(*it);
   list.erase(it);
-  HierarchyChanged();
   doomed.reset();
+  HierarchyChanged();
 }
 
 void World::ScheduleDestroy(GameObject* obj, float seconds) {

@@ -22,6 +22,7 @@ struct EngineAccess {
   static void MoveToPersistent(World& w, GameObject* obj) { w.MoveToPersistent(obj); }
   static void HierarchyChanged(World& w) { w.HierarchyChanged(); }
   static void StartsMayBePending(World& w) { w.StartsMayBePending(); }
+  static void ComponentStateChanged() { World::ComponentStateChanged(); }
   static void RegisterScene(World& w, const std::string& name, SceneManager::SceneBuilder b) {
     w.RegisterScene(name, std::move(b));
   }
