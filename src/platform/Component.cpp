@@ -10,6 +10,10 @@ void Component::SetEnabled(bool value) {
     return;
   }
   enabled_ = value;
+  EngineAccess::ComponentStateChanged();
+  if (value) {
+    EngineAccess::StartsMayBePending(World::Current());
+  }
   if (!awoken_ || detached_ || owner_ == nullptr || !owner_->activeInHierarchy()) {
     return;
   }

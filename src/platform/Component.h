@@ -56,7 +56,9 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
+  // A component that keeps this one (does nothing each frame) is called once and then left
+  // out of the frame's update pass.
+  virtual void Update() { updates_ = false; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -70,6 +72,7 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
   bool destroyScheduled_ = false;
   bool detached_ = false;  // OnDestroy delivered; waiting to be freed
+  bool updates_ = true;    // false once the do-nothing Update above ran
 };
 
 }  // namespace quarrow

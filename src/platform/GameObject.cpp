@@ -24,22 +24,31 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
     auto obj = std::unique_ptr<GameObject>(new GameObject(std::move(name), parent, parent->scene_));
     GameObject* raw = obj.get();
     parent->children_.push_back(std::move(obj));
+    EngineAccess::HierarchyChanged(w);
     return raw;
   }
   Scene& scene = w.ActiveScene();
   auto obj = std::unique_ptr<GameObject>(new GameObject(std::move(name), nullptr, &scene));
   GameObject* raw = obj.get();
   scene.roots_.push_back(std::move(obj));
+  EngineAccess::HierarchyChanged(w);
   return raw;
 }
 
+namespace {
+// Counts SetActive and SetParent changes: a cached activeInHierarchy of an older count may
+// be stale. Starts at 1, so that a new object's cache (0) is never taken as valid.
+std::uint64_t gActivationEpoch = 1;
+}  // namespace
+
+std::uint64_t GameObject::ActivationEpoch() { return gActivationEpoch; }
+
 bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o != nullptr; o = o->parent_) {
-    if (!o->activeSelf_) {
-      return false;
-    }
+  if (activeEpoch_ != gActivationEpoch) {
+    activeCached_ = activeSelf_ && (parent_ == nullptr || parent_->activeInHierarchy());
+    activeEpoch_ = gActivationEpoch;
   }
-  return true;
+  return activeCached_;
 }
 
 void GameObject::SetActive(bool value) {
@@ -48,6 +57,10 @@ void GameObject::SetActive(bool value) {
   }
   const bool was = activeInHierarchy();
   activeSelf_ = value;
+  ++gActivationEpoch;
+  if (value) {
+    EngineAccess::StartsMayBePending(World::Current());
+  }
   const bool now = activeInHierarchy();
   if (was != now) {
     EngineAccess::DeliverEnable(World::Current(), *this, now);
@@ -74,6 +87,7 @@ void GameObject::SetSiblingIndex(int index) {
   auto self = std::move(list[static_cast<std::size_t>(from)]);
   list.erase(list.begin() + from);
   list.insert(list.begin() + to, std::move(self));
+  EngineAccess::HierarchyChanged(World::Current());
 }
 
 void GameObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -94,6 +108,8 @@ void GameObject::SetParent(GameObject* newParent) {
   auto self = std::move(from[static_cast<std::size_t>(idx)]);
   from.erase(from.begin() + idx);
   parent_ = newParent;
+  ++gActivationEpoch;
+  EngineAccess::StartsMayBePending(World::Current());
   if (newParent != nullptr) {
     // The whole subtree now lives in the new parent's scene (and dies with it).
     std::vector<GameObject*> stack{this};
@@ -109,6 +125,7 @@ void GameObject::SetParent(GameObject* newParent) {
   } else {
     scene_->roots_.push_back(std::move(self));
   }
+  EngineAccess::HierarchyChanged(World::Current());
   const bool now = activeInHierarchy();
   if (was != now) {
     EngineAccess::DeliverEnable(World::Current(), *this, now);
@@ -133,6 +150,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   components_.push_back(std::move(c));
+  EngineAccess::HierarchyChanged(World::Current());
   EngineAccess::OnComponentAttached(World::Current(), raw);
 }
 

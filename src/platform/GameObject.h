@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: name, tag, active flag, ordered children, a UI rectangle and components.
 // A parent owns its children; the scene owns the roots. Everybody else holds Ref<>.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ class GameObject final : public Object {
 
   [[nodiscard]] bool activeSelf() const { return activeSelf_; }
   [[nodiscard]] bool activeInHierarchy() const;
+  // Changes whenever any object's activity or parent changes.
+  [[nodiscard]] static std::uint64_t ActivationEpoch();
   void SetActive(bool value);
 
   [[nodiscard]] GameObject* parent() const { return parent_; }
@@ -113,10 +116,13 @@ class GameObject final : public Object {
   GameObject(std::string n, GameObject* parent, Scene* scene);
   void Attach(std::unique_ptr<Component> c);
   [[nodiscard]] static bool IsDetached(const Component* c);
-  void PropagateActive(bool becameActive);
 
   RectTransform transform_;
   bool activeSelf_ = true;
+  // activeInHierarchy as last worked out, valid while activeEpoch_ equals the count of
+  // activation and parent changes made since the program started.
+  mutable bool activeCached_ = true;
+  mutable std::uint64_t activeEpoch_ = 0;
   bool destroyScheduled_ = false;
   GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;

@@ -262,6 +262,18 @@ std::vector<int> HierarchyPath(const GameObject& o) {
 // hierarchy, those waiting to be freed left out, in hierarchy order.
 template <class T>
 std::vector<T*> Registered() {
+  // The answer holds while nothing is added, removed, moved or (de)activated.
+  struct Cached {
+    std::uint64_t hierarchy = 0;
+    std::uint64_t activation = 0;
+    std::vector<T*> result;
+  };
+  static Cached cached;
+  const std::uint64_t hierarchy = World::HierarchyVersion();
+  const std::uint64_t activation = GameObject::ActivationEpoch();
+  if (cached.hierarchy == hierarchy && cached.activation == activation) {
+    return cached.result;
+  }
   std::vector<std::pair<std::vector<int>, T*>> found;
   for (T* item : Registry<T>()) {
     GameObject* owner = item->gameObject();
@@ -281,6 +293,7 @@ std::vector<T*> Registered() {
   for (auto& entry : found) {
     out.push_back(entry.second);
   }
+  cached = {hierarchy, activation, out};
   return out;
 }
 

@@ -22,6 +22,7 @@ World* gWorld = nullptr;
 World::World() : active_(std::make_unique<Scene>("Untitled")), pointer_(std::make_unique<PointerState>()) {
   assert(gWorld == nullptr && "only one World at a time");
   gWorld = this;
+  HierarchyChanged();
   ResetKeyStates();
   TimeControl::Reset();
 }
@@ -35,6 +36,7 @@ World::~World() {
     DestroyNow(persistent_.roots_.back().get());
   }
   routines_.clear();
+  HierarchyChanged();
   gWorld = nullptr;
 }
 
@@ -53,6 +55,7 @@ void World::OnComponentAttached(Component* c) {
     return;
   }
   c->awoken_ = true;
+  startsMayBePending_ = true;
   c->Awake();
   if (c->detached_ || !Object::IsAlive(c->Handle())) {
     return;
@@ -80,6 +83,7 @@ void World::EndBuild() {
         continue;
       }
       c->awoken_ = true;
+      startsMayBePending_ = true;
       c->Awake();
       c = ref.Get();
       if (c == nullptr || c->detached_) {
@@ -128,27 +132,46 @@ void World::DeliverEnable(GameObject& obj, bool enable) {
 
 // ---------------------------------------------------------------- frame
 
-void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) {
-  std::vector<Ref<GameObject>> order;
-  std::vector<GameObject*> stack;
-  auto walk = [&](Scene& s) {
-    for (auto it = s.roots_.rbegin(); it != s.roots_.rend(); ++it) {
-      stack.push_back(it->get());
+const std::vector<World::FlatObject>& World::Hierarchy() const {
+  if (hierarchyBuiltAt_ == hierarchyVersion_) {
+    return hierarchy_;
+  }
+  hierarchy_.clear();
+  // Preorder; an object's subtree end is known once its last descendant is in.
+  std::vector<std::pair<const GameObject*, std::size_t>> stack;  // object, its entry (npos: not yet entered)
+  for (const Scene* scene : {static_cast<const Scene*>(active_.get()), &persistent_}) {
+    for (auto it = scene->roots_.rbegin(); it != scene->roots_.rend(); ++it) {
+      stack.emplace_back(it->get(), std::string::npos);
     }
     while (!stack.empty()) {
-      GameObject* o = stack.back();
-      stack.pop_back();
-      if (!includeInactive && !o->activeSelf_) {
+      auto& [object, entry] = stack.back();
+      if (entry != std::string::npos) {
+        hierarchy_[entry].subtreeEnd = hierarchy_.size();
+        stack.pop_back();
         continue;
       }
-      order.emplace_back(o);
-      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
-        stack.push_back(it->get());
+      entry = hierarchy_.size();
+      hierarchy_.push_back({const_cast<GameObject*>(object), 0});
+      const GameObject* parent = object;  // the reference above dies with the pushes below
+      for (auto it = parent->children_.rbegin(); it != parent->children_.rend(); ++it) {
+        stack.emplace_back(it->get(), std::string::npos);
       }
     }
-  };
-  walk(*active_);
-  walk(persistent_);
+  }
+  hierarchyBuiltAt_ = hierarchyVersion_;
+  return hierarchy_;
+}
+
+void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) {
+  // Gathered first: fn may change the hierarchy.
+  std::vector<Ref<GameObject>> order;
+  if (includeInactive) {
+    for (const FlatObject& f : Hierarchy()) {
+      order.emplace_back(f.object);
+    }
+  } else {
+    ForEachActiveObject([&](GameObject& o) { order.emplace_back(&o); });
+  }
   for (auto& r : order) {
     if (GameObject* o = r.Get()) {
       fn(*o);
@@ -168,15 +191,17 @@ void CollectComponents(const std::function<void(Component*)>& fn) {
 }  // namespace detail
 
 void World::RunStarts() {
-  for (int pass = 0; pass < 8; ++pass) {
+  for (int pass = 0; pass < 8 && startsMayBePending_; ++pass) {
     ComponentSnapshot todo;
-    ForEachObject([&](GameObject& o) { todo.Add(o, AwaitsStart); });
+    ForEachActiveObject([&](GameObject& o) { todo.Add(o, AwaitsStart); });
     if (todo.Empty()) {
+      startsMayBePending_ = false;
       return;
     }
     todo.ForEachLive([](Component& c) {
       if (!c.started_ && c.isActiveAndEnabled()) {
         c.started_ = true;
+        ComponentStateChanged();
         c.Start();
       }
     });
@@ -184,14 +209,31 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
-  ComponentSnapshot all;
-  ForEachObject(
-      [&](GameObject& o) { all.Add(o, [](const Component& c) { return c.started_ && c.enabled_ && !c.detached_; }); });
-  all.ForEachLive([](Component& c) {
-    if (c.started_ && c.isActiveAndEnabled()) {
-      c.Update();
+  // Who updates is worked out again only when the hierarchy, an object's activity or a
+  // component's enabled or started state changed since the last frame; otherwise last
+  // frame's list is this frame's, exactly as a fresh gathering would give it.
+  const std::uint64_t activation = GameObject::ActivationEpoch();
+  if (updatersHierarchy_ != hierarchyVersion_ || updatersActivation_ != activation ||
+      updatersState_ != componentStateVersion_) {
+    updaters_.clear();
+    ForEachActiveObject([&](GameObject& o) {
+      for (const auto& c : o.components_) {
+        if (c->updates_ && c->started_ && c->enabled_ && !c->detached_) {
+          updaters_.emplace_back(c.get());
+        }
+      }
+    });
+    updatersHierarchy_ = hierarchyVersion_;
+    updatersActivation_ = activation;
+    updatersState_ = componentStateVersion_;
+  }
+  // Updates may change the hierarchy and so the list: it is walked from a copy.
+  updatersInPass_.assign(updaters_.begin(), updaters_.end());
+  for (const Ref<Component>& r : updatersInPass_) {
+    if (Component* c = r.Get(); c != nullptr && c->started_ && c->isActiveAndEnabled()) {
+      c->Update();
     }
-  });
+  }
 }
 
 void World::Tick(float unscaledSeconds) {
@@ -227,26 +269,15 @@ void World::Tick(float unscaledSeconds) {
 }
 
 bool World::HasPendingStarts() const {
-  std::vector<const GameObject*> stack;
-  for (const Scene* s : {static_cast<const Scene*>(active_.get()), &persistent_}) {
-    for (const auto& root : s->roots_) {
-      stack.push_back(root.get());
-    }
+  if (!startsMayBePending_) {
+    return false;
   }
-  while (!stack.empty()) {
-    const GameObject* o = stack.back();
-    stack.pop_back();
-    if (!o->activeSelf_) {
-      continue;
-    }
-    if (std::any_of(o->components_.begin(), o->components_.end(), [](const auto& c) { return AwaitsStart(*c); })) {
-      return true;
-    }
-    for (const auto& ch : o->children_) {
-      stack.push_back(ch.get());
-    }
-  }
-  return false;
+  bool pending = false;
+  ForEachActiveObject([&](const GameObject& o) {
+    pending = pending ||
+              std::any_of(o.components_.begin(), o.components_.end(), [](const auto& c) { return AwaitsStart(*c); });
+  });
+  return pending;
 }
 
 std::optional<double> World::SecondsUntilNextWork() const {
@@ -310,6 +341,7 @@ void World::LoadSceneNow(const std::string& name) {
     DestroyNow(active_->roots_.back().get());
   }
   active_ = std::make_unique<Scene>(name);
+  HierarchyChanged();
   *pointer_ = PointerState{};
   BeginBuild();
   it->second(*active_);
@@ -347,6 +379,7 @@ void World::MoveToPersistent(GameObject* obj) {
     }
   }
   persistent_.roots_.push_back(std::move(moved));
+  HierarchyChanged();
 }
 
 }  // namespace quarrow

@@ -95,6 +95,10 @@ class World {
   void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = false);
   // The topmost hittable graphic's object at a screen point, or null.
   [[nodiscard]] GameObject* RaycastTopmost(Vector2 screen);
+  // Changes whenever objects or components are added, removed, moved or reordered, or a
+  // component is destroyed, in any world: a scene query worked out at one value holds as
+  // long as it stays (and GameObject::ActivationEpoch() too, if it looked at activity).
+  [[nodiscard]] static std::uint64_t HierarchyVersion() { return hierarchyVersion_; }
   // Pixels a press may move before it counts as a drag.
   float dragThreshold = 10;
 
@@ -142,6 +146,36 @@ class World {
   struct PointerState;
 
   void LoadSceneNow(const std::string& name);
+  // Every object of the active scene, then of the persistent one, in hierarchy order
+  // (inactive ones too), each with the index just past its subtree. Kept between frames and
+  // built again only after the hierarchy changed: the frame's walks read it instead of
+  // walking the tree.
+  struct FlatObject {
+    GameObject* object;
+    std::size_t subtreeEnd;
+  };
+  const std::vector<FlatObject>& Hierarchy() const;
+  // Calls fn on each object active in the hierarchy, in hierarchy order. fn must not change
+  // the hierarchy (it gathers; callbacks run afterwards).
+  template <class Fn>
+  void ForEachActiveObject(Fn fn) const {
+    const std::vector<FlatObject>& all = Hierarchy();
+    for (std::size_t i = 0; i < all.size();) {
+      const FlatObject& f = all[i];
+      if (!f.object->activeSelf_) {
+        i = f.subtreeEnd;
+        continue;
+      }
+      fn(*f.object);
+      ++i;
+    }
+  }
+  // Objects were added, removed, moved or reordered, or components added or removed.
+  void HierarchyChanged() { ++hierarchyVersion_; }
+  // A component was enabled or disabled, or got its Start.
+  static void ComponentStateChanged() { ++componentStateVersion_; }
+  // A component may now await its Start: it woke, was enabled, or its object became active.
+  void StartsMayBePending() { startsMayBePending_ = true; }
   // An active, enabled component has yet to get its Start.
   [[nodiscard]] bool HasPendingStarts() const;
   // Awoken, enabled and not destroyed, without its Start yet (its object may be inactive).
@@ -170,7 +204,20 @@ class World {
   std::string textQueue_;
   std::vector<PointerEvent> pointerQueue_;
   std::unique_ptr<PointerState> pointer_;
+  mutable std::vector<FlatObject> hierarchy_;
+  inline static std::uint64_t hierarchyVersion_ = 1;  // over all worlds, so never repeated by a new one
+  mutable std::uint64_t hierarchyBuiltAt_ = 0;
+  inline static std::uint64_t componentStateVersion_ = 1;
+  // The components the update pass calls, in hierarchy order, and what they were worked out at.
+  std::vector<Ref<Component>> updaters_;
+  std::vector<Ref<Component>> updatersInPass_;
+  std::uint64_t updatersHierarchy_ = 0;
+  std::uint64_t updatersActivation_ = 0;
+  std::uint64_t updatersState_ = 0;
   int building_ = 0;
+  // False only when a walk found no component awaiting its Start and nothing since can
+  // have made one.
+  bool startsMayBePending_ = true;
   bool inFrame_ = false;
   bool keepAwake_ = false;
   bool keysBlocked_ = false;

@@ -20,6 +20,7 @@ void World::DetachComponent(Component* c) {
   }
   StopRoutinesOf(c);
   c->detached_ = true;
+  HierarchyChanged();  // scene queries leave it out from now on
   if (c->awoken_) {
     c->OnDestroy();
   }
@@ -80,6 +81,7 @@ void World::FreeObject(GameObject* obj) {
   std::unique_ptr<GameObject> doomed = std::move(*it);
   list.erase(it);
   doomed.reset();
+  HierarchyChanged();
 }
 
 void World::ScheduleDestroy(GameObject* obj, float seconds) {
@@ -157,6 +159,7 @@ void World::RunDestroys() {
       continue;
     }
     std::erase_if(owner->components_, [c](const auto& p) { return p.get() == c; });
+    HierarchyChanged();
   }
   componentDestroys_.clear();
   for (std::size_t i = 0; i < endOfFrameDestroys_.size(); ++i) {

@@ -32,9 +32,9 @@ struct Layout {
   int colorType;
   int depth;
   bool interlaced;
-  std::vector<png_byte> samples;      // per pixel, in the layout's channels (indices for a palette)
-  std::vector<png_color> palette;     // palette layouts
-  std::vector<png_byte> transparency; // tRNS: alpha per palette entry
+  std::vector<png_byte> samples;        // per pixel, in the layout's channels (indices for a palette)
+  std::vector<png_color> palette;       // palette layouts
+  std::vector<png_byte> transparency;   // tRNS: alpha per palette entry
   std::vector<std::uint32_t> expected;  // ARGB words, row by row
 };
 
@@ -76,21 +76,61 @@ void WriteLayout(const std::string& path, const Layout& l) {
 
 TEST(PngFileTest, EveryLayoutDecodesToArgb) {
   const std::vector<Layout> layouts = {
-      {"grey", PNG_COLOR_TYPE_GRAY, 8, false, {0, 80, 160, 255}, {}, {},
+      {"grey",
+       PNG_COLOR_TYPE_GRAY,
+       8,
+       false,
+       {0, 80, 160, 255},
+       {},
+       {},
        {0xFF000000, 0xFF505050, 0xFFA0A0A0, 0xFFFFFFFF}},
-      {"grey, 4 levels", PNG_COLOR_TYPE_GRAY, 2, false, {0, 1, 2, 3}, {}, {},
+      {"grey, 4 levels",
+       PNG_COLOR_TYPE_GRAY,
+       2,
+       false,
+       {0, 1, 2, 3},
+       {},
+       {},
        {0xFF000000, 0xFF555555, 0xFFAAAAAA, 0xFFFFFFFF}},
-      {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {10, 0, 20, 128, 30, 200, 40, 255}, {}, {},
+      {"grey and alpha",
+       PNG_COLOR_TYPE_GRAY_ALPHA,
+       8,
+       false,
+       {10, 0, 20, 128, 30, 200, 40, 255},
+       {},
+       {},
        {0x000A0A0A, 0x80141414, 0xC81E1E1E, 0xFF282828}},
-      {"palette with transparency", PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1, 2, 1},
-       {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {0, 128},
+      {"palette with transparency",
+       PNG_COLOR_TYPE_PALETTE,
+       8,
+       false,
+       {0, 1, 2, 1},
+       {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
+       {0, 128},
        {0x00FF0000, 0x8000FF00, 0xFF0000FF, 0x8000FF00}},
-      {"RGB", PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}, {},
+      {"RGB",
+       PNG_COLOR_TYPE_RGB,
+       8,
+       false,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       {},
+       {},
        {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C}},
-      {"RGB, 16-bit", PNG_COLOR_TYPE_RGB, 16, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}, {},
+      {"RGB, 16-bit",
+       PNG_COLOR_TYPE_RGB,
+       16,
+       false,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       {},
+       {},
        {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C}},
-      {"RGBA, interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true,
-       {1, 2, 3, 0, 4, 5, 6, 64, 7, 8, 9, 128, 10, 11, 12, 255}, {}, {},
+      {"RGBA, interlaced",
+       PNG_COLOR_TYPE_RGB_ALPHA,
+       8,
+       true,
+       {1, 2, 3, 0, 4, 5, 6, 64, 7, 8, 9, 128, 10, 11, 12, 255},
+       {},
+       {},
        {0x00010203, 0x40040506, 0x80070809, 0xFF0A0B0C}},
   };
   test::TempDir dir("quarrow-png");

@@ -1,6 +1,8 @@
 // The object model: lifecycle order, references, destruction, routines, scene loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -467,6 +469,102 @@ TEST_F(SceneTest, SiblingOrderIsKeptAndChangeable) {
   b->SetParent(nullptr);
   EXPECT_EQ(p->childCount(), 2);
   EXPECT_EQ(b->parent(), nullptr);
+}
+
+// The frame keeps its walk of the hierarchy between frames and the activity of each object
+// between changes; after every kind of change, the components updated in a frame and their
+// order must be what a fresh walk of the tree gives, and activeInHierarchy what the parents
+// say.
+TEST_F(SceneTest, UpdatesFollowTheHierarchyAfterEveryKindOfChange) {
+  GameObject* p = GameObject::Create("p");
+  GameObject* a = GameObject::Create("a", p);
+  GameObject* b = GameObject::Create("b", p);
+  GameObject* q = GameObject::Create("q");
+  GameObject* kept = GameObject::Create("kept");
+  for (GameObject* o : {p, a, b, q, kept}) {
+    o->AddComponent<Recorder>(o->name);
+  }
+  // What a walk of the tree from scratch says: updated components in hierarchy order.
+  auto expected = [&] {
+    std::vector<std::string> order;
+    std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+      if (!o.activeSelf()) {
+        return;
+      }
+      for (const auto& c : o.components()) {
+        if (c->enabled()) {
+          order.push_back(o.name + ".Update");
+        }
+      }
+      for (const auto& ch : o.children()) {
+        walk(*ch);
+      }
+    };
+    for (Scene* scene : {&world.ActiveScene(), &world.PersistentScene()}) {
+      for (const auto& root : scene->roots()) {
+        walk(*root);
+      }
+    }
+    return order;
+  };
+  auto activeByParents = [](const GameObject& o) {
+    for (const GameObject* g = &o; g != nullptr; g = g->parent()) {
+      if (!g->activeSelf()) {
+        return false;
+      }
+    }
+    return true;
+  };
+  GameObject* c = nullptr;
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } changes[] = {
+      {"nothing", [] {}},
+      {"a child is created", [&] { c = GameObject::Create("c", a), c->AddComponent<Recorder>("c"); }},
+      {"siblings reordered", [&] { b->SetSiblingIndex(0); }},
+      {"moved to another parent", [&] { a->SetParent(q); }},
+      {"the new parent deactivated", [&] { q->SetActive(false); }},
+      {"moved back under an active parent", [&] { a->SetParent(p); }},
+      {"the other parent active again", [&] { q->SetActive(true); }},
+      {"a component disabled", [&] { p->GetComponent<Recorder>()->SetEnabled(false); }},
+      {"a component added", [&] { b->AddComponent<Recorder>("b"); }},
+      {"enabled again", [&] { p->GetComponent<Recorder>()->SetEnabled(true); }},
+      {"a component destroyed", [&] { Destroy(b->GetComponent<Recorder>()); }},
+      {"kept across loads", [&] { DontDestroyOnLoad(kept); }},
+      {"made a root", [&] { c->SetParent(nullptr); }},
+      {"an object destroyed", [&] { Destroy(a); }},
+  };
+  Frame();
+  for (const auto& step : changes) {
+    SCOPED_TRACE(step.change);
+    step.apply();
+    Frame();  // the change takes effect; destroys happen at the frame's end
+    gCalls.clear();
+    Frame();
+    EXPECT_EQ(gCalls, expected());
+    for (const GameObject* o : {p, b, q, kept}) {
+      EXPECT_EQ(o->activeInHierarchy(), activeByParents(*o)) << o->name;
+    }
+  }
+}
+
+TEST_F(SceneTest, AComponentWaitingOnAnInactiveObjectStartsWhenItBecomesActive) {
+  GameObject* off = GameObject::Create("off");
+  off->SetActive(false);
+  GameObject* child = GameObject::Create("child", off);
+  child->AddComponent<Recorder>("child");
+  GameObject* other = GameObject::Create("other");
+  other->AddComponent<Recorder>("other")->SetEnabled(false);
+  for (int i = 0; i < 3; ++i) {
+    Frame();  // nothing left to start: the frames find no work
+  }
+  gCalls.clear();
+  off->SetActive(true);
+  other->GetComponent<Recorder>()->SetEnabled(true);
+  Frame();
+  EXPECT_NE(std::find(gCalls.begin(), gCalls.end(), "child.Start"), gCalls.end());
+  EXPECT_NE(std::find(gCalls.begin(), gCalls.end(), "other.Start"), gCalls.end());
 }
 
 }  // namespace

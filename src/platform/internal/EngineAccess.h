@@ -20,6 +20,9 @@ struct EngineAccess {
   static void ScheduleDestroy(World& w, Component* c) { w.ScheduleDestroy(c); }
   static void DestroyNow(World& w, GameObject* obj) { w.DestroyNow(obj); }
   static void MoveToPersistent(World& w, GameObject* obj) { w.MoveToPersistent(obj); }
+  static void HierarchyChanged(World& w) { w.HierarchyChanged(); }
+  static void StartsMayBePending(World& w) { w.StartsMayBePending(); }
+  static void ComponentStateChanged() { World::ComponentStateChanged(); }
   static void RegisterScene(World& w, const std::string& name, SceneManager::SceneBuilder b) {
     w.RegisterScene(name, std::move(b));
   }

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -194,8 +194,8 @@ bool EncodePng(const SDL_Surface& surface, std::vector<unsigned char>& file) {
   const std::size_t rowBytes = 1 + static_cast<std::size_t>(surface.w) * (alpha ? 4 : 3);
   constexpr std::size_t kMinBandBytes = 256U << 10;
   constexpr std::size_t kMaxBands = 4;
-  const std::size_t bandCount = std::clamp<std::size_t>(
-      rowBytes * static_cast<std::size_t>(surface.h) / kMinBandBytes, 1, std::min<std::size_t>(kMaxBands, std::max(1, surface.h)));
+  const std::size_t bandCount = std::clamp<std::size_t>(rowBytes * static_cast<std::size_t>(surface.h) / kMinBandBytes,
+                                                        1, std::min<std::size_t>(kMaxBands, std::max(1, surface.h)));
   std::vector<Band> bands(bandCount);
   for (std::size_t i = 0; i < bandCount; ++i) {
     bands[i].surface = &surface;

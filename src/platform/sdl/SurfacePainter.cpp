@@ -682,11 +682,11 @@ SDL_Surface* SurfacePainter::Resized(const SDL_Surface& picture, int width, int 
     std::vector<Tap> all(static_cast<std::size_t>(outSize) * static_cast<std::size_t>(samples));
     for (int o = 0; o < outSize; ++o) {
       for (int i = 0; i < samples; ++i) {
-        const float u = (static_cast<float>(o) + (static_cast<float>(i) + 0.5F) / static_cast<float>(samples)) * scale - 0.5F;
+        const float u =
+            (static_cast<float>(o) + (static_cast<float>(i) + 0.5F) / static_cast<float>(samples)) * scale - 0.5F;
         const int u0 = static_cast<int>(std::floor(u));
-        all[static_cast<std::size_t>(o * samples + i)] = {std::clamp(u0, 0, texels - 1),
-                                                          std::clamp(u0 + 1, 0, texels - 1),
-                                                          u - static_cast<float>(u0)};
+        all[static_cast<std::size_t>(o * samples + i)] = {
+            std::clamp(u0, 0, texels - 1), std::clamp(u0 + 1, 0, texels - 1), u - static_cast<float>(u0)};
       }
     }
     return all;
@@ -724,8 +724,8 @@ SDL_Surface* SurfacePainter::Resized(const SDL_Surface& picture, int width, int 
           for (std::size_t k = 0; k < 4; ++k) {
             const float a = static_cast<float>(t[k] >> 24) * w[k];
 #if defined(__SSE2__)
-            const __m128i words = _mm_unpacklo_epi16(
-                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(t[k])), zero), zero);
+            const __m128i words =
+                _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(t[k])), zero), zero);
             const __m128 channels = _mm_or_ps(_mm_and_ps(_mm_cvtepi32_ps(words), lowThree), oneInTop);
             lanes = _mm_add_ps(lanes, _mm_mul_ps(_mm_set1_ps(a), channels));
 #else
