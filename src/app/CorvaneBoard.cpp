@@ -235,7 +235,8 @@ GamePresetValues ParseGamePreset(const std::string& text, const std::string& fil
 }
 
 GamePresetValues LoadGamePreset(const std::string& gameId) {
-  return Resources::LoadParsed<GamePresetValues>("Games/" + gameId + ".json", ParseGamePreset);
+  const std::string file = "Games/" + gameId + ".json";
+  return ParseGamePreset(Resources::LoadText(file), file);
 }
 
 // ---------------------------------------------------------------- templates

@@ -123,10 +123,10 @@ const BoosterPreset& LoadBoosterPreset(const std::string& name) {
   return *slot;
 }
 
-std::vector<const BoosterPreset*> LoadGameBoosters(const std::string& gameId) {
-  const std::string file = "Games/" + gameId + ".json";
+namespace {
+std::vector<const BoosterPreset*> ParseGameBoosters(const std::string& text, const std::string& file) {
   const Reader r(file);
-  const Json root = r.Root(Resources::LoadText(file));
+  const Json root = r.Root(text);
   std::vector<const BoosterPreset*> out;
   const auto it = root.find("boosters");
   if (it == root.end()) {
@@ -143,6 +143,12 @@ std::vector<const BoosterPreset*> LoadGameBoosters(const std::string& gameId) {
     out.push_back(&LoadBoosterPreset(name));
   }
   return out;
+}
+}  // namespace
+
+std::vector<const BoosterPreset*> LoadGameBoosters(const std::string& gameId) {
+  // Start-up validates every game's list, and the scene reads its game's again.
+  return Resources::LoadParsed<std::vector<const BoosterPreset*>>("Games/" + gameId + ".json", ParseGameBoosters);
 }
 
 }  // namespace quarrow
