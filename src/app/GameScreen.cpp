@@ -368,10 +368,9 @@ void BuildHint(GameObject* frame) {
 // Over the menu card, inside the menu: closing the menu closes it too.
 void BuildSettingsPanel(GameObject* menuContent, Button* opener, Toggle* menuToggle) {
   const ThemedParts::Modal modal =
-      ThemedParts::HiddenModal(menuContent, N::SettingsPanel, "SettingsScrim", "SettingsCard", {kMenuWidth, 0});
+      ThemedParts::MenuPanel(menuContent, menuToggle, N::SettingsPanel, "SettingsScrim", "SettingsCard", kMenuWidth);
   GameObject* panel = modal.panel;
   GameObject* card = modal.card;
-  panel->AddComponent<ScreenParts::HiddenOnToggle>()->toggle = menuToggle;
   Rows rows(28);
   Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -rows.Next(48, 18)}), "Settings", 40, true);
 
@@ -448,6 +447,8 @@ GameObject* BuildRestartConfirm(GameObject* menuContent) {
                                                             "RestartConfirmCard", {kMenuWidth, 0});
   GameObject* panel = modal.panel;
   GameObject* card = modal.card;
+  // The back key cancels, as Keep playing does.
+  panel->AddComponent<ClosedByBackKey>();
   Rows rows(28);
   Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 44}, {0, -rows.Next(44, 10)}), "Restart?", 36, true);
   Label(Pinned("Caption", card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -rows.Next(24, 22)}),

@@ -181,10 +181,9 @@ Button* PanelButton(const char* name, GameObject* parent, Vector2 size, Vector2 
 
 void BuildStatisticsPanel(GameObject* menuContent, Button* opener, Toggle* menuToggle) {
   const ThemedParts::Modal modal =
-      ThemedParts::HiddenModal(menuContent, N::Panel, "StatisticsScrim", "StatisticsCard", {kCardWidth, 0});
+      ThemedParts::MenuPanel(menuContent, menuToggle, N::Panel, "StatisticsScrim", "StatisticsCard", kCardWidth);
   GameObject* panel = modal.panel;
   GameObject* card = modal.card;
-  panel->AddComponent<ScreenParts::HiddenOnToggle>()->toggle = menuToggle;
   ThemedParts::Rows rows(24);
   auto* view = card->AddComponent<StatisticsView>();
   ThemedParts::Label(Pinned("Title", card, {0.5F, 1}, {kRowWidth, 44}, {0, -rows.Next(44, 12)}), "Statistics", 36, true);

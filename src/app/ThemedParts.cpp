@@ -3,6 +3,7 @@
 #include "app/ScreenParts.h"
 #include "platform/GameObject.h"
 #include "platform/UI.h"
+#include "shell/ScreenUtilities.h"
 
 namespace quarrow::ThemedParts {
 
@@ -85,6 +86,14 @@ Modal HiddenModal(GameObject* parent, const char* name, const char* scrimName, c
   GameObject* panel = Stretched(name, parent);
   panel->SetActive(false);
   return ScrimAndCard(panel, scrimName, cardName, size);
+}
+
+Modal MenuPanel(GameObject* menuContent, Toggle* menuToggle, const char* name, const char* scrimName,
+                const char* cardName, float width) {
+  const Modal modal = HiddenModal(menuContent, name, scrimName, cardName, {width, 0});
+  modal.panel->AddComponent<ScreenParts::HiddenOnToggle>()->toggle = menuToggle;
+  modal.panel->AddComponent<ClosedByBackKey>();
+  return modal;
 }
 
 }  // namespace quarrow::ThemedParts

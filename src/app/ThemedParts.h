@@ -13,6 +13,7 @@ class Button;
 class GameObject;
 class Image;
 class Text;
+class Toggle;
 
 namespace ThemedParts {
 
@@ -69,6 +70,10 @@ struct Modal {
 Modal ScrimAndCard(GameObject* panel, const char* scrimName, const char* cardName, Vector2 size);
 // A hidden panel over the whole of parent, with its scrim and card.
 Modal HiddenModal(GameObject* parent, const char* name, const char* scrimName, const char* cardName, Vector2 size);
+// A hidden panel over the open menu, on menuContent: put away whenever menuToggle switches,
+// and closed by the back key before the menu is.
+Modal MenuPanel(GameObject* menuContent, Toggle* menuToggle, const char* name, const char* scrimName,
+                const char* cardName, float width);
 
 }  // namespace ThemedParts
 }  // namespace quarrow

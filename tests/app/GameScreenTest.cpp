@@ -199,10 +199,17 @@ TEST_F(GameScreenTest, RestartAsksOnceOverAGameInProgressAndAtOnceOverANewOne) {
   EXPECT_EQ(Active(N::RestartConfirm), nullptr);
   EXPECT_EQ(Record()->Score(), 30);
 
-  // Closed with the menu, the question does not come back with it.
+  // Escape cancels like Keep playing; the menu closes with a second one and opens without
+  // the question.
   Click(N::RestartButton);
   Key(KeyCode::Escape);
-  EXPECT_FALSE(MenuShown()) << "Escape closes the menu with the question in it";
+  EXPECT_EQ(Active(N::RestartConfirm), nullptr);
+  EXPECT_TRUE(MenuShown());
+  EXPECT_EQ(Record()->Score(), 30);
+  Click(N::RestartButton);
+  Key(KeyCode::Escape);
+  Key(KeyCode::Escape);
+  EXPECT_FALSE(MenuShown());
   Click(N::MenuToggle);
   EXPECT_EQ(Active(N::RestartConfirm), nullptr);
 
@@ -282,6 +289,32 @@ TEST_F(GameScreenTest, MenuOpensAndClosesByToggleResumeAndBackKeyAndFreezesPlay)
       EXPECT_EQ(Time::timeScale(), 1.0F);
       Step(2);
     }
+  }
+}
+
+// Escape over a panel of the menu closes the panel and leaves the menu open and play frozen;
+// a second Escape closes the menu.
+TEST_F(GameScreenTest, EscapeClosesThePanelOverTheMenuBeforeTheMenu) {
+  Load();
+  Record()->SetScore(30);  // so that Restart asks first
+  struct Case {
+    const char* opener;
+    const char* panel;
+  };
+  for (const Case& c : {Case{N::SettingsButton, N::SettingsPanel}, Case{StatisticsNames::Button, StatisticsNames::Panel},
+                        Case{N::RestartButton, N::RestartConfirm}}) {
+    SCOPED_TRACE(c.panel);
+    Click(N::MenuToggle);
+    Click(c.opener);
+    ASSERT_NE(Active(c.panel), nullptr);
+    Key(KeyCode::Escape);
+    EXPECT_EQ(Active(c.panel), nullptr);
+    EXPECT_TRUE(MenuShown());
+    EXPECT_EQ(Time::timeScale(), 0.0F);
+    Key(KeyCode::Escape);
+    EXPECT_FALSE(MenuShown());
+    EXPECT_EQ(Time::timeScale(), 1.0F);
+    EXPECT_EQ(Record()->Score(), 30) << "the game is kept";
   }
 }
 
@@ -389,6 +422,7 @@ TEST_F(GameScreenTest, SettingsSwitchSoundAndReduceMotionAndCloseWithTheMenu) {
   EXPECT_TRUE(MenuShown());
   Click(N::SettingsButton);
   Key(KeyCode::Escape);
+  Key(KeyCode::Escape);
   EXPECT_FALSE(MenuShown());
   Click(N::MenuToggle);
   EXPECT_EQ(Active(N::SettingsPanel), nullptr) << "the menu opens on its own card";
@@ -450,6 +484,7 @@ TEST_F(GameScreenTest, StatisticsOpenOnTheRunningGameAndSwitchGamesAndLevelTypes
   EXPECT_TRUE(MenuShown());
   Click(S::Button);
   EXPECT_EQ(TextOf(S::GameName), "Corvane") << "it opens on the running game again";
+  Key(KeyCode::Escape);
   Key(KeyCode::Escape);
   EXPECT_FALSE(MenuShown());
   Click(N::MenuToggle);
