@@ -77,6 +77,7 @@ WINDOW_FIGURES = [
     ("threads", "threads", "", None),  # a count; shown with two decimals like the rest
     ("CPU while moving bricks for 3.5 s", "moving_cpu_s", "s", 0.05),
     ("busiest frame while moving, CPU", "busiest_frame_ms", "ms", None),
+    ("busiest frame after the first one, before the first key press, CPU", "startup_busiest_frame_ms", "ms", None),
 ]
 # The player's window as auto chooses it gets the targets; the accelerated renderer forced
 # onto the same machine is shown beside it for comparison.

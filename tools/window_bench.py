@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """The window's own figures under Xvfb, as a player meets them: start-up to the first frame
 shown, resident memory after 5 s idle, CPU time while bricks are moved with the arrow keys
-for 3.5 s, and the slowest frame of that play (CPU time of the frame loop's thread, from the
-report quarrow writes to $QUARROW_FRAME_REPORT when it closes).
+for 3.5 s, and the slowest frame of that play: the frames from the one that handled the
+first key press on (CPU time of the frame loop's thread, from the report quarrow writes to
+$QUARROW_FRAME_REPORT when it closes). The slowest frame between the first frame shown
+(part of start-up) and that key press, such as the one where the first cloud load ends, is
+given apart.
 
 Usage: tools/window_bench.py [--renderer auto|software|gpu] [QUARROW_BINARY]
 Runs itself under xvfb-run when DISPLAY is not set. Prints key=value lines:
   path, device, startup_ms, idle_rss_mb, threads, moving_cpu_s, busiest_frame_ms,
-  p99_frame_ms, frames. Exit status 0, 1 on a failure, 77 when it cannot run here.
+  p99_frame_ms, frames (of play), startup_busiest_frame_ms, startup_frames (both without the
+  first frame). Exit status 0, 1 on a failure, 77 when it cannot run here.
 """
 import argparse
 import os
@@ -41,6 +45,17 @@ def status_field(pid, name):
             if line.startswith(name + ":"):
                 return line.split()[1]
     return None
+
+
+def split_frames(figures):
+    """The frames' CPU times in ms: (before the first key press, from it on), or None when
+    the report has no key press."""
+    first_key = int(figures.get("first_key_frame", "-1"))
+    listed = figures.get("frame_cpu_us", "")
+    frames = [float(v) / 1e3 for v in listed.split(",")] if listed else []
+    if first_key < 0 or first_key >= len(frames):
+        return None
+    return frames[:first_key], frames[first_key:]
 
 
 def xdotool(*args):
@@ -110,15 +125,24 @@ def main():
         except FileNotFoundError:
             print("window_bench: quarrow wrote no frame report", file=sys.stderr)
             return 1
+    split = split_frames(figures)
+    if split is None:
+        print("window_bench: the frame report shows no frame after a key press", file=sys.stderr)
+        return 1
+    startup, play = split
+    startup = startup[1:]  # the first frame shown is start-up's own figure
+    play_sorted = sorted(play)
     print(f"path={figures.get('path', '')}")
     print(f"device={figures.get('device', '')}")
     print(f"startup_ms={(int(figures['first_frame_shown_ns']) - started) / 1e6:.1f}")
     print(f"idle_rss_mb={rss_mb:.1f}")
     print(f"threads={threads}")
     print(f"moving_cpu_s={moving:.3f}")
-    print(f"busiest_frame_ms={float(figures['busiest_frame_cpu_us']) / 1e3:.3f}")
-    print(f"p99_frame_ms={float(figures['p99_frame_cpu_us']) / 1e3:.3f}")
-    print(f"frames={figures.get('frames', '')}")
+    print(f"busiest_frame_ms={play_sorted[-1]:.3f}")
+    print(f"p99_frame_ms={play_sorted[(len(play_sorted) - 1) * 99 // 100]:.3f}")
+    print(f"frames={len(play)}")
+    print(f"startup_busiest_frame_ms={max(startup, default=0):.3f}")
+    print(f"startup_frames={len(startup)}")
     return 0
 
 

@@ -1,10 +1,10 @@
 #include "app/BoostersScreen.h"
 
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "app/ScreenParts.h"
+#include "app/ThemedParts.h"
 #include "boosters/BoosterButton.h"
 #include "boosters/BoostersPanel.h"
 #include "boosters/GameOverAds.h"
@@ -29,42 +29,15 @@ constexpr float kBadgeSide = 26;
 constexpr float kPanelWidth = 420;
 constexpr float kPanelHeight = 450;
 constexpr float kPanelIconSide = 120;
-constexpr Color kScrim{0, 0, 0, 0.62F};
-constexpr Color kOnAccent{1, 1, 1, 1};
 
 using ScreenParts::Layer;
 using ScreenParts::Pinned;
-
-SetThemeColor* Tint(GameObject* obj, Kind kind, int index = 0) {
-  auto* tint = obj->AddComponent<SetThemeColor>();
-  tint->colorType = kind;
-  tint->index = index;
-  return tint;
-}
-
-Image* Body(GameObject* obj, std::optional<Kind> kind, float radius, int index = 0) {
-  auto* image = obj->AddComponent<Image>();
-  image->cornerRadius = radius;
-  if (kind) {
-    Tint(obj, *kind, index);
-  }
-  return image;
-}
-
-Text* Label(GameObject* obj, const std::string& text, float size, bool bold, std::optional<Kind> kind = Kind::Text) {
-  auto* label = obj->AddComponent<Text>();
-  label->text = text;
-  label->fontSize = size;
-  label->bold = bold;
-  label->raycastTarget = false;
-  label->shrinkToFit = true;
-  if (kind) {
-    Tint(obj, *kind);
-  } else {
-    label->color = kOnAccent;
-  }
-  return label;
-}
+using ThemedParts::AccentLabel;
+using ThemedParts::Body;
+using ThemedParts::kOnAccent;
+using ThemedParts::kScrim;
+using ThemedParts::Label;
+using ThemedParts::Tint;
 
 // A bar button: the body takes the clicks; child 0 is the icon, child 1 the count badge,
 // child 2 the empty look.
@@ -90,7 +63,7 @@ Template BoosterButtonTemplate() {
     GameObject* count = GameObject::Create(N::Count, counter);
     count->transform().StretchToParent();
     count->transform().sizeDelta = {-4, 0};
-    booster->countText = Label(count, "0", 17, true, std::nullopt);
+    booster->countText = AccentLabel(count, "0", 17, true);
     booster->counter = counter;
 
     GameObject* empty = Pinned("CounterEmpty", root, {1, 1}, {kBadgeSide, kBadgeSide}, corner);
@@ -163,24 +136,22 @@ Button* PanelButton(const char* name, GameObject* parent, Vector2 anchor, Vector
   GameObject* label = GameObject::Create("Label", obj);
   label->transform().StretchToParent();
   label->transform().sizeDelta = {-16, 0};
-  Label(label, caption, 26, true, primary ? std::nullopt : std::optional<Kind>(Kind::Text));
+  if (primary) {
+    AccentLabel(label, caption, 26, true);
+  } else {
+    Label(label, caption, 26, true);
+  }
   return button;
 }
 
 BoostersPanel* BuildPanel(GameObject* canvas) {
   GameObject* layer = Layer("BoostersPanelLayer", canvas, kBoostersPanelSortingOrder);
-  GameObject* content = GameObject::Create(N::Panel, layer);
-  content->transform().StretchToParent();
   // Hidden from the start: the monetize button first asks for a video when it is shown.
-  content->SetActive(false);
-
-  GameObject* scrim = GameObject::Create("BoostersPanelScrim", content);
-  scrim->transform().StretchToParent();
-  scrim->AddComponent<Image>()->color = kScrim;
-  auto* scrimButton = scrim->AddComponent<Button>();
-
-  GameObject* card = Pinned("BoostersPanelCard", content, {0.5F, 0.5F}, {kPanelWidth, kPanelHeight});
-  Body(card, Kind::Field, 28);
+  const ThemedParts::Modal modal =
+      ThemedParts::HiddenModal(layer, N::Panel, "BoostersPanelScrim", "BoostersPanelCard", {kPanelWidth, kPanelHeight});
+  GameObject* content = modal.panel;
+  Button* scrimButton = modal.scrim;
+  GameObject* card = modal.card;
 
   Button* close = PanelButton(N::PanelClose, card, {1, 1}, {52, 52}, {-14, -14}, "×", false);
 

@@ -46,7 +46,6 @@ constexpr float kCardHeight = 80;
 constexpr float kMenuWidth = 420;
 constexpr float kMenuButtonWidth = 356;
 constexpr float kMenuButtonHeight = 60;
-constexpr float kMenuRowGap = 14;
 // Above the game-over dialog, so that the menu and the sound stay at hand when a game ends;
 // below the menu, whose scrim closes it.
 constexpr int kTopBarSortingOrder = 60;
@@ -54,9 +53,8 @@ constexpr int kMenuSortingOrder = 100;
 // Above everything: the player must see it with the menu open too. It takes no input.
 constexpr int kSaveNoticeSortingOrder = 110;
 
-constexpr float kCaptionAlpha = 0.62F;
 constexpr Color kCoinGold = Color::Hex(0xF5C542);
-constexpr Color kScrim{0, 0, 0, 0.62F};
+using ThemedParts::kCaptionAlpha;
 
 const char* LevelName(LevelType t) { return t == LevelType::Simple ? "Simple" : "Infinite"; }
 
@@ -230,21 +228,15 @@ GameObject* Node(const char* name, GameObject* parent) { return GameObject::Crea
 using ScreenParts::Pinned;
 using ScreenParts::Stretched;
 using ThemedParts::Body;
+using ThemedParts::CardButton;
 using ThemedParts::InnerLabel;
 using ThemedParts::Label;
+using ThemedParts::Rows;
 using ThemedParts::Tint;
 
 // A button of the menu's column: accent (primary) or quiet.
 Button* MenuButton(const char* name, GameObject* parent, float top, const std::string& caption, bool primary) {
-  GameObject* obj = Pinned(name, parent, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight}, {0, -top});
-  if (primary) {
-    Body(obj, Kind::Button, 16, 1);
-  } else {
-    Body(obj, Kind::Empty, 16);
-  }
-  auto* button = obj->AddComponent<Button>();
-  InnerLabel(obj, caption, 26, primary);
-  return button;
+  return CardButton(name, parent, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight}, {0, -top}, caption, primary, 26);
 }
 
 // A quiet button of half the menu's width: column 0 at the left, 1 at the right.
@@ -252,11 +244,7 @@ Button* HalfMenuButton(const char* name, GameObject* parent, float top, const st
   constexpr float kGap = 8;
   const float width = (kMenuButtonWidth - kGap) / 2;
   const float x = (column == 0 ? -1.0F : 1.0F) * (width + kGap) / 2;
-  GameObject* obj = Pinned(name, parent, {0.5F, 1}, {width, kMenuButtonHeight}, {x, -top});
-  Body(obj, Kind::Empty, 16);
-  auto* button = obj->AddComponent<Button>();
-  InnerLabel(obj, caption, 24, false);
-  return button;
+  return CardButton(name, parent, {0.5F, 1}, {width, kMenuButtonHeight}, {x, -top}, caption, false);
 }
 
 // ---------------------------------------------------------------- the parts
@@ -379,22 +367,12 @@ void BuildHint(GameObject* frame) {
 
 // Over the menu card, inside the menu: closing the menu closes it too.
 void BuildSettingsPanel(GameObject* menuContent, Button* opener, Toggle* menuToggle) {
-  GameObject* panel = Stretched(N::SettingsPanel, menuContent);
-  panel->SetActive(false);
-  panel->AddComponent<ScreenParts::HiddenOnToggle>()->toggle = menuToggle;
-  GameObject* scrim = Stretched("SettingsScrim", panel);
-  scrim->AddComponent<Image>()->color = kScrim;
-  scrim->AddComponent<Button>();  // takes the clicks that would reach the menu below
-
-  float y = 28;
-  const auto next = [&y](float height, float gap = kMenuRowGap) {
-    const float top = y;
-    y += height + gap;
-    return top;
-  };
-  GameObject* card = Pinned("SettingsCard", panel, {0.5F, 0.5F}, {kMenuWidth, 0});
-  Body(card, Kind::Field, 28);
-  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Settings", 40, true);
+  const ThemedParts::Modal modal =
+      ThemedParts::MenuPanel(menuContent, menuToggle, N::SettingsPanel, "SettingsScrim", "SettingsCard", kMenuWidth);
+  GameObject* panel = modal.panel;
+  GameObject* card = modal.card;
+  Rows rows(28);
+  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -rows.Next(48, 18)}), "Settings", 40, true);
 
   struct Switch {
     const char* name;
@@ -416,7 +394,7 @@ void BuildSettingsPanel(GameObject* menuContent, Button* opener, Toggle* menuTog
        [] { (void)ReduceMotion::SetIsOn(!ReduceMotion::IsOn()); }},
   };
   for (const Switch& s : switches) {
-    Button* button = MenuButton(s.name, card, next(kMenuButtonHeight), s.caption, false);
+    Button* button = MenuButton(s.name, card, rows.Next(kMenuButtonHeight), s.caption, false);
     auto* view = button->gameObject()->AddComponent<SettingSwitch>();
     view->caption = s.caption;
     view->read = s.read;
@@ -424,23 +402,23 @@ void BuildSettingsPanel(GameObject* menuContent, Button* opener, Toggle* menuTog
     view->label = button->gameObject()->GetComponentInChildren<Text>(true);
   }
 
-  Label(Pinned("KeysCaption", card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 8)}), "KEYS", 16, true,
+  Label(Pinned("KeysCaption", card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -rows.Next(22, 8)}), "KEYS", 16, true,
         kCaptionAlpha);
   for (const char* line : {"Left, Right: move (hold to repeat)", "Down, Up, Space, Enter: drop",
                            "Escape: menu; Enter: highlighted button", "Gamepad: d-pad or stick, A, B, Start"}) {
-    Label(Pinned("KeysLine", card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 4)}), line, 18, false);
+    Label(Pinned("KeysLine", card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -rows.Next(24, 4)}), line, 18, false);
   }
-  y += 10;
+  rows.Skip(10);
   // Kept free for the player's profile name from the game services; hidden until it shows one.
-  GameObject* profile = Pinned(N::ProfileNameRow, card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 18)});
+  GameObject* profile = Pinned(N::ProfileNameRow, card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -rows.Next(22, 18)});
   Label(profile, "", 16, true, kCaptionAlpha);
   profile->SetActive(false);
   WireProfileNameRow(profile);
 
-  Button* close = MenuButton(N::SettingsPanelClose, card, next(kMenuButtonHeight, 28), "Done", true);
+  Button* close = MenuButton(N::SettingsPanelClose, card, rows.Next(kMenuButtonHeight, 28), "Done", true);
   close->gameObject()->AddComponent<DefaultButton>();
   ScreenParts::SetsActive(close, panel, false);
-  card->transform().sizeDelta.y = y;
+  card->transform().sizeDelta.y = rows.Height();
   ScreenParts::SetsActive(opener, panel, true);
 }
 
@@ -465,34 +443,27 @@ bool GameInProgress() {
 
 // The question the menu's Restart asks over a game in progress; Enter keeps the game.
 GameObject* BuildRestartConfirm(GameObject* menuContent) {
-  GameObject* panel = Stretched(N::RestartConfirm, menuContent);
-  panel->SetActive(false);
-  GameObject* scrim = Stretched("RestartConfirmScrim", panel);
-  scrim->AddComponent<Image>()->color = kScrim;
-  scrim->AddComponent<Button>();  // takes the clicks that would reach the menu below
-
-  float y = 28;
-  const auto next = [&y](float height, float gap = kMenuRowGap) {
-    const float top = y;
-    y += height + gap;
-    return top;
-  };
-  GameObject* card = Pinned("RestartConfirmCard", panel, {0.5F, 0.5F}, {kMenuWidth, 0});
-  Body(card, Kind::Field, 28);
-  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 44}, {0, -next(44, 10)}), "Restart?", 36, true);
-  Label(Pinned("Caption", card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 22)}),
+  const ThemedParts::Modal modal = ThemedParts::HiddenModal(menuContent, N::RestartConfirm, "RestartConfirmScrim",
+                                                            "RestartConfirmCard", {kMenuWidth, 0});
+  GameObject* panel = modal.panel;
+  GameObject* card = modal.card;
+  // The back key cancels, as Keep playing does.
+  panel->AddComponent<ClosedByBackKey>();
+  Rows rows(28);
+  Label(Pinned("Title", card, {0.5F, 1}, {kMenuButtonWidth, 44}, {0, -rows.Next(44, 10)}), "Restart?", 36, true);
+  Label(Pinned("Caption", card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -rows.Next(24, 22)}),
         "This game and its score will be lost", 18, false, kCaptionAlpha);
-  MenuButton(N::ConfirmRestartButton, card, next(kMenuButtonHeight), "Restart", false)->onClick.Add([] {
+  MenuButton(N::ConfirmRestartButton, card, rows.Next(kMenuButtonHeight), "Restart", false)->onClick.Add([] {
     RestartButton::OnClick();
   });
-  Button* cancel = MenuButton(N::CancelRestartButton, card, next(kMenuButtonHeight, 28), "Keep playing", true);
+  Button* cancel = MenuButton(N::CancelRestartButton, card, rows.Next(kMenuButtonHeight, 28), "Keep playing", true);
   cancel->gameObject()->AddComponent<DefaultButton>();
   cancel->onClick.Add([panel = Ref<GameObject>(panel)] {
     if (GameObject* p = panel.Get()) {
       p->SetActive(false);
     }
   });
-  card->transform().sizeDelta.y = y;
+  card->transform().sizeDelta.y = rows.Height();
   return panel;
 }
 
@@ -507,35 +478,26 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   content->AddComponent<Pause>();
   content->SetActive(false);
 
-  GameObject* scrim = Stretched("Scrim", content);
-  scrim->AddComponent<Image>()->color = kScrim;
-  auto* scrimButton = scrim->AddComponent<Button>();
-
-  // Rows from the top of the card, in logical units.
-  float y = 28;
-  const auto next = [&y](float height, float gap = kMenuRowGap) {
-    const float top = y;
-    y += height + gap;
-    return top;
-  };
-  GameObject* card = Pinned("MenuCard", content, {0.5F, 0.5F}, {kMenuWidth, 0});
-  Body(card, Kind::Field, 28);
+  const ThemedParts::Modal modal = ThemedParts::ScrimAndCard(content, "Scrim", "MenuCard", {kMenuWidth, 0});
+  Button* scrimButton = modal.scrim;
+  GameObject* card = modal.card;
+  Rows rows(28);
   auto* columns = card->AddComponent<ColumnsInLandscape>();
 
   Text* title =
-      Label(Pinned(N::MenuTitle, card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -next(48, 18)}), "Paused", 40, true);
-  Button* resume = MenuButton(N::ResumeButton, card, next(kMenuButtonHeight, 26), "Resume", true);
+      Label(Pinned(N::MenuTitle, card, {0.5F, 1}, {kMenuButtonWidth, 48}, {0, -rows.Next(48, 18)}), "Paused", 40, true);
+  Button* resume = MenuButton(N::ResumeButton, card, rows.Next(kMenuButtonHeight, 26), "Resume", true);
   resume->gameObject()->AddComponent<DefaultButton>();
   auto* heading = content->AddComponent<MenuHeading>();
   heading->title = title;
   heading->resumeCaption = resume->gameObject()->GetComponentInChildren<Text>(true);
 
-  Text* levelCaption = Label(Pinned(N::LevelCaption, card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -next(22, 10)}),
+  Text* levelCaption = Label(Pinned(N::LevelCaption, card, {0.5F, 1}, {kMenuButtonWidth, 22}, {0, -rows.Next(22, 10)}),
                              "LEVEL", 16, true, kCaptionAlpha);
   GameObject* levels = Pinned(N::DifficultyToggle, card, {0.5F, 1}, {kMenuButtonWidth, kMenuButtonHeight},
-                              {0, -next(kMenuButtonHeight, 8)});
+                              {0, -rows.Next(kMenuButtonHeight, 8)});
   auto* difficulty = levels->AddComponent<DifficultyController>();
-  GameObject* hintObject = Pinned(N::LevelHint, card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -next(24, 26)});
+  GameObject* hintObject = Pinned(N::LevelHint, card, {0.5F, 1}, {kMenuButtonWidth, 24}, {0, -rows.Next(24, 26)});
   Label(hintObject, "", 17, false, kCaptionAlpha);
   auto* view = hintObject->AddComponent<LevelChoiceView>();
   view->caption = levelCaption;
@@ -567,25 +529,25 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
     button->onClick.Add(Bind(view, &LevelChoiceView::Refresh));
   }
 
-  MenuButton(ThemePickerNames::ThemesMenuButton, card, next(kMenuButtonHeight), "Themes", false);
+  MenuButton(ThemePickerNames::ThemesMenuButton, card, rows.Next(kMenuButtonHeight), "Themes", false);
   // In landscape the rows from here on form the card's second column, about as tall as the
   // first.
   columns->firstRightRow = card->childCount();
-  const float settingsTop = next(kMenuButtonHeight);
+  const float settingsTop = rows.Next(kMenuButtonHeight);
   Button* settings = HalfMenuButton(N::SettingsButton, card, settingsTop, "Settings", 0);
   Button* statistics = HalfMenuButton(StatisticsNames::Button, card, settingsTop, "Statistics", 1);
-  Button* restart = MenuButton(N::RestartButton, card, next(kMenuButtonHeight), "Restart", false);
+  Button* restart = MenuButton(N::RestartButton, card, rows.Next(kMenuButtonHeight), "Restart", false);
   // The services' screens, then About and Rate: two to a row, so that the menu fits above
   // the ad banner.
-  const float servicesTop = next(kMenuButtonHeight);
+  const float servicesTop = rows.Next(kMenuButtonHeight);
   WireLeaderboardsButton(HalfMenuButton(ServicesScreenNames::LeaderboardsButton, card, servicesTop, "Leaderboards", 0));
   WireAchievementsButton(HalfMenuButton(ServicesScreenNames::AchievementsButton, card, servicesTop, "Achievements", 1));
-  const float aboutTop = next(kMenuButtonHeight);
+  const float aboutTop = rows.Next(kMenuButtonHeight);
   HalfMenuButton(N::AboutButton, card, aboutTop, "About", 0)->gameObject()->AddComponent<OpenUrlButton>()->url =
       aboutUrl;
   WireRateButton(HalfMenuButton(ServicesScreenNames::RateButton, card, aboutTop, "Rate", 1));
-  MenuButton(N::QuitButton, card, next(kMenuButtonHeight, 28), "Quit", false)->gameObject()->AddComponent<QuitButton>();
-  card->transform().sizeDelta.y = y;
+  MenuButton(N::QuitButton, card, rows.Next(kMenuButtonHeight, 28), "Quit", false)->gameObject()->AddComponent<QuitButton>();
+  card->transform().sizeDelta.y = rows.Height();
   BuildSettingsPanel(content, settings, menuToggle->GetComponent<Toggle>());
   BuildStatisticsPanel(content, statistics, menuToggle->GetComponent<Toggle>());
   // A new or finished game restarts at once; one in progress asks first.

@@ -41,28 +41,13 @@ constexpr float kCardHeight = 374;
 constexpr float kOfferWidth = 356;
 constexpr float kOfferHeight = 64;
 constexpr float kTimeBarHeight = 8;
-constexpr Color kScrim{0, 0, 0, 0.62F};
-constexpr Color kOnAccent{1, 1, 1, 1};
 constexpr Color kCoinGold = Color::Hex(0xF5C542);
-constexpr float kCaptionAlpha = 0.62F;
 
+using ThemedParts::AccentLabel;
 using ThemedParts::Body;
-using ThemedParts::Tint;
-
-Text* TextLabel(GameObject* obj, const std::string& text, float size, bool bold, bool onAccent = false) {
-  auto* label = obj->AddComponent<Text>();
-  label->text = text;
-  label->fontSize = size;
-  label->bold = bold;
-  label->raycastTarget = false;
-  label->shrinkToFit = true;
-  if (onAccent) {
-    label->color = kOnAccent;
-  } else {
-    Tint(obj, Kind::Text);
-  }
-  return label;
-}
+using ThemedParts::kCaptionAlpha;
+using ThemedParts::kScrim;
+using ThemedParts::Label;
 
 Button* AccentButton(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 offset,
                      const std::string& caption) {
@@ -71,7 +56,7 @@ Button* AccentButton(const char* name, GameObject* parent, Vector2 anchor, Vecto
   auto* button = obj->AddComponent<Button>();
   GameObject* label = Stretched("Caption", obj);
   label->transform().sizeDelta = {-20, 0};
-  TextLabel(label, caption, 26, true, true);
+  AccentLabel(label, caption, 26, true);
   return button;
 }
 
@@ -156,22 +141,22 @@ GameOverAds* BuildDialog(GameObject* canvas, GameObject* bar) {
         GameObject* card = Pinned("GameOverCard", root, {0.5F, 0.5F}, {kCardWidth, kCardHeight});
         Body(card, Kind::Field, 28);
         GameObject* title = Pinned("Title", card, {0.5F, 1}, {kOfferWidth, 48}, {0, -26});
-        TextLabel(title, "Game over", 40, true);
+        Label(title, "Game over", 40, true);
         title->AddComponent<AlphaFlashing>();
         auto* summary = card->AddComponent<GameSummary>();
-        summary->score = TextLabel(Pinned(N::FinalScore, card, {0.5F, 1}, {kOfferWidth, 30}, {0, -80}), "", 26, true);
+        summary->score = Label(Pinned(N::FinalScore, card, {0.5F, 1}, {kOfferWidth, 30}, {0, -80}), "", 26, true);
         Text* best =
-            TextLabel(Pinned(N::NewBest, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -110}), "New best!", 20, true);
+            Label(Pinned(N::NewBest, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -110}), "New best!", 20, true);
         best->color = kCoinGold;
         best->GetComponent<SetThemeColor>()->SetEnabled(false);
         summary->newBest = best;
         summary->details =
-            TextLabel(Pinned(N::GameDetails, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -136}), "", 18, false);
+            Label(Pinned(N::GameDetails, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -136}), "", 18, false);
         summary->details->color.a = kCaptionAlpha;
 
         // The two offers share a place; one shows at a time.
         GameObject* coins = Pinned("ReviveWithCoins", card, {0.5F, 1}, {kOfferWidth, 110}, {0, -180});
-        TextLabel(Pinned("Caption", coins, {0.5F, 1}, {kOfferWidth, 24}), "Keep playing? The board clears a little", 18,
+        Label(Pinned("Caption", coins, {0.5F, 1}, {kOfferWidth, 24}), "Keep playing? The board clears a little", 18,
                   false)
             ->color.a = kCaptionAlpha;
         Button* payCoins =
@@ -183,7 +168,7 @@ GameOverAds* BuildDialog(GameObject* canvas, GameObject* bar) {
         coinImage->raycastTarget = false;
 
         GameObject* video = Pinned("ReviveWithVideo", card, {0.5F, 1}, {kOfferWidth, 110}, {0, -180});
-        TextLabel(Pinned("Caption", video, {0.5F, 1}, {kOfferWidth, 24}), "Keep playing? Watch one video", 18, false)
+        Label(Pinned("Caption", video, {0.5F, 1}, {kOfferWidth, 24}), "Keep playing? Watch one video", 18, false)
             ->color.a = kCaptionAlpha;
         Button* watch =
             AccentButton(N::ReviveWithVideo, video, {0.5F, 0}, {kOfferWidth, kOfferHeight}, {0, 8}, "Revive   ▶ video");
@@ -271,7 +256,7 @@ GamesParts BuildGamesParts(GameObject* canvas, GameObject* playFrame, const Game
   parts.locked->transform().pivot = {0.5F, 0.5F};
   parts.locked->transform().anchoredPosition = {l.boardCenterX, boardMidY};
   Body(parts.locked, Kind::Field, 24);
-  TextLabel(Pinned("LockedTitle", parts.locked, {0.5F, 1}, {280, 36}, {0, -18}), "Locked", 30, true);
+  ThemedParts::Label(Pinned("LockedTitle", parts.locked, {0.5F, 1}, {280, 36}, {0, -18}), "Locked", 30, true);
   parts.price = BuildPriceLabel(parts.locked, "GamePrice", {150, 40});
   parts.price->transform().anchorMin = parts.price->transform().anchorMax = {0.5F, 1};
   parts.price->transform().anchoredPosition = {0, -86};
@@ -290,7 +275,7 @@ GamesParts BuildGamesParts(GameObject* canvas, GameObject* playFrame, const Game
     obj->transform().anchoredPosition = {edge, boardMidY};
     Body(obj, Kind::Field, 16);
     auto* button = obj->AddComponent<Button>();
-    TextLabel(Stretched("Caption", obj), right ? "›" : "‹", 40, true);
+    ThemedParts::Label(Stretched("Caption", obj), right ? "›" : "‹", 40, true);
     return button;
   };
   parts.previous = arrow(N::Previous, false);
@@ -305,7 +290,7 @@ GamesParts BuildGamesParts(GameObject* canvas, GameObject* playFrame, const Game
   parts.indicatorTemplate = IndicatorTemplate();
 
   GameObject* nameObj = Pinned(N::GameName, playFrame, {0, 0}, {150, 28}, {left + 6, band});
-  parts.gameName = TextLabel(nameObj, "", 22, true);
+  parts.gameName = ThemedParts::Label(nameObj, "", 22, true);
   parts.gameName->alignment = TextAlign::Left;
 
   parts.dialog = BuildDialog(canvas, bar);

@@ -34,7 +34,10 @@ using ScreenParts::Layer;
 using ScreenParts::Pinned;
 using ScreenParts::Stretched;
 using ThemedParts::Body;
+using ThemedParts::CardButton;
 using ThemedParts::InnerLabel;
+using ThemedParts::kCaptionAlpha;
+using ThemedParts::kScrim;
 using ThemedParts::Label;
 
 // Above the menu, which stays open below a screen; below the loading overlay and the ads.
@@ -44,8 +47,6 @@ constexpr int kToastSortingOrder = 900;
 constexpr float kCardWidth = 500;
 // The cards are centred in the room above the ad banner.
 constexpr float kAboveBanner = 30;
-constexpr float kCaptionAlpha = 0.62F;
-constexpr Color kScrim{0, 0, 0, 0.62F};
 constexpr int kTopRows = 7;  // the best entries; one more row shows the player's own below them
 constexpr float kToastSeconds = 2.5F;
 
@@ -65,15 +66,6 @@ void Restyle(GameObject* obj, Kind kind, int index) {
     tint->index = index;
     tint->UpdateColor(ThemeController::Instance().CurrentTheme());
   }
-}
-
-Button* CardButton(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 offset,
-                   const std::string& caption, bool primary) {
-  GameObject* obj = Pinned(name, parent, anchor, size, offset);
-  Body(obj, primary ? Kind::Button : Kind::Empty, 16, primary ? 1 : 0);
-  auto* button = obj->AddComponent<Button>();
-  InnerLabel(obj, caption, 24, primary);
-  return button;
 }
 
 // A screen's layer with its scrim and card; the content starts hidden.

@@ -26,7 +26,6 @@ using Kind = SetThemeColor::ColorType;
 using ScreenParts::Pinned;
 using ScreenParts::Stretched;
 using ThemedParts::Body;
-using ThemedParts::InnerLabel;
 
 // Layout in logical units of the 540 × 960 reference, matching the menu's card.
 constexpr float kCardWidth = 420;
@@ -39,8 +38,7 @@ constexpr float kBarGap = 2;
 constexpr float kMinBarHeight = 3;
 constexpr float kTopLabelHeight = 18;
 constexpr std::size_t kFewestSlots = 10;
-constexpr float kCaptionAlpha = 0.62F;
-constexpr Color kScrim{0, 0, 0, 0.62F};
+using ThemedParts::kCaptionAlpha;
 
 struct Figure {
   const char* name;
@@ -176,36 +174,22 @@ class StatisticsView : public Component {
 
 Button* PanelButton(const char* name, GameObject* parent, Vector2 size, Vector2 offset, const std::string& caption,
                     bool primary) {
-  GameObject* obj = Pinned(name, parent, {0.5F, 1}, size, offset);
-  Body(obj, primary ? Kind::Button : Kind::Empty, 16, primary ? 1 : 0);
-  auto* button = obj->AddComponent<Button>();
-  InnerLabel(obj, caption, 24, primary);
-  return button;
+  return ThemedParts::CardButton(name, parent, {0.5F, 1}, size, offset, caption, primary);
 }
 
 }  // namespace
 
 void BuildStatisticsPanel(GameObject* menuContent, Button* opener, Toggle* menuToggle) {
-  GameObject* panel = Stretched(N::Panel, menuContent);
-  panel->SetActive(false);
-  panel->AddComponent<ScreenParts::HiddenOnToggle>()->toggle = menuToggle;
-  GameObject* scrim = Stretched("StatisticsScrim", panel);
-  scrim->AddComponent<Image>()->color = kScrim;
-  scrim->AddComponent<Button>();  // takes the clicks that would reach the menu below
-
-  float y = 24;
-  const auto next = [&y](float height, float gap) {
-    const float top = y;
-    y += height + gap;
-    return top;
-  };
-  GameObject* card = Pinned("StatisticsCard", panel, {0.5F, 0.5F}, {kCardWidth, 0});
-  Body(card, Kind::Field, 28);
+  const ThemedParts::Modal modal =
+      ThemedParts::MenuPanel(menuContent, menuToggle, N::Panel, "StatisticsScrim", "StatisticsCard", kCardWidth);
+  GameObject* panel = modal.panel;
+  GameObject* card = modal.card;
+  ThemedParts::Rows rows(24);
   auto* view = card->AddComponent<StatisticsView>();
-  ThemedParts::Label(Pinned("Title", card, {0.5F, 1}, {kRowWidth, 44}, {0, -next(44, 12)}), "Statistics", 36, true);
+  ThemedParts::Label(Pinned("Title", card, {0.5F, 1}, {kRowWidth, 44}, {0, -rows.Next(44, 12)}), "Statistics", 36, true);
 
   // The game: its name between two arrows.
-  const float gameTop = next(kButtonHeight, 10);
+  const float gameTop = rows.Next(kButtonHeight, 10);
   const Vector2 arrow{kButtonHeight, kButtonHeight};
   const float arrowX = (kRowWidth - kButtonHeight) / 2;
   Button* previous = PanelButton(N::PreviousGame, card, arrow, {-arrowX, -gameTop}, "<", false);
@@ -217,7 +201,7 @@ void BuildStatisticsPanel(GameObject* menuContent, Button* opener, Toggle* menuT
   following->onClick.Add(Bind(view, [view] { view->StepGame(1); }));
 
   // The level type, the shown one drawn selected.
-  const float levelTop = next(kButtonHeight, 14);
+  const float levelTop = rows.Next(kButtonHeight, 14);
   const Vector2 half{(kRowWidth - 8) / 2, kButtonHeight};
   const float halfX = (half.x + 8) / 2;
   for (const LevelType level : {LevelType::Simple, LevelType::Infinite}) {
@@ -230,7 +214,7 @@ void BuildStatisticsPanel(GameObject* menuContent, Button* opener, Toggle* menuT
 
   // The figures: a caption at the left, its value at the right.
   for (std::size_t i = 0; i < kFigures.size(); ++i) {
-    const float top = next(kFigureHeight, 2);
+    const float top = rows.Next(kFigureHeight, 2);
     Text* caption = ThemedParts::Label(Pinned("FigureCaption", card, {0.5F, 1}, {kRowWidth, kFigureHeight}, {0, -top}),
                                        kFigures[i].caption, 20, false);
     caption->alignment = TextAlign::Left;
@@ -242,10 +226,10 @@ void BuildStatisticsPanel(GameObject* menuContent, Button* opener, Toggle* menuT
   }
 
   // The plot of the last scores, oldest at the left.
-  y += 8;
-  ThemedParts::Label(Pinned("PlotCaption", card, {0.5F, 1}, {kRowWidth, 20}, {0, -next(20, 6)}), "LAST 50 SCORES", 14,
+  rows.Skip(8);
+  ThemedParts::Label(Pinned("PlotCaption", card, {0.5F, 1}, {kRowWidth, 20}, {0, -rows.Next(20, 6)}), "LAST 50 SCORES", 14,
                      true, kCaptionAlpha);
-  GameObject* plot = Pinned(N::Plot, card, {0.5F, 1}, {kRowWidth, kPlotHeight}, {0, -next(kPlotHeight, 22)});
+  GameObject* plot = Pinned(N::Plot, card, {0.5F, 1}, {kRowWidth, kPlotHeight}, {0, -rows.Next(kPlotHeight, 22)});
   Body(plot, Kind::Empty, 12)->raycastTarget = false;
   view->plot = plot;
   for (std::size_t i = 0; i < PlayFigures::kScoresKept; ++i) {
@@ -267,10 +251,10 @@ void BuildStatisticsPanel(GameObject* menuContent, Button* opener, Toggle* menuT
   ThemedParts::Label(empty, "No games yet", 20, false, kCaptionAlpha);
   view->empty = empty;
 
-  Button* close = PanelButton(N::Close, card, {kRowWidth, kButtonHeight}, {0, -next(kButtonHeight, 24)}, "Done", true);
+  Button* close = PanelButton(N::Close, card, {kRowWidth, kButtonHeight}, {0, -rows.Next(kButtonHeight, 24)}, "Done", true);
   close->gameObject()->AddComponent<DefaultButton>();
   ScreenParts::SetsActive(close, panel, false);
-  card->transform().sizeDelta.y = y;
+  card->transform().sizeDelta.y = rows.Height();
   ScreenParts::SetsActive(opener, panel, true);
 }
 

@@ -22,6 +22,8 @@ using ScreenParts::Pinned;
 using ScreenParts::Stretched;
 using ThemedParts::Body;
 using ThemedParts::InnerLabel;
+using ThemedParts::kCaptionAlpha;
+using ThemedParts::kOnAccent;
 using ThemedParts::Kind;
 using ThemedParts::Label;
 namespace N = ThemePickerNames;
@@ -42,10 +44,8 @@ constexpr int kSampleColumns = 3;
 constexpr int kSampleRows = 2;
 constexpr float kSample = 28;
 constexpr float kSampleGap = 4;
-constexpr float kCaptionAlpha = 0.62F;
-constexpr Color kScrim{0, 0, 0, 0.35F};
+constexpr Color kScrim{0, 0, 0, 0.35F};  // lighter: the board shows through as themes are tried
 constexpr Color kCoinGold = Color::Hex(0xF5C542);
-constexpr Color kOnAccent{1, 1, 1, 1};
 
 // A plain picture that lets pointer hits through.
 Image* Picture(GameObject* obj, float radius, Color color = {1, 1, 1, 1}) {

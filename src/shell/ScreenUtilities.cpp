@@ -1,5 +1,7 @@
 #include "shell/ScreenUtilities.h"
 
+#include <vector>
+
 #include "platform/Application.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -83,6 +85,14 @@ void QuitToggle::Update() {
   // always closes an open menu instead of first "opening" it again.
   if (const Toggle* toggle = GetComponent<Toggle>()) {
     slide = toggle->isOn();
+  }
+  // With the menu open, the key first closes the panel shown over it, the topmost when
+  // there are several.
+  if (slide) {
+    if (const std::vector<ClosedByBackKey*> panels = FindObjectsOfType<ClosedByBackKey>(); !panels.empty()) {
+      panels.back()->gameObject()->SetActive(false);
+      return;
+    }
   }
   // With the menu closed, the key first cancels an armed booster or closes the buy panel.
   if (!slide) {

@@ -48,8 +48,12 @@ class QuitButton : public Component {
   void Start() override;
 };
 
+// Marks a panel shown over the open menu: the back key hides the panel and leaves the menu
+// open, so that a second press closes the menu.
+class ClosedByBackKey : public Component {};
+
 // The back key (escape) switches the toggle on this object: an open toggle closes, a
-// closed one opens.
+// closed one opens; an open toggle with a ClosedByBackKey panel shown hides that first.
 class QuitToggle : public Component {
  public:
   bool slide = false;

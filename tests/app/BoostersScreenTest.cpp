@@ -13,7 +13,7 @@
 #include "board/GameController_Quarrow.h"
 #include "boosters/BoostersController.h"
 #include "boosters/BoostersPanel.h"
-#include "common/WorldFixture.h"
+#include "common/GameSceneFixture.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
@@ -30,24 +30,8 @@ namespace {
 namespace B = BoosterNames;
 constexpr const char* kGameId = "Corvane";
 
-class BoostersScreenTest : public test::WorldFixture {
+class BoostersScreenTest : public test::GameSceneFixture {
  protected:
-  void SetUp() override {
-    previousRoot_ = Resources::Root();
-    Resources::SetRoot(QUARROW_SOURCE_ASSETS_DIR);
-    Forget();
-  }
-  void TearDown() override {
-    Forget();
-    Resources::SetRoot(previousRoot_);
-  }
-  static void Forget() {
-    BoostersController::ResetInstance();
-    ThemeController::ResetInstance();
-    UserProgress::ResetCurrent();
-    StorageKeys::ResetForTests();
-  }
-
   // A stored game whose bottom row is `bottom` (left to right, 0 for empty), and the
   // player's holdings: one entry per unit.
   static void Store(const std::vector<std::int64_t>& bottom, const std::vector<std::string>& units, int coins = 0) {
@@ -73,29 +57,8 @@ class BoostersScreenTest : public test::WorldFixture {
               SaveResult::Saved);
   }
 
-  void Load() {
-    RegisterGameScene();
-    SceneManager::LoadScene(kGameSceneName);
-    Frame();
-    Frame();
-  }
+  void Load() { LoadGameScene(); }
 
-  static GameObject* Active(const std::string& name) {
-    GameObject* found = nullptr;
-    World::Current().ForEachObject([&](GameObject& o) {
-      if (found == nullptr && o.name == name && o.activeInHierarchy()) {
-        found = &o;
-      }
-    });
-    return found;
-  }
-  void Click(const std::string& name) {
-    GameObject* target = Active(name);
-    ASSERT_NE(target, nullptr) << name << " is not shown";
-    Vector3 c[4];
-    target->transform().GetWorldCorners(c);
-    ClickAt({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
-  }
   // A tap on the centre of a board cell, wherever the layout put the board.
   void TapCell(Vector2Int cell) {
     GameObject* field = Active("Field");
@@ -105,11 +68,6 @@ class BoostersScreenTest : public test::WorldFixture {
     const float w = (c[2].x - c[0].x) / 5;
     const float h = (c[2].y - c[0].y) / 8;
     ClickAt({c[0].x + w * (static_cast<float>(cell.x) + 0.5F), c[0].y + h * (static_cast<float>(cell.y) + 0.5F)});
-  }
-  void Key(KeyCode key) {
-    world.PostKey(key, true);
-    world.PostKey(key, false);
-    Frame();
   }
   [[nodiscard]] static std::string CountOf(const std::string& booster) {
     GameObject* button = Active(std::string(B::ButtonPrefix) + booster);
@@ -143,8 +101,6 @@ class BoostersScreenTest : public test::WorldFixture {
     panel->OnPurchaseComplete();
   }
 
- private:
-  std::string previousRoot_;
 };
 
 TEST_F(BoostersScreenTest, TheBarShowsOneButtonPerBoosterWithTheUnitsHeld) {

@@ -13,7 +13,7 @@
 #include "app/StatisticsPanel.h"
 #include "board/GameController_Quarrow.h"
 #include "common/FakeRenderBackend.h"
-#include "common/WorldFixture.h"
+#include "common/GameSceneFixture.h"
 #include "platform/Application.h"
 #include "platform/Audio.h"
 #include "platform/HouseAds.h"
@@ -39,58 +39,14 @@ namespace {
 namespace N = GameScreenNames;
 constexpr const char* kGameId = "Corvane";
 
-class GameScreenTest : public test::WorldFixture {
+class GameScreenTest : public test::GameSceneFixture {
  protected:
-  void SetUp() override {
-    previousRoot_ = Resources::Root();
-    Resources::SetRoot(QUARROW_SOURCE_ASSETS_DIR);
-    Forget();
-  }
   void TearDown() override {
-    // The save manager outlives scenes and listens to the progress forgotten below.
-    if (SavedGameManager* manager = SavedGameManager::Instance()) {
-      DestroyImmediate(manager->gameObject());
-    }
-    Forget();
-    Resources::SetRoot(previousRoot_);
+    GameSceneFixture::TearDown();
     Application::SetUrlOpener("xdg-open");
   }
-  static void Forget() {
-    ThemeController::ResetInstance();
-    UserProgress::ResetCurrent();
-    StorageKeys::ResetForTests();
-  }
 
-  void Load() {
-    RegisterGameScene();
-    SceneManager::LoadScene(kGameSceneName);
-    Frame();
-  }
-
-  static GameObject* Active(const std::string& name) {
-    GameObject* found = nullptr;
-    World::Current().ForEachObject([&](GameObject& o) {
-      if (found == nullptr && o.name == name) {
-        found = &o;
-      }
-    });
-    return found;
-  }
-
-  // Taps the centre of the named, shown object as a player would.
-  void Click(const std::string& name) {
-    GameObject* target = Active(name);
-    ASSERT_NE(target, nullptr) << name << " is not shown";
-    Vector3 c[4];
-    target->transform().GetWorldCorners(c);
-    ClickAt({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
-  }
-
-  void Key(KeyCode key) {
-    world.PostKey(key, true);
-    world.PostKey(key, false);
-    Frame();
-  }
+  void Load() { LoadGameScene(1); }
 
   [[nodiscard]] static bool MenuShown() { return Active(N::Menu) != nullptr; }
   [[nodiscard]] static std::string TextOf(const std::string& name) {
@@ -113,9 +69,6 @@ class GameScreenTest : public test::WorldFixture {
     const std::vector<std::int64_t> field = Record()->GetField();
     return static_cast<int>(std::count_if(field.begin(), field.end(), [](std::int64_t n) { return n != 0; }));
   }
-
- private:
-  std::string previousRoot_;
 };
 
 TEST_F(GameScreenTest, NothingOfTheGameLiesUnderTheAdBannersStrip) {
@@ -199,10 +152,17 @@ TEST_F(GameScreenTest, RestartAsksOnceOverAGameInProgressAndAtOnceOverANewOne) {
   EXPECT_EQ(Active(N::RestartConfirm), nullptr);
   EXPECT_EQ(Record()->Score(), 30);
 
-  // Closed with the menu, the question does not come back with it.
+  // Escape cancels like Keep playing; the menu closes with a second one and opens without
+  // the question.
   Click(N::RestartButton);
   Key(KeyCode::Escape);
-  EXPECT_FALSE(MenuShown()) << "Escape closes the menu with the question in it";
+  EXPECT_EQ(Active(N::RestartConfirm), nullptr);
+  EXPECT_TRUE(MenuShown());
+  EXPECT_EQ(Record()->Score(), 30);
+  Click(N::RestartButton);
+  Key(KeyCode::Escape);
+  Key(KeyCode::Escape);
+  EXPECT_FALSE(MenuShown());
   Click(N::MenuToggle);
   EXPECT_EQ(Active(N::RestartConfirm), nullptr);
 
@@ -282,6 +242,32 @@ TEST_F(GameScreenTest, MenuOpensAndClosesByToggleResumeAndBackKeyAndFreezesPlay)
       EXPECT_EQ(Time::timeScale(), 1.0F);
       Step(2);
     }
+  }
+}
+
+// Escape over a panel of the menu closes the panel and leaves the menu open and play frozen;
+// a second Escape closes the menu.
+TEST_F(GameScreenTest, EscapeClosesThePanelOverTheMenuBeforeTheMenu) {
+  Load();
+  Record()->SetScore(30);  // so that Restart asks first
+  struct Case {
+    const char* opener;
+    const char* panel;
+  };
+  for (const Case& c : {Case{N::SettingsButton, N::SettingsPanel}, Case{StatisticsNames::Button, StatisticsNames::Panel},
+                        Case{N::RestartButton, N::RestartConfirm}}) {
+    SCOPED_TRACE(c.panel);
+    Click(N::MenuToggle);
+    Click(c.opener);
+    ASSERT_NE(Active(c.panel), nullptr);
+    Key(KeyCode::Escape);
+    EXPECT_EQ(Active(c.panel), nullptr);
+    EXPECT_TRUE(MenuShown());
+    EXPECT_EQ(Time::timeScale(), 0.0F);
+    Key(KeyCode::Escape);
+    EXPECT_FALSE(MenuShown());
+    EXPECT_EQ(Time::timeScale(), 1.0F);
+    EXPECT_EQ(Record()->Score(), 30) << "the game is kept";
   }
 }
 
@@ -389,6 +375,7 @@ TEST_F(GameScreenTest, SettingsSwitchSoundAndReduceMotionAndCloseWithTheMenu) {
   EXPECT_TRUE(MenuShown());
   Click(N::SettingsButton);
   Key(KeyCode::Escape);
+  Key(KeyCode::Escape);
   EXPECT_FALSE(MenuShown());
   Click(N::MenuToggle);
   EXPECT_EQ(Active(N::SettingsPanel), nullptr) << "the menu opens on its own card";
@@ -450,6 +437,7 @@ TEST_F(GameScreenTest, StatisticsOpenOnTheRunningGameAndSwitchGamesAndLevelTypes
   EXPECT_TRUE(MenuShown());
   Click(S::Button);
   EXPECT_EQ(TextOf(S::GameName), "Corvane") << "it opens on the running game again";
+  Key(KeyCode::Escape);
   Key(KeyCode::Escape);
   EXPECT_FALSE(MenuShown());
   Click(N::MenuToggle);

@@ -14,7 +14,7 @@
 #include "board/GameController_Quarrow.h"
 #include "boosters/BoostersController.h"
 #include "boosters/GameOverAds.h"
-#include "common/WorldFixture.h"
+#include "common/GameSceneFixture.h"
 #include "economy/MonetizeButton.h"
 #include "platform/Animator.h"
 #include "platform/HouseAds.h"
@@ -35,25 +35,8 @@ namespace {
 namespace G = GamesNames;
 const std::vector<std::string> kGames = {"Corvane", "Lumbra", "Fennick", "Tobrin"};
 
-class GamesScreenTest : public test::WorldFixture {
+class GamesScreenTest : public test::GameSceneFixture {
  protected:
-  void SetUp() override {
-    previousRoot_ = Resources::Root();
-    Resources::SetRoot(QUARROW_SOURCE_ASSETS_DIR);
-    Forget();
-  }
-  void TearDown() override {
-    Forget();
-    Resources::SetRoot(previousRoot_);
-    Time::SetTimeScale(1);
-  }
-  static void Forget() {
-    BoostersController::ResetInstance();
-    ThemeController::ResetInstance();
-    UserProgress::ResetCurrent();
-    StorageKeys::ResetForTests();
-  }
-
   static void StoreProgress(const std::string& gameId, int coins, const std::string& items = "") {
     ASSERT_EQ(PlayerPrefs::SetString(kUserProgressKey, R"({"currentGameId":")" + gameId + R"(","coins":)" +
                                                            std::to_string(coins) + R"(,"purchasedItems":[)" + items +
@@ -87,12 +70,7 @@ class GamesScreenTest : public test::WorldFixture {
     StoreProgress("Corvane", coins);
   }
 
-  void Load() {
-    RegisterGameScene();
-    SceneManager::LoadScene(kGameSceneName);
-    Frame();
-    Frame();
-  }
+  void Load() { LoadGameScene(); }
   // Drops the brick onto the full column and lets the dialog open.
   void EndGame() {
     Key(KeyCode::DownArrow);
@@ -103,28 +81,7 @@ class GamesScreenTest : public test::WorldFixture {
     ASSERT_TRUE(Board()->IsAnimating());
   }
 
-  static GameObject* Active(const std::string& name) {
-    GameObject* found = nullptr;
-    World::Current().ForEachObject([&](GameObject& o) {
-      if (found == nullptr && o.name == name && o.activeInHierarchy()) {
-        found = &o;
-      }
-    });
-    return found;
-  }
   [[nodiscard]] static bool Shown(const std::string& name) { return Active(name) != nullptr; }
-  void Click(const std::string& name) {
-    GameObject* target = Active(name);
-    ASSERT_NE(target, nullptr) << name << " is not shown";
-    Vector3 c[4];
-    target->transform().GetWorldCorners(c);
-    ClickAt({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
-  }
-  void Key(KeyCode key) {
-    world.PostKey(key, true);
-    world.PostKey(key, false);
-    Frame();
-  }
   [[nodiscard]] static GameController_Quarrow* Board() { return FindObjectOfType<GameController_Quarrow>(); }
   [[nodiscard]] static GameSelector* Selector() { return FindObjectOfType<GameSelector>(); }
   [[nodiscard]] static GameOverAds* Dialog() { return Selector()->gameOver.Get(); }
@@ -146,8 +103,6 @@ class GamesScreenTest : public test::WorldFixture {
     return on;
   }
 
- private:
-  std::string previousRoot_;
 };
 
 TEST_F(GamesScreenTest, TheStoredGameIsBuiltAndAnIdOfNoGameFallsBackToTheFirst) {

@@ -14,7 +14,7 @@
 
 #include "app/GameScene.h"
 #include "board/GameController_Quarrow.h"
-#include "common/WorldFixture.h"
+#include "common/GameSceneFixture.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
 #include "platform/sdl/SdlOffscreen.h"
@@ -54,12 +54,10 @@ std::string CascadeRecord() {
 }
 
 // The screen, in pixels: portrait, and landscape with its own layout.
-class PartialRepaintTest : public test::WorldFixture, public ::testing::WithParamInterface<Vector2Int> {
+class PartialRepaintTest : public test::GameSceneFixture, public ::testing::WithParamInterface<Vector2Int> {
  protected:
   void SetUp() override {
-    previousRoot_ = Resources::Root();
-    Resources::SetRoot(QUARROW_SOURCE_ASSETS_DIR);
-    Forget();
+    GameSceneFixture::SetUp();
     const Vector2Int size = GetParam();
     SetScreenSize(size.x, size.y);
     std::string error;
@@ -70,14 +68,8 @@ class PartialRepaintTest : public test::WorldFixture, public ::testing::WithPara
   void TearDown() override {
     partial_.reset();
     full_.reset();
-    Forget();
-    Resources::SetRoot(previousRoot_);
+    GameSceneFixture::TearDown();
     SetScreenSize(540, 960);
-  }
-  static void Forget() {
-    ThemeController::ResetInstance();
-    UserProgress::ResetCurrent();
-    StorageKeys::ResetForTests();
   }
 
   // One frame, drawn both ways and compared pixel by pixel.
@@ -113,12 +105,7 @@ class PartialRepaintTest : public test::WorldFixture, public ::testing::WithPara
 
   // The centre of the shown object of that name.
   static Vector2 CentreOf(const std::string& name) {
-    GameObject* found = nullptr;
-    World::Current().ForEachObject([&](GameObject& o) {
-      if (found == nullptr && o.name == name && o.activeInHierarchy()) {
-        found = &o;
-      }
-    });
+    GameObject* found = Active(name);
     if (found == nullptr) {
       ADD_FAILURE() << name << " is not shown";
       return {};
@@ -133,15 +120,11 @@ class PartialRepaintTest : public test::WorldFixture, public ::testing::WithPara
   int frames_ = 0;
   long long repaintedArea_ = 0;
   std::set<std::size_t> layerSizes_;  // of the lower layer, in commands
-
- private:
-  std::string previousRoot_;
 };
 
 TEST_P(PartialRepaintTest, EveryFrameMatchesAFullRepaint) {
   ASSERT_EQ(PlayerPrefs::SetString("Corvane", CascadeRecord()), SaveResult::Saved);
-  RegisterGameScene();
-  SceneManager::LoadScene(kGameSceneName);
+  LoadGameScene(0);
   FrameAndCompare("start");
   for (int i = 0; i < 10; ++i) {
     FrameAndCompare("idle");

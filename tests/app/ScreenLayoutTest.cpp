@@ -20,7 +20,7 @@
 #include "board/GameController_Quarrow.h"
 #include "boosters/BoostersController.h"
 #include "common/SignedInServices.h"
-#include "common/WorldFixture.h"
+#include "common/GameSceneFixture.h"
 #include "platform/Application.h"
 #include "platform/HouseAds.h"
 #include "platform/KeyValueStore.h"
@@ -81,55 +81,23 @@ bool IsUnder(const GameObject* o, const GameObject* ancestor) {
   return false;
 }
 
-class ScreenLayoutTest : public test::WorldFixture {
+class ScreenLayoutTest : public test::GameSceneFixture {
  protected:
-  void SetUp() override {
-    previousRoot_ = Resources::Root();
-    Resources::SetRoot(QUARROW_SOURCE_ASSETS_DIR);
-    Forget();
-  }
   void TearDown() override {
-    if (SavedGameManager* manager = SavedGameManager::Instance()) {
-      DestroyImmediate(manager->gameObject());
-    }
-    Forget();
-    Resources::SetRoot(previousRoot_);
-    Time::SetTimeScale(1);
+    GameSceneFixture::TearDown();
     SetScreenSize(540, 960);
-  }
-  static void Forget() {
-    BoostersController::ResetInstance();
-    ThemeController::ResetInstance();
-    UserProgress::ResetCurrent();
-    StorageKeys::ResetForTests();
   }
 
   void Load(Shape s) {
     SetScreenSize(s.width, s.height);
-    RegisterGameScene();
-    SceneManager::LoadScene(kGameSceneName);
-    Frame();
-    Frame();
+    LoadGameScene();
   }
   void Resize(Shape s) {
     SetScreenSize(s.width, s.height);
     Frame();
   }
 
-  static GameObject* Active(const std::string& name) {
-    GameObject* found = nullptr;
-    World::Current().ForEachObject([&](GameObject& o) {
-      if (found == nullptr && o.name == name && o.activeInHierarchy()) {
-        found = &o;
-      }
-    });
-    return found;
-  }
-  void Key(KeyCode key) {
-    world.PostKey(key, true);
-    world.PostKey(key, false);
-    Frame();
-  }
+  // Taps the centre of the named, shown object's box and lets the layout settle.
   void Click(const std::string& name) {
     GameObject* target = Active(name);
     ASSERT_NE(target, nullptr) << name << " is not shown";
@@ -212,9 +180,6 @@ class ScreenLayoutTest : public test::WorldFixture {
     }
     return out;
   }
-
- private:
-  std::string previousRoot_;
 };
 
 TEST_F(ScreenLayoutTest, InEveryShapeNothingCoversTheBoardAndEveryControlIsOnScreenAndHitAtItsCentre) {

@@ -319,8 +319,17 @@ struct FrameReport {
   std::string device;
   std::int64_t firstShownNs = 0;
   std::vector<double> frameCpuSeconds;
+  std::optional<std::size_t> firstKeyFrame;  // the frame that handled the first key press
 
-  // The first frame (which rasterises every text once) counts as start-up, not play.
+  void KeyPressed() {
+    if (!firstKeyFrame) {
+      firstKeyFrame = frameCpuSeconds.size();
+    }
+  }
+
+  // The first frame (which rasterises every text once) counts as start-up, not play. Each
+  // frame's CPU time is listed too, with the index of the first key press's frame (-1 with
+  // none), so that play can be told from start-up.
   void Write(RenderPath renderPath) const {
     std::ofstream out(path);
     std::vector<double> sorted(frameCpuSeconds.begin() + (frameCpuSeconds.empty() ? 0 : 1), frameCpuSeconds.end());
@@ -333,7 +342,13 @@ struct FrameReport {
         << "first_frame_cpu_us=" << (frameCpuSeconds.empty() ? 0 : frameCpuSeconds.front() * 1e6) << '\n'
         << "frames=" << sorted.size() << '\n'
         << "busiest_frame_cpu_us=" << busiest * 1e6 << '\n'
-        << "p99_frame_cpu_us=" << p99 * 1e6 << '\n';
+        << "p99_frame_cpu_us=" << p99 * 1e6 << '\n'
+        << "first_key_frame=" << (firstKeyFrame ? static_cast<long long>(*firstKeyFrame) : -1LL) << '\n'
+        << "frame_cpu_us=";
+    for (std::size_t i = 0; i < frameCpuSeconds.size(); ++i) {
+      out << (i == 0 ? "" : ",") << frameCpuSeconds[i] * 1e6;
+    }
+    out << '\n';
   }
 };
 
@@ -521,6 +536,11 @@ struct SdlWindow::Impl {
       case SDL_RENDER_TARGETS_RESET:
         redraw = true;
         return;
+      case SDL_KEYDOWN:
+        if (report && e.key.repeat == 0) {
+          report->KeyPressed();
+        }
+        break;
       default:
         break;
     }
