@@ -546,7 +546,9 @@ GameObject* BuildMenu(GameObject* canvas, GameObject* menuToggle, const std::str
   HalfMenuButton(N::AboutButton, card, aboutTop, "About", 0)->gameObject()->AddComponent<OpenUrlButton>()->url =
       aboutUrl;
   WireRateButton(HalfMenuButton(ServicesScreenNames::RateButton, card, aboutTop, "Rate", 1));
-  MenuButton(N::QuitButton, card, rows.Next(kMenuButtonHeight, 28), "Quit", false)->gameObject()->AddComponent<QuitButton>();
+  MenuButton(N::QuitButton, card, rows.Next(kMenuButtonHeight, 28), "Quit", false)
+      ->gameObject()
+      ->AddComponent<QuitButton>();
   card->transform().sizeDelta.y = rows.Height();
   BuildSettingsPanel(content, settings, menuToggle->GetComponent<Toggle>());
   BuildStatisticsPanel(content, statistics, menuToggle->GetComponent<Toggle>());

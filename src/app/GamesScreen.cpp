@@ -145,19 +145,17 @@ GameOverAds* BuildDialog(GameObject* canvas, GameObject* bar) {
         title->AddComponent<AlphaFlashing>();
         auto* summary = card->AddComponent<GameSummary>();
         summary->score = Label(Pinned(N::FinalScore, card, {0.5F, 1}, {kOfferWidth, 30}, {0, -80}), "", 26, true);
-        Text* best =
-            Label(Pinned(N::NewBest, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -110}), "New best!", 20, true);
+        Text* best = Label(Pinned(N::NewBest, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -110}), "New best!", 20, true);
         best->color = kCoinGold;
         best->GetComponent<SetThemeColor>()->SetEnabled(false);
         summary->newBest = best;
-        summary->details =
-            Label(Pinned(N::GameDetails, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -136}), "", 18, false);
+        summary->details = Label(Pinned(N::GameDetails, card, {0.5F, 1}, {kOfferWidth, 24}, {0, -136}), "", 18, false);
         summary->details->color.a = kCaptionAlpha;
 
         // The two offers share a place; one shows at a time.
         GameObject* coins = Pinned("ReviveWithCoins", card, {0.5F, 1}, {kOfferWidth, 110}, {0, -180});
         Label(Pinned("Caption", coins, {0.5F, 1}, {kOfferWidth, 24}), "Keep playing? The board clears a little", 18,
-                  false)
+              false)
             ->color.a = kCaptionAlpha;
         Button* payCoins =
             AccentButton(N::ReviveWithCoins, coins, {0.5F, 0}, {kOfferWidth, kOfferHeight}, {0, 8}, "Revive   100");

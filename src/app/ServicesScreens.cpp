@@ -89,6 +89,8 @@ ScreenFrame BuildFrame(GameObject* canvas, const char* name, const std::string& 
   Body(frame.card, Kind::Field, 28);
   Label(Pinned("Title", frame.card, {0.5F, 1}, {kCardWidth - 40, 44}, {0, -20}), title, 36, true);
   frame.close = CardButton(N::CloseButton, frame.card, {0.5F, 0}, {220, 56}, {0, 20}, "Close", true);
+  // Over the open menu the back key closes the screen first, as it does the menu's panels.
+  frame.content->AddComponent<ClosedByBackKey>();
   frame.content->SetActive(false);
   return frame;
 }
@@ -161,8 +163,7 @@ class PlayerNameField : public Component {
   std::string typed_;
 };
 
-// A screen opened over the menu closes with it (the back key closes the menu), so that it
-// never stays over a game in play.
+// A screen opened over the menu closes with it, so that it never stays over a game in play.
 class ServicesScreenView : public Component {
  public:
   Ref<GameObject> content;

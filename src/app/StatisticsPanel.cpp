@@ -186,7 +186,8 @@ void BuildStatisticsPanel(GameObject* menuContent, Button* opener, Toggle* menuT
   GameObject* card = modal.card;
   ThemedParts::Rows rows(24);
   auto* view = card->AddComponent<StatisticsView>();
-  ThemedParts::Label(Pinned("Title", card, {0.5F, 1}, {kRowWidth, 44}, {0, -rows.Next(44, 12)}), "Statistics", 36, true);
+  ThemedParts::Label(Pinned("Title", card, {0.5F, 1}, {kRowWidth, 44}, {0, -rows.Next(44, 12)}), "Statistics", 36,
+                     true);
 
   // The game: its name between two arrows.
   const float gameTop = rows.Next(kButtonHeight, 10);
@@ -227,8 +228,8 @@ void BuildStatisticsPanel(GameObject* menuContent, Button* opener, Toggle* menuT
 
   // The plot of the last scores, oldest at the left.
   rows.Skip(8);
-  ThemedParts::Label(Pinned("PlotCaption", card, {0.5F, 1}, {kRowWidth, 20}, {0, -rows.Next(20, 6)}), "LAST 50 SCORES", 14,
-                     true, kCaptionAlpha);
+  ThemedParts::Label(Pinned("PlotCaption", card, {0.5F, 1}, {kRowWidth, 20}, {0, -rows.Next(20, 6)}), "LAST 50 SCORES",
+                     14, true, kCaptionAlpha);
   GameObject* plot = Pinned(N::Plot, card, {0.5F, 1}, {kRowWidth, kPlotHeight}, {0, -rows.Next(kPlotHeight, 22)});
   Body(plot, Kind::Empty, 12)->raycastTarget = false;
   view->plot = plot;
@@ -251,7 +252,8 @@ void BuildStatisticsPanel(GameObject* menuContent, Button* opener, Toggle* menuT
   ThemedParts::Label(empty, "No games yet", 20, false, kCaptionAlpha);
   view->empty = empty;
 
-  Button* close = PanelButton(N::Close, card, {kRowWidth, kButtonHeight}, {0, -rows.Next(kButtonHeight, 24)}, "Done", true);
+  Button* close =
+      PanelButton(N::Close, card, {kRowWidth, kButtonHeight}, {0, -rows.Next(kButtonHeight, 24)}, "Done", true);
   close->gameObject()->AddComponent<DefaultButton>();
   ScreenParts::SetsActive(close, panel, false);
   card->transform().sizeDelta.y = rows.Height();

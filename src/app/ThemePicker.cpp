@@ -23,8 +23,8 @@ using ScreenParts::Stretched;
 using ThemedParts::Body;
 using ThemedParts::InnerLabel;
 using ThemedParts::kCaptionAlpha;
-using ThemedParts::kOnAccent;
 using ThemedParts::Kind;
+using ThemedParts::kOnAccent;
 using ThemedParts::Label;
 namespace N = ThemePickerNames;
 

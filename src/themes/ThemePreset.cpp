@@ -226,9 +226,8 @@ class CollectionReader {
 
 ThemesCollection ThemesCollection::Load(const std::string& resourcePath) {
   const ThemesCollection parsed = Resources::LoadParsed<ThemesCollection>(
-      resourcePath + ".json", [](const std::string& text, const std::string& file) {
-        return CollectionReader(file).Read(text);
-      });
+      resourcePath + ".json",
+      [](const std::string& text, const std::string& file) { return CollectionReader(file).Read(text); });
   // Themes are told apart by identity (the current one, a preview's): every load hands out
   // presets of its own.
   ThemesCollection collection;

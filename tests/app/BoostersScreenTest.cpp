@@ -100,7 +100,6 @@ class BoostersScreenTest : public test::GameSceneFixture {
     ASSERT_NE(panel, nullptr);
     panel->OnPurchaseComplete();
   }
-
 };
 
 TEST_F(BoostersScreenTest, TheBarShowsOneButtonPerBoosterWithTheUnitsHeld) {

@@ -254,8 +254,9 @@ TEST_F(GameScreenTest, EscapeClosesThePanelOverTheMenuBeforeTheMenu) {
     const char* opener;
     const char* panel;
   };
-  for (const Case& c : {Case{N::SettingsButton, N::SettingsPanel}, Case{StatisticsNames::Button, StatisticsNames::Panel},
-                        Case{N::RestartButton, N::RestartConfirm}}) {
+  for (const Case& c :
+       {Case{N::SettingsButton, N::SettingsPanel}, Case{StatisticsNames::Button, StatisticsNames::Panel},
+        Case{N::RestartButton, N::RestartConfirm}}) {
     SCOPED_TRACE(c.panel);
     Click(N::MenuToggle);
     Click(c.opener);

@@ -102,7 +102,6 @@ class GamesScreenTest : public test::GameSceneFixture {
     }
     return on;
   }
-
 };
 
 TEST_F(GamesScreenTest, TheStoredGameIsBuiltAndAnIdOfNoGameFallsBackToTheFirst) {

@@ -171,6 +171,36 @@ TEST_F(ServicesScreensTest, AScreenClosesWithTheMenuBelowIt) {
   }
 }
 
+// The back key over a screen opened from the menu closes the screen and leaves the menu
+// open; the next one closes the menu.
+TEST_F(ServicesScreensTest, TheBackKeyClosesTheScreenBeforeTheMenu) {
+  auto* toggle = menu->AddComponent<Toggle>();
+  auto* back = menu->AddComponent<QuitToggle>();
+  auto escape = [&] {
+    world.PostKey(KeyCode::Escape, true);
+    Frame();
+    world.PostKey(KeyCode::Escape, false);
+    Frame();
+  };
+  for (const char* screen : {N::LeaderboardsScreen, N::AchievementsScreen}) {
+    SCOPED_TRACE(screen);
+    back->OnEscap(true);
+    ASSERT_TRUE(toggle->isOn());
+    if (std::string(screen) == N::LeaderboardsScreen) {
+      UIController::Instance()->ButtonShowLeaderboards();
+    } else {
+      UIController::Instance()->ButtonShowAchievements();
+    }
+    Frame();
+    ASSERT_TRUE(Find(screen)->activeInHierarchy());
+    escape();
+    EXPECT_FALSE(Find(screen)->activeInHierarchy());
+    EXPECT_TRUE(toggle->isOn()) << "the menu stays open";
+    escape();
+    EXPECT_FALSE(toggle->isOn());
+  }
+}
+
 TEST_F(ServicesScreensTest, TheRateControlOpensTheReviewDialogWhichCanBeDismissed) {
   GameObject* rate = CreateCanvas("Menu");
   GameObject* obj = GameObject::Create(N::RateButton, rate);

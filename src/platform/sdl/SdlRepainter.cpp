@@ -53,8 +53,7 @@ std::size_t SdlRepainter::ChooseLayerEnd() const {
     }
     // A large command that changes (a fading overlay) ends the layer below it: the layer
     // pays only while it stands still.
-    const bool kept =
-        std::any_of(before.begin(), before.end(), [&](const DrawCommand& c) { return c.SameAs(now[i]); });
+    const bool kept = std::any_of(before.begin(), before.end(), [&](const DrawCommand& c) { return c.SameAs(now[i]); });
     if (!kept) {
       break;
     }
