@@ -86,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case ScriptOp::Key:
       case ScriptOp::Dump:
+      case ScriptOp::Crash:
         break;
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <ostream>
 
@@ -169,6 +170,12 @@ std::optional<ScriptStep> ParseLine(std::string_view body, std::string& reason) 
       return std::nullopt;
     }
     step.op = ScriptOp::Dump;
+  } else if (cmd == "crash") {
+    if (w.size() != 1) {
+      reason = "crash takes no arguments";
+      return std::nullopt;
+    }
+    step.op = ScriptOp::Crash;
   } else {
     reason = "unknown command \"" + std::string(cmd) + "\"";
     return std::nullopt;
@@ -292,6 +299,7 @@ long FramesOf(const ScriptStep& step) {
     case ScriptOp::Screenshot:
     case ScriptOp::Dump:
     case ScriptOp::Inspect:
+    case ScriptOp::Crash:
       return 0;
   }
   return 0;
@@ -503,6 +511,11 @@ int RunScript(const Script& script, ScriptHost& host, Vector2 screenSize, std::o
         out.flush();
         break;
       }
+      case ScriptOp::Crash:
+        // Ends the process at once, as a crash or a power cut would: nothing is flushed,
+        // closed or saved on the way out.
+        std::raise(SIGKILL);
+        break;
     }
   }
   return 0;

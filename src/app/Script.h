@@ -24,7 +24,7 @@
 namespace quarrow {
 
 // ClickIfShown clicks like Click when an active object has the name, and else does nothing.
-enum class ScriptOp { Frames, Key, Tap, Drag, Click, Screenshot, Dump, TapCell, Inspect, Type, ClickIfShown };
+enum class ScriptOp { Frames, Key, Tap, Drag, Click, Screenshot, Dump, TapCell, Inspect, Type, ClickIfShown, Crash };
 
 struct ScriptStep {
   ScriptOp op = ScriptOp::Frames;

@@ -114,6 +114,7 @@ TEST(ScriptParseTest, BadLinesNameTheProblem) {
       {"click   # nobody", "click needs"},
       {"screenshot", "screenshot needs"},
       {"dump now", "dump takes no arguments"},
+      {"crash now", "crash takes no arguments"},
       {"inspect", "inspect needs an object name"},
       {"tap-cell 1", "tap-cell needs"},
       {"tap-cell -1 0", "tap-cell needs"},

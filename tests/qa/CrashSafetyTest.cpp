@@ -1,33 +1,32 @@
-// A headless scripted session of the real quarrow binary is killed with SIGKILL at random
-// instants, over and over on the same data directory (and now and then on a fresh one, to
-// hit the creation of the store). After every kill the store must open, every record in it
-// must read with the game's own parsers, and the game started again must stand exactly on
-// the last step that was stored: the record it saves from its live board equals the stored
-// one (less the undo snapshots, which a start drops). A kill during a landing leaves the
-// landed brick in its cell with the cascade to come; the restarted game finishes it, and
-// ends on the same board and score as the same landing played without the kill.
+// A headless scripted session of the real quarrow binary is killed over and over on the
+// same data directory (and now and then on a fresh one, to hit the creation of its first
+// records). After every kill the store must open, every record in it must read with the
+// game's own parsers, and the game started again must stand exactly on the last step that
+// was stored: the record it saves from its live board equals the stored one (less the undo
+// snapshots, which a start drops). A kill during a landing leaves the landed brick in its
+// cell with the cascade to come; the restarted game finishes it, and ends on the same board
+// and score as the same landing played without the kill.
 //
-// Coverage does not depend on the machine's speed: the session is timed uninterrupted
-// first and lengthened until it runs long enough to aim at, and the kills are drawn within
-// the measured time. The script restarts through the menu now and then, so that most kills
-// find a game in play. The tallies are printed.
+// The kills do not depend on the machine's speed: each one is a frame of the script drawn
+// at random, where the session's script is cut and ends with `crash` (SIGKILL from inside,
+// with nothing flushed or closed). Headless frames are fixed steps, so a seed gives the same
+// kills, and so the same coverage, on any machine. The script restarts through the menu now
+// and then, so that most kills find a game in play. The tallies are printed.
 //
-// QUARROW_KILL_SEED=N replays one sequence of kill instants.
+// QUARROW_KILL_SEED=N replays one sequence of kill frames.
 #include <algorithm>
-#include <chrono>
 #include <iostream>
 #include <random>
-#include <thread>
+#include <string_view>
 
 #include "QaSupport.h"
+#include "app/Script.h"
 #include "platform/Resources.h"
 #include "progress/GameState.h"
 #include "progress/UserProgress.h"
 
 namespace quarrow::qa {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kColumns = 5;
 constexpr int kRows = 8;
@@ -54,9 +53,47 @@ std::string KillScript(int rounds) {
   return script;
 }
 
+// The script's lines up to the given frame (0: before the first step), then `crash`. A
+// multi-frame step reaching past it is cut there; a key, tap or click ends whole.
+std::string CrashScript(const std::string& script, long frame) {
+  ScriptError error;
+  const std::optional<std::vector<ScriptStep>> steps = ParseScript(script, error);
+  EXPECT_TRUE(steps.has_value()) << error.reason;
+  std::string cut;
+  long at = 0;
+  std::string_view rest = script;
+  for (const ScriptStep& step : steps ? *steps : std::vector<ScriptStep>{}) {
+    if (at >= frame) {
+      break;
+    }
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    if (step.op == ScriptOp::Frames && at + step.count > frame) {
+      cut += "frames " + std::to_string(frame - at) + "\n";
+      at = frame;
+      break;
+    }
+    cut += line;
+    cut += '\n';
+    at += FramesOf(step);
+  }
+  return cut + "crash\n";
+}
+
+// Frames the whole script runs.
+long ScriptFrames(const std::string& script) {
+  ScriptError error;
+  long frames = 0;
+  for (const ScriptStep& step : ParseScript(script, error).value_or(std::vector<ScriptStep>{})) {
+    frames += FramesOf(step);
+  }
+  return frames;
+}
+
 struct Tally {
   int runs = 0;
-  int killedMidSession = 0;  // the process was alive when the signal came
+  int killedMidSession = 0;  // the session ended at its crash, not before
   int noStore = 0;           // killed before the store existed
   int noRecord = 0;          // killed before the first game record was stored
   int resumed = 0;           // a game in progress stood exactly where it was stored
@@ -322,25 +359,9 @@ std::vector<std::string> SessionArgs(const fs::path& dataDir, int seed, const fs
   return {"--data-dir", dataDir.string(), "--seed", std::to_string(seed), "--headless", "--script", script.string()};
 }
 
-// The shortest of three uninterrupted runs of the script, each on a fresh data directory.
-Clock::duration TimeSession(const fs::path& dir, const fs::path& script) {
-  Clock::duration shortest = Clock::duration::max();
-  for (int i = 0; i < 3; ++i) {
-    const fs::path dataDir = dir / ("calibration" + std::to_string(i));
-    const Clock::time_point start = Clock::now();
-    const Outcome outcome = RunQuarrow(SessionArgs(dataDir, i, script), dir);
-    shortest = std::min(shortest, Clock::now() - start);
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    fs::remove_all(dataDir);
-  }
-  return shortest;
-}
-
-TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
+TEST(CrashSafetyTest, KilledAtRandomFramesTheGameResumesAtTheLastStoredStep) {
   // The sanitizer build is several times slower: fewer kills, enough to find landings.
   const int runs = kSanitized ? 60 : 100;
-  // Long enough to aim at, on any machine: kills then find every phase of the session.
-  const auto wanted = std::chrono::milliseconds(300);
   std::uint32_t seed = 20261223;
   if (const char* env = std::getenv("QUARROW_KILL_SEED"); env != nullptr && *env != '\0') {
     seed = static_cast<std::uint32_t>(std::stoul(env));
@@ -349,21 +370,13 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
   std::mt19937 rng(seed);
 
   TempDir dir;
+  // Every phase of play: 300 drops over four rounds, two of them long enough to fill the
+  // board, each ended by a restart.
+  const std::string play = KillScript(4);
+  const long playFrames = ScriptFrames(play);
+  ASSERT_GT(playFrames, 0);
   const fs::path script = dir.path() / "play.txt";
-  int rounds = 1;
-  Clock::duration uninterrupted{};
-  for (;; rounds *= 2) {
-    WriteFile(script, KillScript(rounds));
-    uninterrupted = TimeSession(dir.path(), script);
-    if (uninterrupted >= wanted || rounds >= 64 || HasFailure()) {
-      break;
-    }
-  }
-  ASSERT_FALSE(HasFailure()) << "the uninterrupted session failed";
-  // The shortest session seen so far: a session that ends before its kill was shorter than
-  // the delay, and later kills are drawn within that.
-  auto sessionUs = std::chrono::duration_cast<std::chrono::microseconds>(uninterrupted).count();
-  std::cout << "calibration: " << rounds << " rounds of play run uninterrupted in " << sessionUs / 1000 << " ms\n";
+  std::cout << "the session's script runs " << playFrames << " frames\n";
 
   fs::path dataDir;
   Tally tally;
@@ -373,23 +386,15 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
     if (fresh) {
       dataDir = dir.path() / ("data" + std::to_string(run));
     }
-    // A fresh directory is killed early, when its store and first records are made.
-    const std::int64_t delayUs =
-        std::uniform_int_distribution<std::int64_t>(0, fresh ? sessionUs / 20 : sessionUs)(rng);
+    // A fresh directory is killed early, when its first records are made.
+    const long killFrame = std::uniform_int_distribution<long>(0, fresh ? playFrames / 20 : playFrames - 1)(rng);
+    WriteFile(script, CrashScript(play, killFrame));
 
     const std::string began = StoredGameText(dataDir);
-    QuarrowProcess session(SessionArgs(dataDir, run, script), dir.path());
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
-    session.Kill();
-    const Outcome outcome = session.Wait();
-    // The session may also have finished its script just before the signal.
+    const Outcome outcome = RunQuarrow(SessionArgs(dataDir, run, script), dir.path());
+    EXPECT_EQ(outcome.status, 128 + SIGKILL) << "the session did not end at its crash: " << outcome.err;
     if (outcome.status == 128 + SIGKILL) {
       ++tally.killedMidSession;
-    } else {
-      EXPECT_EQ(outcome.status, 0) << outcome.err;
-      if (!fresh) {
-        sessionUs = std::max<std::int64_t>(std::min(sessionUs, delayUs), 1000);
-      }
     }
     ++tally.runs;
 
@@ -408,15 +413,13 @@ TEST(CrashSafetyTest, KilledAtRandomInstantsTheGameResumesAtTheLastStoredStep) {
             << tally.resumed << ", landings finished as uninterrupted " << tally.resumedLanding
             << ", new game after a stored game over " << tally.newAfterGameOver << ", killed before the first record "
             << tally.noRecord << " (before the store existed " << tally.noStore << "), sessions whose play was stored "
-            << tally.progressed << ", cloud saved games checked " << tally.cloudSaves
-            << "; kills drawn within the last " << sessionUs / 1000 << " ms\n";
+            << tally.progressed << ", cloud saved games checked " << tally.cloudSaves << "\n";
   RecordProperty("runs", tally.runs);
   RecordProperty("resumed", tally.resumed);
   RecordProperty("resumedLanding", tally.resumedLanding);
-  // The kills are drawn within the shortest uninterrupted run: most find the session at
-  // work, most of those a game in play (the script restarts before long), and some of those
-  // a landing under way. A harness that never caught the game at work proves nothing.
-  EXPECT_GE(tally.killedMidSession, tally.runs / 2);
+  // The kill frames are drawn over the whole session: most find a game in play (the script
+  // restarts before long), and some of those a landing under way. A harness that never
+  // caught the game at work proves nothing.
   EXPECT_GE(tally.resumed + tally.resumedLanding, tally.runs / 3);
   EXPECT_GE(tally.resumedLanding, 1);
   // Every step is committed as it happens: killed sessions keep what they played.
