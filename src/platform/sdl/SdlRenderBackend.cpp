@@ -515,26 +515,7 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
   if (!surface) {
     return nullptr;
   }
-  TextEntry entry;
-  entry.key = key;
-  entry.width = surface->w;
-  entry.height = surface->h;
-  if (painter_) {
-    // Copied by the painter; the renderer's texture is made when a turned quad needs it.
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-      surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    }
-    if (!surface) {
-      return nullptr;
-    }
-    entry.pixels = std::move(surface);
-  } else {
-    entry.texture = MakeTexture(renderer_, surface.get(), false);
-    if (!entry.texture) {
-      return nullptr;
-    }
-  }
-  return &texts_.Insert(key, std::move(entry));
+  return KeepText(key, std::move(surface));
 }
 
 std::optional<SdlRenderBackend::TextPlacement>
@@ -610,6 +591,29 @@ void SdlRenderBackend::DrawText(const Vector2 corners[4], std::string_view text,
                     placed->v1, color);
 }
 
+const SdlRenderBackend::TextEntry* SdlRenderBackend::KeepText(const std::string& key, SdlSurfacePtr surface) {
+  TextEntry entry;
+  entry.key = key;
+  entry.width = surface->w;
+  entry.height = surface->h;
+  if (painter_) {
+    // Copied by the painter; the renderer's texture is made when a turned quad needs it.
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    }
+    if (!surface) {
+      return nullptr;
+    }
+    entry.pixels = std::move(surface);
+  } else {
+    entry.texture = MakeTexture(renderer_, surface.get(), false);
+    if (!entry.texture) {
+      return nullptr;
+    }
+  }
+  return &texts_.Insert(key, std::move(entry));
+}
+
 const SdlRenderBackend::TextEntry* SdlRenderBackend::SharedText(const std::string& key, std::string_view text,
                                                                 int pixelSize, bool bold, TextAlign align) {
   const TextEntry* theirs = textSource_->RenderedText(text, pixelSize, bold, align);
@@ -620,19 +624,7 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::SharedText(const std::strin
   if (!pixels) {
     return nullptr;
   }
-  TextEntry entry;
-  entry.key = key;
-  entry.width = theirs->width;
-  entry.height = theirs->height;
-  if (painter_) {
-    entry.pixels = std::move(pixels);  // the texture is made when a turned quad needs it
-  } else {
-    entry.texture = MakeTexture(renderer_, pixels.get(), false);
-    if (!entry.texture) {
-      return nullptr;
-    }
-  }
-  return &texts_.Insert(key, std::move(entry));
+  return KeepText(key, std::move(pixels));
 }
 
 const SDL_Surface* SdlRenderBackend::StretchedText(const TextEntry& entry, int width, int height) {

@@ -131,6 +131,8 @@ class SdlRenderBackend final : public RenderBackend {
   // The regular or bold face, opened once and set to pixelSize.
   _TTF_Font* Font(int pixelSize, bool bold);
   const TextEntry* RenderedText(std::string_view text, int pixelSize, bool bold, TextAlign align);
+  // A rasterised text kept under key: its pixels for the painter, else a texture.
+  const TextEntry* KeepText(const std::string& key, SdlSurfacePtr surface);
   // RenderedText's entry under key, copied from textSource_.
   const TextEntry* SharedText(const std::string& key, std::string_view text, int pixelSize, bool bold, TextAlign align);
   // entry's pixels stretched to width × height (see SurfacePainter::Stretched), made once.
