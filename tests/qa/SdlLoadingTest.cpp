@@ -68,9 +68,8 @@ TEST(SdlLoadingTest, WithoutALoadableSdlOnlyRunsThatDrawFail) {
     EXPECT_FALSE(ReadStore(data, error).empty()) << error;
   }
   // The window needs SDL before it can look for a display.
-  const Outcome window =
-      RunQuarrow({"--data-dir", (dir.path() / "window").string(), "--offline"}, dir.path(),
-                 {"LD_LIBRARY_PATH=" + libs.string(), "DISPLAY=:9999", "WAYLAND_DISPLAY="});
+  const Outcome window = RunQuarrow({"--data-dir", (dir.path() / "window").string(), "--offline"}, dir.path(),
+                                    {"LD_LIBRARY_PATH=" + libs.string(), "DISPLAY=:9999", "WAYLAND_DISPLAY="});
   EXPECT_EQ(window.status, 1);
   EXPECT_NE(window.err.find("quarrow: cannot load SDL: "), std::string::npos) << window.err;
 }

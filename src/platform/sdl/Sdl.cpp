@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 #include <thread>
+
+#include "platform/Threads.h"
 
 namespace quarrow::sdl {
 
@@ -81,6 +83,7 @@ void StartLoading() {
   loader.started = true;
   try {
     loader.thread = std::thread([&loader] { loader.error = LoadInto(loader.table); });
+    StartAwayFromCaller(loader.thread.native_handle());
   } catch (const std::system_error&) {
     loader.started = false;  // no thread to be had: Load loads them itself
   }
