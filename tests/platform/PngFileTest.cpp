@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -189,6 +191,113 @@ TEST(PngFileTest, SavedPicturesReadBackExactly) {
       EXPECT_EQ(wrong, 0);
     }
   }
+}
+
+// The rows a PNG of s holds: each a filter byte (none), then R, G, B (and A) per pixel.
+std::vector<unsigned char> RawRows(const SDL_Surface& s) {
+  const bool alpha = s.format->format == SDL_PIXELFORMAT_ARGB8888;
+  std::vector<unsigned char> raw;
+  for (int y = 0; y < s.h; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < s.w; ++x) {
+      const std::uint32_t p = At(s, x, y);
+      raw.insert(raw.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                             static_cast<unsigned char>(p)});
+      if (alpha) {
+        raw.push_back(static_cast<unsigned char>(p >> 24));
+      }
+    }
+  }
+  return raw;
+}
+
+// The zlib stream of the file's IDAT chunks, inflated by zlib itself (which checks the
+// stream's Adler-32); empty when it does not inflate to exactly size bytes.
+std::vector<unsigned char> Inflated(const std::string& path, std::size_t size) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> stream;
+  for (std::size_t p = 8; p + 12 <= file.size();) {
+    const std::size_t length = (std::size_t{file[p]} << 24) | (std::size_t{file[p + 1]} << 16) |
+                               (std::size_t{file[p + 2]} << 8) | file[p + 3];
+    if (std::memcmp(&file[p + 4], "IDAT", 4) == 0) {
+      stream.insert(stream.end(), file.begin() + static_cast<std::ptrdiff_t>(p + 8),
+                    file.begin() + static_cast<std::ptrdiff_t>(p + 8 + length));
+    }
+    p += 12 + length;
+  }
+  std::vector<unsigned char> out(size + 1);
+  uLongf outSize = out.size();
+  if (uncompress(out.data(), &outSize, stream.data(), static_cast<uLong>(stream.size())) != Z_OK || outSize != size) {
+    return {};
+  }
+  out.resize(size);
+  return out;
+}
+
+// The compressed stream, whatever coding each band takes: flat colour (long repeats of the
+// row above and of the pixel before), noise (too little to repeat: zlib's own coding),
+// and both; in one band and several, at widths whose rows lie beyond deflate's window.
+TEST(PngFileTest, SavedStreamsInflateToTheirRows) {
+  enum class Fill { Flat, Noise, Mixed };
+  struct Case {
+    int width, height;
+    Fill fill;
+    Uint32 format;
+  };
+  const Case cases[] = {
+      {1, 1, Fill::Flat, SDL_PIXELFORMAT_RGB888},       {5, 2, Fill::Mixed, SDL_PIXELFORMAT_RGB888},
+      {540, 960, Fill::Flat, SDL_PIXELFORMAT_RGB888},   {540, 960, Fill::Mixed, SDL_PIXELFORMAT_RGB888},
+      {1081, 1923, Fill::Mixed, SDL_PIXELFORMAT_RGB888}, {1081, 1923, Fill::Noise, SDL_PIXELFORMAT_RGB888},
+      {333, 777, Fill::Noise, SDL_PIXELFORMAT_ARGB8888}, {1200, 900, Fill::Mixed, SDL_PIXELFORMAT_ARGB8888},
+      {11000, 3, Fill::Flat, SDL_PIXELFORMAT_RGB888},   {9000, 5, Fill::Mixed, SDL_PIXELFORMAT_ARGB8888},
+  };
+  test::TempDir dir("quarrow-png");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " fill " << static_cast<int>(c.fill) << " "
+                                    << SDL_GetPixelFormatName(c.format));
+    const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32, c.format));
+    ASSERT_NE(s, nullptr);
+    std::uint32_t state = 99;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        state = state * 1664525U + 1013904223U;
+        // Flat: panels of a colour that changes every few rows and columns, with a lighter
+        // edge; mixed: noise in a few columns and rows, as glyphs and sprites are.
+        std::uint32_t word = 0x40102030U + static_cast<std::uint32_t>((x / 37) * 0x030201 + (y / 23) * 0x010203);
+        if (x % 37 == 0) {
+          word |= 0x00808080U;
+        }
+        const bool noisy = c.fill == Fill::Noise || (c.fill == Fill::Mixed && (x % 50 < 7 || y % 40 < 3));
+        reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch)[x] =
+            noisy ? state : word;
+      }
+    }
+    const std::string path = (dir.path() / "s.png").string();
+    std::string error;
+    ASSERT_TRUE(SavePng(*s, path, error)) << error;
+    const std::vector<unsigned char> expected = RawRows(*s);
+    EXPECT_TRUE(Inflated(path, expected.size()) == expected);
+    if (c.fill == Fill::Flat && c.width == 540) {  // a frame's flat panels shrink well
+      EXPECT_LT(std::filesystem::file_size(path), expected.size() / 20);
+    }
+  }
+}
+
+// A picture saved over a larger file leaves nothing of it behind.
+TEST(PngFileTest, SavingOverALargerFileLeavesOnlyThePicture) {
+  test::TempDir dir("quarrow-png");
+  const std::string path = (dir.path() / "shot.png").string();
+  std::ofstream(path, std::ios::binary) << std::string(200000, 'x');
+  const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 4, 3, 32, SDL_PIXELFORMAT_RGB888));
+  ASSERT_NE(s, nullptr);
+  SDL_FillRect(s.get(), nullptr, 0x00336699U);
+  std::string error;
+  ASSERT_TRUE(SavePng(*s, path, error)) << error;
+  EXPECT_LT(std::filesystem::file_size(path), 200U);
+  const SurfacePtr back(LoadPng(path, error));
+  ASSERT_NE(back, nullptr) << error;
+  EXPECT_EQ(At(*back, 3, 2), 0xFF336699U);
 }
 
 TEST(PngFileTest, UnreadableFilesGiveAReason) {
