@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "common/TempDir.h"
 #include "platform/Log.h"
@@ -432,62 +430,6 @@ TEST_F(SdlRenderBackendTest, MissingSpriteDrawsAPlaceholderAndWarnsOncePerName) 
   EXPECT_EQ(log.Count(LogLevel::Warning), 2);
   EXPECT_TRUE(log.Contains("Nowhere"));
   EXPECT_TRUE(log.Contains("Elsewhere"));
-}
-
-// Sprites decoded and resized ahead, on threads, paint what sprites loaded as they are drawn
-// do: upright at several sizes, rounded, mirrored, turned, translucent, and a missing one.
-TEST_F(SdlRenderBackendTest, PreparedSpritesPaintAsSpritesLoadedWhileDrawing) {
-  for (int k = 0; k < 3; ++k) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40 + k * 13, 37, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(s, nullptr);
-    for (int y = 0; y < s->h; ++y) {
-      for (int x = 0; x < s->w; ++x) {
-        const auto alpha = static_cast<Uint32>(x * 255 / (s->w - 1));
-        reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
-            (alpha << 24) | static_cast<Uint32>((x * 5 + k * 70) << 16 | (y * 6) << 8 | (x ^ y));
-      }
-    }
-    std::string error;
-    ASSERT_TRUE(SavePng(*s, (assets_.path() / "Sprites" / ("Pic" + std::to_string(k) + ".png")).string(), error))
-        << error;
-    SDL_FreeSurface(s);
-  }
-  auto record = [](DrawList& list) {
-    list.Clear(Color{0.1F, 0.2F, 0.3F, 1});
-    list.DrawSprite(Box(3, 4, 60, 50).c, "Pic0", Color{1, 1, 1, 1}, 0);
-    list.DrawSprite(Box(70, 10, 23.5F, 31).c, "Pic0", Color{1, 0.5F, 1, 0.7F}, 6);
-    list.DrawSprite(Box(100, 5, 45, 45).c, "Pic1", Color{1, 1, 1, 1}, 12);
-    const Quad mirrored = Box(150, 50, 40, 30);
-    list.DrawSprite(std::array<Vector2, 4>{mirrored.c[3], mirrored.c[2], mirrored.c[1], mirrored.c[0]}.data(), "Pic2",
-                    Color{1, 1, 1, 1}, 0);
-    const Vector2 turned[4] = {{20, 60}, {5, 85}, {30, 99}, {45, 74}};
-    list.DrawSprite(turned, "Pic1", Color{1, 1, 1, 1}, 0);
-    list.DrawSprite(Box(120, 60, 20, 20).c, "Nowhere", Color{1, 1, 1, 1}, 0);
-  };
-  auto picture = [&](SdlOffscreen& off, bool prepare) {
-    SdlRenderBackend& backend = off.backend();
-    DrawList list([&backend](DrawCommand& c) { backend.Measure(c); });
-    record(list);
-    if (prepare) {
-      backend.PrepareSprites(list.commands());
-    }
-    list.ReplayInto(backend, backend.OutputBounds());
-    std::vector<unsigned> pixels;
-    for (int r = 0; r < kH; ++r) {
-      for (int x = 0; x < kW; ++x) {
-        pixels.push_back(off.PixelAt(x, r));
-      }
-    }
-    return pixels;
-  };
-  const LogCapture log;
-  const std::vector<unsigned> prepared = picture(*off_, true);
-  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
-  EXPECT_TRUE(log.Contains("Nowhere"));
-  std::string error;
-  auto plain = SdlOffscreen::Create(kW, kH, assets_.path().string(), error);
-  ASSERT_NE(plain, nullptr) << error;
-  EXPECT_EQ(prepared, picture(*plain, false));
 }
 
 TEST_F(SdlRenderBackendTest, TextureCachesStayBounded) {

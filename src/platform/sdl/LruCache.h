@@ -23,9 +23,6 @@ class LruCache {
     return &it->second->second;
   }
 
-  // Whether an entry is under key, leaving the order of use as it is.
-  [[nodiscard]] bool Contains(const Key& key) const { return index_.contains(key); }
-
   // Inserts (or replaces) the entry; may evict the least recently used other entry.
   Value& Insert(const Key& key, Value value) {
     if (auto it = index_.find(key); it != index_.end()) {

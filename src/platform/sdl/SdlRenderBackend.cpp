@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "platform/Log.h"
-#include "platform/Threads.h"
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/Sdl.h"
 
@@ -90,41 +86,6 @@ const MappedFile& FontFile(int face, const char* path) {
     data = MappedFile(path);
   }
   return data;
-}
-
-// The size and corner radius in output pixels at which the painter copies a sprite drawn
-// upright over corners (w × h along its edges) with cornerRadius; nullopt when it is turned
-// or covers no whole pixel.
-struct PaintedSize {
-  int width, height, radius;
-  friend bool operator==(const PaintedSize&, const PaintedSize&) = default;
-};
-std::optional<PaintedSize> UprightSize(const Vector2 corners[4], float w, float h, float cornerRadius,
-                                       float outputHeight) {
-  const std::optional<PixelBox> box = AxisAligned(corners, outputHeight);
-  if (!box) {
-    return std::nullopt;
-  }
-  const SDL_Rect dst = box->Rect();
-  if (dst.w <= 0 || dst.h <= 0) {
-    return std::nullopt;
-  }
-  const float r = std::min(cornerRadius, std::min(w, h) / 2);
-  return PaintedSize{dst.w, dst.h, r >= 0.5F ? static_cast<int>(std::lround(r)) : 0};
-}
-
-std::string ResizedKey(const std::string& name, const PaintedSize& size) {
-  return name + '\x1f' + std::to_string(size.width) + 'x' + std::to_string(size.height) + 'r' +
-         std::to_string(size.radius);
-}
-
-// picture resized for the painter; null when out of memory.
-SdlSurfacePtr Resized(const SDL_Surface& picture, const PaintedSize& size) {
-  SdlSurfacePtr pixels(SurfacePainter::Resized(picture, size.width, size.height));
-  if (pixels && size.radius > 0) {
-    SurfacePainter::RoundCorners(pixels.get(), static_cast<float>(size.radius));
-  }
-  return pixels;
 }
 
 SdlTexturePtr MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface, bool linear) {
@@ -398,7 +359,7 @@ const SdlRenderBackend::SpriteEntry* SdlRenderBackend::Sprite(const std::string&
   if (missingSprites_.contains(name)) {
     return nullptr;
   }
-  const std::string path = SpritePath(name);
+  const std::string path = assetsDir_ + "/Sprites/" + name + ".png";
   std::string error = "no name";
   SdlSurfacePtr pixels(name.empty() ? nullptr : LoadPng(path, error));
   // The painter copies resized pictures; the renderer's texture is made when a turned
@@ -450,18 +411,21 @@ void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& s
     FillQuad(corners, Color{0.6F, 0.6F, 0.6F, tint.a}, cornerRadius);
     return;
   }
+  const float r = std::min(cornerRadius, std::min(w, h) / 2);
   if (painter_) {
     // Resized (and rounded) once per size in output pixels, then copied directly.
-    if (const std::optional<PaintedSize> size =
-            UprightSize(corners, w, h, cornerRadius, static_cast<float>(OutputHeight()))) {
-      if (const SDL_Surface* resized = ResizedSprite(sprite, *entry, size->width, size->height, size->radius)) {
-        SdlTexturePtr none;
-        DrawTextureInQuad(none, nullptr, true, resized, corners, 0, 0, w, h, tint);
-        return;
+    if (const std::optional<PixelBox> box = AxisAligned(corners, static_cast<float>(OutputHeight()))) {
+      const SDL_Rect dst = box->Rect();
+      const int radius = r >= 0.5F ? static_cast<int>(std::lround(r)) : 0;
+      if (dst.w > 0 && dst.h > 0) {
+        if (const SDL_Surface* resized = ResizedSprite(sprite, *entry, dst.w, dst.h, radius)) {
+          SdlTexturePtr none;
+          DrawTextureInQuad(none, nullptr, true, resized, corners, 0, 0, w, h, tint);
+          return;
+        }
       }
     }
   }
-  const float r = std::min(cornerRadius, std::min(w, h) / 2);
   if (r >= 0.5F) {
     const int texelRadius = std::max(1, static_cast<int>(std::lround(r * static_cast<float>(entry->width) / w)));
     if (const SpriteEntry* rounded = RoundedSprite(sprite, *entry, texelRadius)) {
@@ -473,95 +437,19 @@ void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& s
 
 const SDL_Surface* SdlRenderBackend::ResizedSprite(const std::string& name, const SpriteEntry& base, int width,
                                                    int height, int radius) {
-  const PaintedSize size{width, height, radius};
-  const std::string key = ResizedKey(name, size);
+  const std::string key =
+      name + '\x1f' + std::to_string(width) + 'x' + std::to_string(height) + 'r' + std::to_string(radius);
   if (SdlSurfacePtr* found = resized_.Find(key)) {
     return found->get();
   }
-  SdlSurfacePtr pixels = Resized(*base.pixels, size);
+  SdlSurfacePtr pixels(SurfacePainter::Resized(*base.pixels, width, height));
   if (!pixels) {
     return nullptr;
   }
+  if (radius > 0) {
+    SurfacePainter::RoundCorners(pixels.get(), static_cast<float>(radius));
+  }
   return resized_.Insert(key, std::move(pixels)).get();
-}
-
-void SdlRenderBackend::PrepareSprites(const std::vector<DrawCommand>& commands) {
-  if (!painter_) {
-    return;
-  }
-  // A picture to decode, and the sizes the frame copies it at.
-  struct Job {
-    const std::string* name = nullptr;
-    std::vector<PaintedSize> sizes;
-    SdlSurfacePtr pixels;
-    std::vector<SdlSurfacePtr> resized;
-  };
-  std::vector<Job> jobs;
-  const auto outputHeight = static_cast<float>(OutputHeight());
-  for (const DrawCommand& c : commands) {
-    if (c.kind != DrawCommand::Kind::Sprite || c.name.empty() || c.bounds.Empty() || sprites_.Contains(c.name) ||
-        missingSprites_.contains(c.name)) {
-      continue;
-    }
-    const Vector2* corners = c.corners.data();
-    const float w = Length(corners[3] - corners[0]);
-    const float h = Length(corners[1] - corners[0]);
-    if (w < kMinSide || h < kMinSide || c.color.a <= 0 || OutOfRasterRange(corners)) {
-      continue;  // not drawn
-    }
-    auto job = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return *j.name == c.name; });
-    if (job == jobs.end()) {
-      job = jobs.emplace(jobs.end());
-      job->name = &c.name;
-    }
-    const std::optional<PaintedSize> size = UprightSize(corners, w, h, c.cornerRadius, outputHeight);
-    if (size && std::find(job->sizes.begin(), job->sizes.end(), *size) == job->sizes.end()) {
-      job->sizes.push_back(*size);
-    }
-  }
-  if (jobs.size() < 2) {
-    return;  // decoded as quickly where it is drawn
-  }
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      Job& job = jobs[i];
-      std::string error;
-      job.pixels.reset(LoadPng(SpritePath(*job.name), error));
-      for (const PaintedSize& size : job.sizes) {
-        job.resized.push_back(job.pixels ? Resized(*job.pixels, size) : nullptr);
-      }
-    }
-  };
-  constexpr std::size_t kMaxHelpers = 3;
-  std::vector<std::thread> helpers;
-  for (std::size_t i = 0; i < std::min(kMaxHelpers, jobs.size() - 1); ++i) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // this thread does the rest
-    }
-    StartAwayFromCaller(helpers.back().native_handle());
-  }
-  work();
-  for (std::thread& helper : helpers) {
-    helper.join();
-  }
-  for (Job& job : jobs) {
-    if (!job.pixels) {
-      continue;  // Sprite tries again as it draws, and tells why it cannot
-    }
-    SpriteEntry entry;
-    entry.width = job.pixels->w;
-    entry.height = job.pixels->h;
-    entry.pixels = std::move(job.pixels);
-    sprites_.Insert(*job.name, std::move(entry));
-    for (std::size_t i = 0; i < job.sizes.size(); ++i) {
-      if (job.resized[i]) {
-        resized_.Insert(ResizedKey(*job.name, job.sizes[i]), std::move(job.resized[i]));
-      }
-    }
-  }
 }
 
 _TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
 
 #include "platform/DrawList.h"
 #include "platform/Render.h"
@@ -67,10 +66,6 @@ class SdlRenderBackend final : public RenderBackend {
   [[nodiscard]] PixelRect Bounds(const DrawCommand& command);
   // Rectangles of output pixels that command paints opaquely, whatever is below.
   [[nodiscard]] std::array<PixelRect, 3> OpaqueParts(const DrawCommand& command) const;
-  // Decodes the sprites that commands draw and that are not kept yet, and resizes them for
-  // the painter as they are drawn, several at a time on threads of their own: drawing them
-  // then finds them ready. Does nothing without a target surface or with one sprite to load.
-  void PrepareSprites(const std::vector<DrawCommand>& commands);
   // Fills the command's bounds and opaque part.
   void Measure(DrawCommand& command) {
     command.bounds = Bounds(command);
@@ -133,7 +128,6 @@ class SdlRenderBackend final : public RenderBackend {
   const SpriteEntry* RoundedSprite(const std::string& name, const SpriteEntry& base, int texelRadius);
   // The sprite resized to width × height output pixels with corners of radius pixels.
   const SDL_Surface* ResizedSprite(const std::string& name, const SpriteEntry& base, int width, int height, int radius);
-  [[nodiscard]] std::string SpritePath(const std::string& name) const { return assetsDir_ + "/Sprites/" + name + ".png"; }
   // The regular or bold face, opened once and set to pixelSize.
   _TTF_Font* Font(int pixelSize, bool bold);
   const TextEntry* RenderedText(std::string_view text, int pixelSize, bool bold, TextAlign align);

@@ -118,7 +118,6 @@ void SdlRepainter::Repaint(const PixelRect& area) {
 const std::vector<PixelRect>& SdlRepainter::Draw(World& world) {
   current_.Reset();
   world.Render(current_);
-  backend_.PrepareSprites(current_.commands());
   const PixelRect output = backend_.OutputBounds();
   if (valid_ && partial_) {
     damage_ = Damage(previous_.commands(), current_.commands(), output, kMaxRects);
