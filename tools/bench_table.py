@@ -43,6 +43,10 @@ FIGURES = {
         ("Start-up to first drawn frame, headless with screenshot, resumed game (median)", "median_ms", "ms", 15,
          False),
         ("Start-up to first drawn frame, resumed game, CPU time (median)", "median_cpu_ms", "ms", None, False)],
+    "BM_SaveScreenshot/540/960": [
+        ("Screenshot of the first frame written as a PNG, 540x960 (median wall)", "median_ms", "ms", None, False)],
+    "BM_SaveScreenshot/1080/1920": [
+        ("Screenshot of the first frame written as a PNG, 1080x1920 (median wall)", "median_ms", "ms", None, False)],
     "BM_ProcessStart": [
         ("Process start alone (quarrow --version: loader and libraries), median wall", "median_ms", "ms", None,
          False),
