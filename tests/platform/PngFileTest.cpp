@@ -300,6 +300,19 @@ TEST(PngFileTest, SavingOverALargerFileLeavesOnlyThePicture) {
   EXPECT_EQ(At(*back, 3, 2), 0xFF336699U);
 }
 
+// Through a link to a device, which has no length to cut, the picture is written and the
+// link left alone.
+TEST(PngFileTest, SavingToADeviceWritesThePicture) {
+  test::TempDir dir("quarrow-png");
+  const std::filesystem::path link = dir.path() / "null.png";
+  std::filesystem::create_symlink("/dev/null", link);
+  const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 4, 3, 32, SDL_PIXELFORMAT_RGB888));
+  ASSERT_NE(s, nullptr);
+  std::string error;
+  EXPECT_TRUE(SavePng(*s, link.string(), error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
 TEST(PngFileTest, UnreadableFilesGiveAReason) {
   test::TempDir dir("quarrow-png");
   const std::string notPng = (dir.path() / "text.png").string();

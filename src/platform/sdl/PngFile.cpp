@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -572,7 +573,10 @@ bool SavePng(const SDL_Surface& surface, const std::string& path, std::string& e
       written = false;
     }
   }
-  if (written && ::ftruncate(fd, static_cast<off_t>(png.size())) != 0) {
+  // Only a file is cut: a device or a pipe (--screenshot /dev/stdout) has no length.
+  struct stat info {};
+  if (written && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      ::ftruncate(fd, static_cast<off_t>(png.size())) != 0) {
     written = false;
   }
   if (::close(fd) != 0) {
