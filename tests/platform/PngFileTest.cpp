@@ -324,7 +324,19 @@ TEST(PngFileTest, UnreadableFilesGiveAReason) {
     ASSERT_TRUE(SavePng(*s, truncated, error)) << error;
     std::filesystem::resize_file(truncated, std::filesystem::file_size(truncated) / 2);
   }
-  for (const std::string& path : {(dir.path() / "missing.png").string(), notPng, truncated}) {
+  // One byte of the compressed pixels changed: the chunk's CRC no longer matches.
+  const std::string damaged = (dir.path() / "damaged.png").string();
+  {
+    const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+    std::string error;
+    ASSERT_TRUE(SavePng(*s, damaged, error)) << error;
+    std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(8 + 25 + 8 + 4);  // signature, IHDR, IDAT's length and type, past the zlib header
+    const auto byte = static_cast<char>(file.peek() ^ 0x10);
+    file.seekp(8 + 25 + 8 + 4);
+    file.put(byte);
+  }
+  for (const std::string& path : {(dir.path() / "missing.png").string(), notPng, truncated, damaged}) {
     SCOPED_TRACE(path);
     std::string error;
     const SurfacePtr picture(LoadPng(path, error));

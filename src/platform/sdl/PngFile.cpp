@@ -59,6 +59,11 @@ bool ReadPng(PngJob& job) {
     return false;
   }
   png_init_io(png, job.file);
+#if defined(PNG_IGNORE_ADLER32)
+  // Every chunk's CRC is checked, the compressed pixels' too; zlib's Adler-32 of the
+  // inflated rows on top of it took a third of a sprite's decoding.
+  (void)png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
