@@ -1,6 +1,7 @@
 // Start-up of the two front ends: the window, and fixed headless frames driven by a script.
 #include "app/Frontends.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
+#include "platform/sdl/Sdl.h"
 #include "platform/sdl/SdlHeadless.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -42,6 +44,13 @@ struct WarningsOnlyEcho {
   WarningsOnlyEcho& operator=(const WarningsOnlyEcho&) = delete;
 };
 
+// Whether a headless run takes a screenshot, and so needs SDL.
+bool DrawsPictures(const Options& options, const std::optional<Script>& script) {
+  return !options.screenshotPath.empty() || (script && std::ranges::any_of(script->steps, [](const ScriptStep& step) {
+                                               return step.op == ScriptOp::Screenshot;
+                                             }));
+}
+
 }  // namespace
 
 int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err) {
@@ -56,6 +65,9 @@ int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err
       return 2;
     }
   }
+  if (DrawsPictures(options, script)) {
+    sdl::StartLoading();  // while the game starts
+  }
   const WarningsOnlyEcho echo;
   Audio::UseDevice(nullptr);
   const std::unique_ptr<GameSession> session = StartGame(options, options.width, options.height, err);
@@ -63,12 +75,7 @@ int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err
     return 1;
   }
   std::string error;
-  const std::unique_ptr<SdlHeadless> frontEnd =
-      SdlHeadless::Create(options.width, options.height, options.frames, options.assetsDir, error);
-  if (!frontEnd) {
-    err << "quarrow: " << error << '\n';
-    return 1;
-  }
+  const auto frontEnd = std::make_unique<SdlHeadless>(options.width, options.height, options.frames, options.assetsDir);
   World& world = *session->world;
   try {
     if (script) {

@@ -1,10 +1,13 @@
 #include "platform/FolderWorker.h"
 
+#include "platform/Threads.h"
+
 namespace quarrow {
 
 FolderWorker::FolderWorker(Executor executor) : executor_(executor) {
   if (executor_ == Executor::Thread) {
     thread_ = std::jthread([this](const std::stop_token& stop) { Loop(stop); });
+    StartAwayFromCaller(thread_.native_handle());  // it reads the cloud folder while the game starts
   }
 }
 

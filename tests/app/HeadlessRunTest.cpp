@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "common/TempDir.h"
 #include "platform/KeyValueStore.h"
 #include "platform/sdl/PngFile.h"
+#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 namespace {

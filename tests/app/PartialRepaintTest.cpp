@@ -1,7 +1,6 @@
 // Repainting only what changed gives, frame by frame, the picture that drawing the whole
 // frame straight into the painter gives: the real game scene through a drag, a drop with a
 // long merge cascade, two theme switches and the menu opened and closed.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "common/GameSceneFixture.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
+#include "platform/sdl/Sdl.h"
 #include "platform/sdl/SdlOffscreen.h"
 #include "progress/StorageKeys.h"
 #include "progress/UserProgress.h"

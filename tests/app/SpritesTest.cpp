@@ -1,6 +1,5 @@
 // The shipped sprites decode to the pixels the frames were drawn from before the game read
 // PNGs itself.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "platform/sdl/PngFile.h"
+#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 namespace {

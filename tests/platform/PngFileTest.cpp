@@ -1,6 +1,5 @@
 #include "platform/sdl/PngFile.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "common/TempDir.h"
+#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 namespace {

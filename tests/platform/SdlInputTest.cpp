@@ -1,8 +1,9 @@
 // A game controller as the game's keys: its buttons, and its stick with some hysteresis.
 #include "platform/sdl/SdlInput.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 namespace {

@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "common/TempDir.h"
 #include "platform/Log.h"
 #include "platform/sdl/PngFile.h"
+#include "platform/sdl/Sdl.h"
 #include "platform/sdl/SdlOffscreen.h"
 
 namespace quarrow {

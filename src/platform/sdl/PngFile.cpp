@@ -1,6 +1,5 @@
 #include "platform/sdl/PngFile.h"
 
-#include <SDL.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -17,6 +16,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 

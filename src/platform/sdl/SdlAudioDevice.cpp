@@ -1,11 +1,11 @@
 #include "platform/sdl/SdlAudioDevice.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 
 #include <string>
 
 #include "platform/Log.h"
+#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 

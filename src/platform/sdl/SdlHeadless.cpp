@@ -5,15 +5,6 @@
 
 namespace quarrow {
 
-std::unique_ptr<SdlHeadless> SdlHeadless::Create(int width, int height, int frames, const std::string& assetsDir,
-                                                 std::string& error) {
-  std::unique_ptr<SdlOffscreen> offscreen = SdlOffscreen::Create(width, height, assetsDir, error);
-  if (!offscreen) {
-    return nullptr;
-  }
-  return std::unique_ptr<SdlHeadless>(new SdlHeadless({width, height}, frames, std::move(offscreen)));
-}
-
 void SdlHeadless::Frame(World& world) { world.Tick(kFrameSeconds); }
 
 void SdlHeadless::Run(World& world) {
@@ -23,6 +14,12 @@ void SdlHeadless::Run(World& world) {
 }
 
 bool SdlHeadless::Screenshot(World& world, const std::string& path, std::string& error) {
+  if (!offscreen_) {
+    offscreen_ = SdlOffscreen::Create(size_.x, size_.y, assetsDir_, error);
+    if (!offscreen_) {
+      return false;
+    }
+  }
   offscreen_->Draw(world);
   return offscreen_->SavePng(path, error);
 }

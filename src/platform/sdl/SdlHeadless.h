@@ -1,6 +1,6 @@
 #pragma once
 // The headless front end: fixed 1/60 s frames, no display and no sound device; frames are
-// drawn offscreen only for screenshots.
+// drawn offscreen only for screenshots, and SDL is loaded only when the first one is taken.
 #include <memory>
 #include <string>
 
@@ -13,10 +13,10 @@ class SdlHeadless final : public FrontEnd {
  public:
   static constexpr float kFrameSeconds = 1.0F / 60;
 
-  // A screen of width × height pixels; Run plays `frames` frames. On failure returns null
-  // and fills error.
-  [[nodiscard]] static std::unique_ptr<SdlHeadless> Create(int width, int height, int frames,
-                                                           const std::string& assetsDir, std::string& error);
+  // A screen of width × height pixels; Run plays `frames` frames. Sprites load from
+  // <assetsDir>/Sprites/ when a screenshot draws them.
+  SdlHeadless(int width, int height, int frames, std::string assetsDir)
+      : size_({width, height}), frames_(frames), assetsDir_(std::move(assetsDir)) {}
 
   [[nodiscard]] Vector2Int ScreenSize() const override { return size_; }
   // Stops early when the game asks to quit.
@@ -26,11 +26,10 @@ class SdlHeadless final : public FrontEnd {
   static void Frame(World& world);
 
  private:
-  SdlHeadless(Vector2Int size, int frames, std::unique_ptr<SdlOffscreen> offscreen)
-      : size_(size), frames_(frames), offscreen_(std::move(offscreen)) {}
   Vector2Int size_;
   int frames_;
-  std::unique_ptr<SdlOffscreen> offscreen_;
+  std::string assetsDir_;
+  std::unique_ptr<SdlOffscreen> offscreen_;  // made by the first screenshot
 };
 
 }  // namespace quarrow

@@ -1,8 +1,7 @@
 #include "platform/sdl/SdlInput.h"
 
-#include <SDL.h>
-
 #include "platform/World.h"
+#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 

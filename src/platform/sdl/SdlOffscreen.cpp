@@ -1,15 +1,17 @@
 #include "platform/sdl/SdlOffscreen.h"
 
-#include <SDL.h>
-
 #include <cstdint>
 
 #include "platform/sdl/PngFile.h"
+#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 
 std::unique_ptr<SdlOffscreen> SdlOffscreen::Create(int width, int height, const std::string& assetsDir,
                                                    std::string& error) {
+  if (!sdl::Load(error)) {
+    return nullptr;
+  }
   std::unique_ptr<SdlOffscreen> off(new SdlOffscreen());
   off->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
   if (off->surface_ != nullptr) {

@@ -1,8 +1,5 @@
 #include "platform/sdl/SdlRenderBackend.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,6 +8,7 @@
 
 #include "platform/Log.h"
 #include "platform/sdl/PngFile.h"
+#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 

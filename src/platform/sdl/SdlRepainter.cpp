@@ -1,12 +1,11 @@
 #include "platform/sdl/SdlRepainter.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <span>
 #include <utility>
 
 #include "platform/World.h"
+#include "platform/sdl/Sdl.h"
 #include "platform/sdl/SdlRenderBackend.h"
 
 namespace quarrow {

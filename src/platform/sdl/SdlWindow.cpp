@@ -1,6 +1,5 @@
 #include "platform/sdl/SdlWindow.h"
 
-#include <SDL.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,6 +21,7 @@
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/sdl/Sdl.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlOffscreen.h"
@@ -554,6 +554,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
   const std::string drivers = DisplayDrivers();
   if (drivers.empty()) {
     ReportNoDisplay(err, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    return nullptr;
+  }
+  if (std::string error; !sdl::Load(error)) {
+    err << "quarrow: " << error << '\n';
     return nullptr;
   }
   std::optional<std::string> probed;

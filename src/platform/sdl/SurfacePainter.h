@@ -3,10 +3,10 @@
 // make up nearly every frame: plain and translucent rectangles, and copies of ARGB8888
 // pictures tinted and blended at their own size. SDL's software renderer takes a generic
 // per-pixel blitter for most of these, several times slower than the loops here.
-#include <SDL.h>
-
 #include <cstdint>
 #include <optional>
+
+#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 

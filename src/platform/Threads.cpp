@@ -1,0 +1,20 @@
+#include "platform/Threads.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+namespace quarrow {
+
+void StartAwayFromCaller(std::thread::native_handle_type thread) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int here = sched_getcpu();
+  if (here < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2 ||
+      !CPU_ISSET(here, &allowed)) {
+    return;
+  }
+  CPU_CLR(here, &allowed);
+  (void)pthread_setaffinity_np(thread, sizeof allowed, &allowed);
+}
+
+}  // namespace quarrow
