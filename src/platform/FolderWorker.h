@@ -1,6 +1,7 @@
 #pragma once
 // File work of a folder, run one job at a time in the order queued, away from the frame
-// loop. The executor decides who runs the jobs: a thread owned by the worker (the game),
+// loop. The executor decides who runs the jobs: a thread owned by the worker and made with
+// its first job (the game),
 // the queueing thread inside Queue (most tests), or whoever calls RunQueued (tests that
 // look at the queue). Jobs never queue jobs.
 //
