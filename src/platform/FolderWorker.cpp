@@ -4,12 +4,7 @@
 
 namespace quarrow {
 
-FolderWorker::FolderWorker(Executor executor) : executor_(executor) {
-  if (executor_ == Executor::Thread) {
-    thread_ = std::jthread([this](const std::stop_token& stop) { Loop(stop); });
-    StartAwayFromCaller(thread_.native_handle());  // it reads the cloud folder while the game starts
-  }
-}
+FolderWorker::FolderWorker(Executor executor) : executor_(executor) {}
 
 FolderWorker::~FolderWorker() {
   if (thread_.joinable()) {
@@ -29,6 +24,13 @@ void FolderWorker::Queue(std::function<void()> job, bool awaited) {
     const std::lock_guard lock(mutex_);
     jobs_.push_back({std::move(job), awaited});
     awaited_ += awaited ? 1 : 0;
+  }
+  if (executor_ == Executor::Thread && !thread_.joinable()) {
+    // Made with the first job, not with the worker: a thread cannot be made while another
+    // thread is inside the dynamic loader (SDL loads beside the start-up), and the first
+    // job comes later in the start.
+    thread_ = std::jthread([this](const std::stop_token& stop) { Loop(stop); });
+    StartAwayFromCaller(thread_.native_handle());  // it reads the cloud folder while the game starts
   }
   wake_.notify_one();
 }

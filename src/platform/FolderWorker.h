@@ -1,8 +1,8 @@
 #pragma once
 // File work of a folder, run one job at a time in the order queued, away from the frame
-// loop. The executor decides who runs the jobs: a thread owned by the worker (the game),
-// the queueing thread inside Queue (most tests), or whoever calls RunQueued (tests that
-// look at the queue). Jobs never queue jobs.
+// loop. The executor decides who runs the jobs: a thread owned by the worker and made with
+// its first job (the game), the queueing thread inside Queue (most tests), or whoever calls
+// RunQueued (tests that look at the queue). Jobs never queue jobs.
 //
 // An awaited job is one whose answer the caller needs in its next frame, as if the work
 // had been done inside the request (a read); FlushAwaited waits for those, and so for

@@ -1,8 +1,233 @@
 #include "platform/JsonRecord.h"
 
+#include <charconv>
+#include <system_error>
+#include <utility>
+#include <vector>
+
 namespace quarrow {
 
 namespace {
+
+// Reads the plain JSON that assets and the game's own records are written in: strings of
+// printable ASCII without escapes, integers of up to 18 digits, decimals, true, false and
+// null, within a modest depth. Anything else gives up (nullopt), and the library's parser
+// reads the text instead: every text then reads to the same tree as the library would
+// build, and every fault is described by the library. The library's reader costs several
+// times more per byte, and start-up reads all the assets.
+class PlainJsonReader {
+ public:
+  explicit PlainJsonReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  // The object the whole text holds.
+  std::optional<Json> ReadObject() {
+    SkipSpace();
+    if (p_ == end_ || *p_ != '{') {
+      return std::nullopt;
+    }
+    Json root;
+    if (!Value(root, 0)) {
+      return std::nullopt;
+    }
+    SkipSpace();
+    if (p_ != end_) {
+      return std::nullopt;
+    }
+    return root;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 64;
+
+  void SkipSpace() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
+      ++p_;
+    }
+  }
+
+  bool Take(char c) {
+    SkipSpace();
+    if (p_ != end_ && *p_ == c) {
+      ++p_;
+      return true;
+    }
+    return false;
+  }
+
+  bool Word(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) {
+      return false;
+    }
+    p_ += word.size();
+    return true;
+  }
+
+  // A string at p_ (the opening quote), into out.
+  bool String(std::string& out) {
+    const char* start = ++p_;
+    while (p_ != end_ && *p_ != '"') {
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c < 0x20 || c > 0x7E || c == '\\') {
+        return false;
+      }
+      ++p_;
+    }
+    if (p_ == end_) {
+      return false;
+    }
+    out.assign(start, p_);
+    ++p_;
+    return true;
+  }
+
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  bool Number(Json& out) {
+    const char* start = p_;
+    const bool negative = *p_ == '-';
+    if (negative) {
+      ++p_;
+    }
+    const char* digits = p_;
+    if (p_ == end_ || !IsDigit(*p_)) {
+      return false;
+    }
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      while (p_ != end_ && IsDigit(*p_)) {
+        ++p_;
+      }
+    }
+    const char* intEnd = p_;
+    bool decimal = false;
+    if (p_ != end_ && *p_ == '.') {
+      decimal = true;
+      ++p_;
+      if (p_ == end_ || !IsDigit(*p_)) {
+        return false;
+      }
+      while (p_ != end_ && IsDigit(*p_)) {
+        ++p_;
+      }
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      decimal = true;
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) {
+        ++p_;
+      }
+      if (p_ == end_ || !IsDigit(*p_)) {
+        return false;
+      }
+      while (p_ != end_ && IsDigit(*p_)) {
+        ++p_;
+      }
+    }
+    if (decimal) {
+      double value = 0;
+      const auto [ptr, ec] = std::from_chars(start, p_, value);
+      if (ec != std::errc() || ptr != p_) {
+        return false;  // out of range: the library's reading of it stands
+      }
+      out = value;
+      return true;
+    }
+    if (intEnd - digits > 18) {
+      return false;
+    }
+    std::uint64_t magnitude = 0;
+    for (const char* d = digits; d != intEnd; ++d) {
+      magnitude = magnitude * 10 + static_cast<std::uint64_t>(*d - '0');
+    }
+    // As the library keeps them: a negative integer signed, any other unsigned.
+    if (negative) {
+      out = -static_cast<std::int64_t>(magnitude);
+    } else {
+      out = magnitude;
+    }
+    return true;
+  }
+
+  bool Value(Json& out, int depth) {
+    SkipSpace();
+    if (p_ == end_) {
+      return false;
+    }
+    switch (*p_) {
+      case '{':
+        return depth < kMaxDepth && Object(out, depth + 1);
+      case '[':
+        return depth < kMaxDepth && Array(out, depth + 1);
+      case '"': {
+        std::string text;
+        if (!String(text)) {
+          return false;
+        }
+        out = std::move(text);
+        return true;
+      }
+      case 't':
+        out = true;
+        return Word("true");
+      case 'f':
+        out = false;
+        return Word("false");
+      case 'n':
+        out = nullptr;
+        return Word("null");
+      default:
+        return Number(out);
+    }
+  }
+
+  bool Object(Json& out, int depth) {
+    ++p_;
+    out = Json::object();
+    if (Take('}')) {
+      return true;
+    }
+    // Gathered first: the object's own vector, growing, would copy whole subtrees (its
+    // entries' keys are const, so they cannot be moved).
+    std::vector<std::pair<std::string, Json>> members;
+    do {
+      SkipSpace();
+      std::pair<std::string, Json>& member = members.emplace_back();
+      if (p_ == end_ || *p_ != '"' || !String(member.first) || !Take(':') || !Value(member.second, depth)) {
+        return false;
+      }
+    } while (Take(','));
+    if (!Take('}')) {
+      return false;
+    }
+    auto& object = out.get_ref<Json::object_t&>();
+    object.reserve(members.size());
+    for (auto& [key, value] : members) {
+      // A repeated key keeps its first place and its last value, as the library has it.
+      if (const auto [it, added] = object.emplace(std::move(key), std::move(value)); !added) {
+        it->second = std::move(value);
+      }
+    }
+    return true;
+  }
+
+  bool Array(Json& out, int depth) {
+    ++p_;
+    out = Json::array();
+    if (Take(']')) {
+      return true;
+    }
+    do {
+      if (!Value(out.emplace_back(), depth)) {
+        return false;
+      }
+    } while (Take(','));
+    return Take(']');
+  }
+
+  const char* p_;
+  const char* end_;
+};
 
 // Accepts everything and keeps the parser's message of the first error: the non-throwing
 // parse only says that the text was bad, this tells where.
@@ -41,6 +266,9 @@ std::string DescribeParseError(std::string_view text) {
 }  // namespace
 
 std::optional<Json> ParseJsonObject(std::string_view text, std::string& error) {
+  if (std::optional<Json> plain = PlainJsonReader(text).ReadObject()) {
+    return plain;
+  }
   Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
   if (parsed.is_discarded()) {
     error = "damaged JSON text: " + DescribeParseError(text);

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 
 #include "platform/World.h"
@@ -62,7 +61,12 @@ std::string LoadText(const std::string& path) {
   if (!in) {
     throw AssetError("cannot read asset " + full.string());
   }
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // In blocks, not byte by byte: start-up reads every asset.
+  std::string text;
+  char block[8192];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    text.append(block, static_cast<std::size_t>(in.gcount()));
+  }
   if (in.bad()) {
     throw AssetError("cannot read asset " + full.string());
   }

@@ -10,83 +10,105 @@ namespace quarrow {
 
 namespace {
 
+// Where a value sits in the file ("themes[2].spriteColors[4]"): a chain of members and
+// entries, spelled out only when a fault is reported.
+struct Where {
+  const Where* parent = nullptr;
+  const char* key = nullptr;  // a member of the parent, or else
+  std::size_t index = 0;      // an entry of the parent array
+
+  [[nodiscard]] Where Member(const char* name) const { return {this, name, 0}; }
+  [[nodiscard]] Where Entry(std::size_t i) const { return {this, nullptr, i}; }
+
+  [[nodiscard]] std::string Text() const {
+    if (parent == nullptr) {
+      return key != nullptr ? key : "";
+    }
+    std::string text = parent->Text();
+    if (key != nullptr) {
+      return text.empty() ? std::string(key) : text + "." + key;
+    }
+    return text + "[" + std::to_string(index) + "]";
+  }
+};
+
 // Reads one collection file; every fault throws AssetError naming the file and the JSON
 // path of the offending field ("themes[2].spriteColors[4]").
 class CollectionReader {
  public:
   explicit CollectionReader(std::string file) : file_(std::move(file)) {}
 
-  [[noreturn]] void Fail(const std::string& field, const std::string& problem) const {
-    throw AssetError(file_ + ": " + field + ": " + problem);
+  [[noreturn]] void Fail(const Where& where, const std::string& problem) const {
+    throw AssetError(file_ + ": " + where.Text() + ": " + problem);
   }
 
-  const Json& Member(const Json& obj, const std::string& path, const char* key) const {
-    const auto it = obj.find(key);
+  const Json& Member(const Json& obj, const Where& where) const {
+    const auto it = obj.find(where.key);
     if (it == obj.end()) {
-      Fail(path.empty() ? std::string(key) : path + "." + key, "missing");
+      Fail(where, "missing");
     }
     return *it;
   }
 
-  std::string String(const Json& v, const std::string& path) const {
+  const std::string& String(const Json& v, const Where& where) const {
     if (!v.is_string()) {
-      Fail(path, "expected a string");
+      Fail(where, "expected a string");
     }
-    return v.get<std::string>();
+    return v.get_ref<const std::string&>();
   }
 
-  std::int32_t Int32(const Json& v, const std::string& path) const {
+  std::int32_t Int32(const Json& v, const Where& where) const {
     if (!v.is_number_integer()) {
-      Fail(path, "expected an integer");
+      Fail(where, "expected an integer");
     }
     if (v.is_number_unsigned()) {
       const auto u = v.get<std::uint64_t>();
       if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-        Fail(path, "out of range");
+        Fail(where, "out of range");
       }
       return static_cast<std::int32_t>(u);
     }
     const auto s = v.get<std::int64_t>();
     if (s < std::numeric_limits<std::int32_t>::min() || s > std::numeric_limits<std::int32_t>::max()) {
-      Fail(path, "out of range");
+      Fail(where, "out of range");
     }
     return static_cast<std::int32_t>(s);
   }
 
-  const Json& Object(const Json& v, const std::string& path) const {
+  const Json& Object(const Json& v, const Where& where) const {
     if (!v.is_object()) {
-      Fail(path, "expected an object");
+      Fail(where, "expected an object");
     }
     return v;
   }
 
-  const Json& NonEmptyArray(const Json& v, const std::string& path) const {
+  const Json& NonEmptyArray(const Json& v, const Where& where) const {
     if (!v.is_array()) {
-      Fail(path, "expected an array");
+      Fail(where, "expected an array");
     }
     if (v.empty()) {
-      Fail(path, "must hold at least one entry");
+      Fail(where, "must hold at least one entry");
     }
     return v;
   }
 
-  Color ColorValue(const Json& v, const std::string& path) const {
+  Color ColorValue(const Json& v, const Where& where) const {
     if (!v.is_string()) {
-      Fail(path, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+      Fail(where, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
     }
-    const std::string s = v.get<std::string>();
+    const std::string& s = v.get_ref<const std::string&>();
     const bool shapeOk = (s.size() == 7 || s.size() == 9) && s[0] == '#';
     std::uint32_t bits = 0;
     if (shapeOk) {
       for (std::size_t i = 1; i < s.size(); ++i) {
         const int d = HexDigit(s[i]);
         if (d < 0) {
-          Fail(path, "\"" + s + "\" is not a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+          Fail(where, "\"" + s + "\" is not a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
         }
         bits = (bits << 4U) | static_cast<std::uint32_t>(d);
       }
     } else {
-      Fail(path, "\"" + s + "\" is not a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+      Fail(where, "\"" + s + "\" is not a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
     }
     if (s.size() == 7) {
       bits = (bits << 8U) | 0xFFU;
@@ -95,88 +117,98 @@ class CollectionReader {
     return {channel(24), channel(16), channel(8), channel(0)};
   }
 
-  std::vector<Color> Palette(const Json& theme, const std::string& path, const char* key) const {
-    const std::string p = path + "." + key;
-    const Json& arr = NonEmptyArray(Member(theme, path, key), p);
+  std::vector<Color> Palette(const Json& theme, const Where& owner, const char* key) const {
+    const Where where = owner.Member(key);
+    const Json& arr = NonEmptyArray(Member(theme, where), where);
     std::vector<Color> out;
     out.reserve(arr.size());
     for (std::size_t i = 0; i < arr.size(); ++i) {
-      out.push_back(ColorValue(arr[i], p + "[" + std::to_string(i) + "]"));
+      out.push_back(ColorValue(arr[i], where.Entry(i)));
     }
     return out;
   }
 
-  Price ReadPrice(const Json& theme, const std::string& path) const {
-    const std::string p = path + ".price";
-    const Json& obj = Object(Member(theme, path, "price"), p);
+  Color ColorMember(const Json& theme, const Where& owner, const char* key) const {
+    const Where where = owner.Member(key);
+    return ColorValue(Member(theme, where), where);
+  }
+
+  Price ReadPrice(const Json& theme, const Where& owner) const {
+    const Where where = owner.Member("price");
+    const Json& obj = Object(Member(theme, where), where);
     Price price;
-    const std::string type = String(Member(obj, p, "type"), p + ".type");
+    const Where typeWhere = where.Member("type");
+    const std::string& type = String(Member(obj, typeWhere), typeWhere);
     if (type == "Coins") {
       price.type = PriceType::Coins;
     } else if (type == "Ads") {
       price.type = PriceType::Ads;
     } else {
-      Fail(p + ".type", "\"" + type + "\" is neither \"Coins\" nor \"Ads\"");
+      Fail(typeWhere, "\"" + type + "\" is neither \"Coins\" nor \"Ads\"");
     }
-    price.value = Int32(Member(obj, p, "value"), p + ".value");
+    const Where valueWhere = where.Member("value");
+    price.value = Int32(Member(obj, valueWhere), valueWhere);
     if (price.value < 0) {
-      Fail(p + ".value", "must not be negative");
+      Fail(valueWhere, "must not be negative");
     }
     return price;
   }
 
-  Label ReadLabel(const Json& theme, const std::string& path) const {
-    const std::string p = path + ".label";
-    const Json& obj = Object(Member(theme, path, "label"), p);
+  Label ReadLabel(const Json& theme, const Where& owner) const {
+    const Where where = owner.Member("label");
+    const Json& obj = Object(Member(theme, where), where);
     Label label;
-    const std::string type = String(Member(obj, p, "labelType"), p + ".labelType");
+    const Where typeWhere = where.Member("labelType");
+    const std::string& type = String(Member(obj, typeWhere), typeWhere);
     if (type == "Text") {
       label.labelType = LabelType::Text;
     } else if (type == "Sprite") {
       label.labelType = LabelType::Sprite;
     } else {
-      Fail(p + ".labelType", "\"" + type + "\" is neither \"Text\" nor \"Sprite\"");
+      Fail(typeWhere, "\"" + type + "\" is neither \"Text\" nor \"Sprite\"");
     }
     if (const auto it = obj.find("collection"); it != obj.end() && !it->is_null()) {
-      const std::string cp = p + ".collection";
-      const Json& arr = NonEmptyArray(*it, cp);
+      const Where collectionWhere = where.Member("collection");
+      const Json& arr = NonEmptyArray(*it, collectionWhere);
       SpritesCollection sprites;
       for (std::size_t i = 0; i < arr.size(); ++i) {
-        const std::string ip = cp + "[" + std::to_string(i) + "]";
-        std::string name = String(arr[i], ip);
+        const Where entry = collectionWhere.Entry(i);
+        const std::string& name = String(arr[i], entry);
         if (name.empty()) {
-          Fail(ip, "empty picture name");
+          Fail(entry, "empty picture name");
         }
-        sprites.sprites.push_back(std::move(name));
+        sprites.sprites.push_back(name);
       }
       label.collection = std::move(sprites);
     }
     return label;
   }
 
-  ThemePreset ReadTheme(const Json& v, const std::string& path) const {
-    const Json& obj = Object(v, path);
+  ThemePreset ReadTheme(const Json& v, const Where& where) const {
+    const Json& obj = Object(v, where);
     ThemePreset t;
-    t.name = String(Member(obj, path, "name"), path + ".name");
+    const Where nameWhere = where.Member("name");
+    t.name = String(Member(obj, nameWhere), nameWhere);
     if (t.name.empty()) {
-      Fail(path + ".name", "must not be empty");
+      Fail(nameWhere, "must not be empty");
     }
-    t.key = Int32(Member(obj, path, "key"), path + ".key");
-    t.price = ReadPrice(obj, path);
-    t.label = ReadLabel(obj, path);
-    t.labelColors = Palette(obj, path, "labelColors");
-    t.spriteColors = Palette(obj, path, "spriteColors");
-    t.buttonColors = Palette(obj, path, "buttonColors");
-    t.emptyColor = ColorValue(Member(obj, path, "emptyColor"), path + ".emptyColor");
-    t.fieldColor = ColorValue(Member(obj, path, "fieldColor"), path + ".fieldColor");
-    t.text = ColorValue(Member(obj, path, "text"), path + ".text");
-    t.backgroundColor = ColorValue(Member(obj, path, "backgroundColor"), path + ".backgroundColor");
+    const Where keyWhere = where.Member("key");
+    t.key = Int32(Member(obj, keyWhere), keyWhere);
+    t.price = ReadPrice(obj, where);
+    t.label = ReadLabel(obj, where);
+    t.labelColors = Palette(obj, where, "labelColors");
+    t.spriteColors = Palette(obj, where, "spriteColors");
+    t.buttonColors = Palette(obj, where, "buttonColors");
+    t.emptyColor = ColorMember(obj, where, "emptyColor");
+    t.fieldColor = ColorMember(obj, where, "fieldColor");
+    t.text = ColorMember(obj, where, "text");
+    t.backgroundColor = ColorMember(obj, where, "backgroundColor");
     if (const auto it = obj.find("backgroundSprite"); it != obj.end() && !it->is_null()) {
-      t.backgroundSprite = String(*it, path + ".backgroundSprite");
+      t.backgroundSprite = String(*it, where.Member("backgroundSprite"));
     }
     if (const auto it = obj.find("colorBlindSafe"); it != obj.end()) {
       if (!it->is_boolean()) {
-        Fail(path + ".colorBlindSafe", "expected true or false");
+        Fail(where.Member("colorBlindSafe"), "expected true or false");
       }
       t.colorBlindSafe = it->get<bool>();
     }
@@ -189,16 +221,18 @@ class CollectionReader {
     if (!root) {
       throw AssetError(file_ + ": " + error);
     }
-    const Json& arr = NonEmptyArray(Member(*root, "", "themes"), "themes");
+    const Where themesWhere{nullptr, "themes", 0};
+    const Json& arr = NonEmptyArray(Member(*root, themesWhere), themesWhere);
     ThemesCollection out;
+    out.themes.reserve(arr.size());
     std::set<std::string> names;
     for (std::size_t i = 0; i < arr.size(); ++i) {
-      const std::string path = "themes[" + std::to_string(i) + "]";
-      auto theme = std::make_shared<ThemePreset>(ReadTheme(arr[i], path));
+      const Where where = themesWhere.Entry(i);
+      auto theme = std::make_shared<ThemePreset>(ReadTheme(arr[i], where));
       // The name is the purchase's item name and the stored choice: two themes sharing it
       // would be bought and chosen together.
       if (!names.insert(theme->name).second) {
-        Fail(path + ".name", "\"" + theme->name + "\" is used twice");
+        Fail(where.Member("name"), "\"" + theme->name + "\" is used twice");
       }
       out.themes.push_back(std::move(theme));
     }

@@ -77,6 +77,8 @@ TEST_F(HeadlessRunTest, FramesThenScreenshotWritesAPictureOfTheLastFrame) {
   ASSERT_EQ(Run(), 0) << err.str();
   ExpectPicture(options.screenshotPath, 540, 960);
   EXPECT_TRUE(fs::exists(StorePath()));
+  // Closed before the run returns: the log is back in the database and removed.
+  EXPECT_FALSE(fs::exists(StorePath().string() + "-wal"));
   EXPECT_TRUE(fs::exists(fs::path(options.dataDir) / "quarrow.log"));
   EXPECT_EQ(out.str(), "");
 }
