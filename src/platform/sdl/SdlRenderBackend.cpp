@@ -361,6 +361,9 @@ const SdlRenderBackend::SpriteEntry* SdlRenderBackend::Sprite(const std::string&
   if (missingSprites_.contains(name)) {
     return nullptr;
   }
+  if (pictureSource_ != nullptr) {
+    return SharedSprite(name);
+  }
   const std::string path = assetsDir_ + "/Sprites/" + name + ".png";
   std::string error = "no name";
   SdlSurfacePtr pixels(name.empty() ? nullptr : LoadPng(path, error));
@@ -370,6 +373,22 @@ const SdlRenderBackend::SpriteEntry* SdlRenderBackend::Sprite(const std::string&
   if (!pixels || (!painter_ && !texture)) {
     missingSprites_.insert(name);
     Debug::LogWarning("missing sprite \"" + name + "\" (" + path + "): " + (pixels ? SDL_GetError() : error));
+    return nullptr;
+  }
+  SpriteEntry entry;
+  entry.width = pixels->w;
+  entry.height = pixels->h;
+  entry.pixels = std::move(pixels);
+  entry.texture = std::move(texture);
+  return &sprites_.Insert(name, std::move(entry));
+}
+
+const SdlRenderBackend::SpriteEntry* SdlRenderBackend::SharedSprite(const std::string& name) {
+  const SpriteEntry* theirs = pictureSource_->Sprite(name);  // which warns when it is missing
+  SdlSurfacePtr pixels(theirs != nullptr ? SDL_DuplicateSurface(theirs->pixels.get()) : nullptr);
+  SdlTexturePtr texture = pixels && !painter_ ? MakeTexture(renderer_, pixels.get(), true) : nullptr;
+  if (!pixels || (!painter_ && !texture)) {
+    missingSprites_.insert(name);
     return nullptr;
   }
   SpriteEntry entry;
@@ -444,6 +463,14 @@ const SDL_Surface* SdlRenderBackend::ResizedSprite(const std::string& name, cons
   if (SdlSurfacePtr* found = resized_.Find(key)) {
     return found->get();
   }
+  if (pictureSource_ != nullptr) {
+    // The source's copy was resized from the same picture: the same pixels, made once.
+    const SpriteEntry* theirBase = pictureSource_->Sprite(name);
+    const SDL_Surface* theirs =
+        theirBase != nullptr ? pictureSource_->ResizedSprite(name, *theirBase, width, height, radius) : nullptr;
+    SdlSurfacePtr pixels(theirs != nullptr ? SDL_DuplicateSurface(const_cast<SDL_Surface*>(theirs)) : nullptr);
+    return pixels ? resized_.Insert(key, std::move(pixels)).get() : nullptr;
+  }
   SdlSurfacePtr pixels(SurfacePainter::Resized(*base.pixels, width, height));
   if (!pixels) {
     return nullptr;
@@ -494,7 +521,7 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
   if (TextEntry* found = texts_.Find(key)) {
     return found;
   }
-  if (textSource_ != nullptr) {
+  if (pictureSource_ != nullptr) {
     return SharedText(key, text, pixelSize, bold, align);
   }
   TTF_Font* font = Font(pixelSize, bold);
@@ -616,7 +643,7 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::KeepText(const std::string&
 
 const SdlRenderBackend::TextEntry* SdlRenderBackend::SharedText(const std::string& key, std::string_view text,
                                                                 int pixelSize, bool bold, TextAlign align) {
-  const TextEntry* theirs = textSource_->RenderedText(text, pixelSize, bold, align);
+  const TextEntry* theirs = pictureSource_->RenderedText(text, pixelSize, bold, align);
   if (theirs == nullptr || !theirs->pixels) {
     return nullptr;
   }

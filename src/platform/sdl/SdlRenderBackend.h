@@ -77,9 +77,10 @@ class SdlRenderBackend final : public RenderBackend {
   // Writes the pixels of source (RGB888, the output's size) over area of the output as they
   // are, after the drawing so far; within the clip. Needs a target surface.
   void CopyPixels(const SDL_Surface& source, const PixelRect& area);
-  // Texts this backend has not drawn yet are copied from source's rasterisations instead of
-  // rasterised again; source must have a target surface and outlive this backend.
-  void ShareTextsFrom(SdlRenderBackend& source) { textSource_ = &source; }
+  // Texts and pictures this backend has not drawn yet are copied from source's rasterised
+  // texts and its decoded and resized pictures instead of made again; source must have a
+  // target surface and outlive this backend.
+  void SharePicturesFrom(SdlRenderBackend& source) { pictureSource_ = &source; }
   // The surface drawn into directly; null when there is none.
   [[nodiscard]] SDL_Surface* Target() const { return target_; }
   [[nodiscard]] const std::string& AssetsDir() const { return assetsDir_; }
@@ -125,6 +126,8 @@ class SdlRenderBackend final : public RenderBackend {
   SDL_Texture* RoundedMask(int radius);
   void FillRects(const SDL_Rect* rects, int count, Color color);
   const SpriteEntry* Sprite(const std::string& name);
+  // Sprite's entry copied from pictureSource_'s; null when it has none.
+  const SpriteEntry* SharedSprite(const std::string& name);
   const SpriteEntry* RoundedSprite(const std::string& name, const SpriteEntry& base, int texelRadius);
   // The sprite resized to width × height output pixels with corners of radius pixels.
   const SDL_Surface* ResizedSprite(const std::string& name, const SpriteEntry& base, int width, int height, int radius);
@@ -133,7 +136,7 @@ class SdlRenderBackend final : public RenderBackend {
   const TextEntry* RenderedText(std::string_view text, int pixelSize, bool bold, TextAlign align);
   // A rasterised text kept under key: its pixels for the painter, else a texture.
   const TextEntry* KeepText(const std::string& key, SdlSurfacePtr surface);
-  // RenderedText's entry under key, copied from textSource_.
+  // RenderedText's entry under key, copied from pictureSource_.
   const TextEntry* SharedText(const std::string& key, std::string_view text, int pixelSize, bool bold, TextAlign align);
   // entry's pixels stretched to width × height (see SurfacePainter::Stretched), made once.
   const SDL_Surface* StretchedText(const TextEntry& entry, int width, int height);
@@ -156,7 +159,7 @@ class SdlRenderBackend final : public RenderBackend {
   // octave) are stretched once, not every frame.
   LruCache<std::string, SdlSurfacePtr> stretchedTexts_{kStretchedTextCacheSize};
   SDL_Surface* target_ = nullptr;
-  SdlRenderBackend* textSource_ = nullptr;
+  SdlRenderBackend* pictureSource_ = nullptr;
   std::optional<SurfacePainter> painter_;
   std::optional<SDL_Color> pendingClear_;
   // Changing an open face's size is far cheaper than opening the file again, and labels

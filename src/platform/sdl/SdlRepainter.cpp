@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <span>
 #include <utility>
 
@@ -11,11 +13,20 @@
 
 namespace quarrow {
 
-// The lower layer's pixels and the painter that draws them, with caches of its own.
+// The lower layer's pixels and the painter that draws them, with caches of its own. Its
+// pixels are painted in tiles, only where a repaint first copies from them: a new layer
+// costs the frame that makes it no more than drawing the lower commands there would, and
+// its memory is not written (nor faulted in) before it is used.
 struct SdlRepainter::Layer {
+  static constexpr int kTile = 32;  // pixels along each side of a tile
+  std::unique_ptr<std::uint32_t[]> memory;
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<SdlRenderBackend> backend;
+  int tilesX = 0;
+  int tilesY = 0;
+  // Per tile, row by row: whether its pixels hold the picture of the layer's commands.
+  std::vector<bool> valid;
 
   Layer() = default;
   Layer(const Layer&) = delete;
@@ -27,6 +38,18 @@ struct SdlRepainter::Layer {
     }
     if (surface != nullptr) {
       SDL_FreeSurface(surface);
+    }
+  }
+  // The tiles that area (within the surface) meets: [x0, x1) × [y0, y1).
+  [[nodiscard]] PixelRect Tiles(const PixelRect& area) const {
+    return {area.x0 / kTile, area.y0 / kTile, (area.x1 + kTile - 1) / kTile, (area.y1 + kTile - 1) / kTile};
+  }
+  void Invalidate(const PixelRect& area) {
+    const PixelRect t = Tiles(area);
+    for (int y = t.y0; y < t.y1; ++y) {
+      for (int x = t.x0; x < t.x1; ++x) {
+        valid[static_cast<std::size_t>(y * tilesX + x)] = false;
+      }
     }
   }
 };
@@ -67,7 +90,14 @@ bool SdlRepainter::UpdateLayer(std::size_t end, const PixelRect& output) {
     layer_.reset();
     layerEnd_ = 0;
     auto layer = std::make_unique<Layer>();
-    layer->surface = SDL_CreateRGBSurfaceWithFormat(0, output.x1, output.y1, 32, SDL_PIXELFORMAT_RGB888);
+    // Left unwritten: SDL would clear a surface it allocates, touching every page at once.
+    const auto pixels = static_cast<std::size_t>(output.x1) * static_cast<std::size_t>(output.y1);
+    layer->memory.reset(new (std::nothrow) std::uint32_t[pixels]);
+    if (!layer->memory) {
+      return false;
+    }
+    layer->surface = SDL_CreateRGBSurfaceWithFormatFrom(layer->memory.get(), output.x1, output.y1, 32, output.x1 * 4,
+                                                        SDL_PIXELFORMAT_RGB888);
     if (layer->surface == nullptr) {
       return false;
     }
@@ -76,23 +106,56 @@ bool SdlRepainter::UpdateLayer(std::size_t end, const PixelRect& output) {
       return false;
     }
     layer->backend = std::make_unique<SdlRenderBackend>(layer->renderer, backend_.AssetsDir(), layer->surface);
-    layer->backend->ShareTextsFrom(backend_);  // which has placed every text of the frame already
+    // Which has placed every text of the frame already, and drawn its pictures once.
+    layer->backend->SharePicturesFrom(backend_);
+    layer->tilesX = (output.x1 + Layer::kTile - 1) / Layer::kTile;
+    layer->tilesY = (output.y1 + Layer::kTile - 1) / Layer::kTile;
     layer_ = std::move(layer);
   }
-  const std::span<const DrawCommand> now(current_.commands().data(), end);
-  std::vector<PixelRect> changed{output};
-  if (layerEnd_ > 0) {
-    changed = Damage(std::span<const DrawCommand>(previous_.commands().data(), layerEnd_), now, output, kMaxRects);
+  if (layerEnd_ == 0) {
+    layer_->valid.assign(static_cast<std::size_t>(layer_->tilesX * layer_->tilesY), false);
+  } else {
+    const std::span<const DrawCommand> now(current_.commands().data(), end);
+    for (const PixelRect& r :
+         Damage(std::span<const DrawCommand>(previous_.commands().data(), layerEnd_), now, output, kMaxRects)) {
+      layer_->Invalidate(r);
+    }
   }
-  SdlRenderBackend& painter = *layer_->backend;
-  for (const PixelRect& r : changed) {
-    painter.SetClip(r);
-    current_.ReplayInto(painter, r, 0, end);
-  }
-  painter.SetClip(std::nullopt);
-  painter.Flush();
   layerEnd_ = end;
   return true;
+}
+
+void SdlRepainter::FillLayer(const PixelRect& area) {
+  Layer& layer = *layer_;
+  SdlRenderBackend& painter = *layer.backend;
+  const PixelRect output{0, 0, layer.surface->w, layer.surface->h};
+  const PixelRect tiles = layer.Tiles(area);
+  bool painted = false;
+  for (int ty = tiles.y0; ty < tiles.y1; ++ty) {
+    // Each run of tiles still to paint in this row is painted as one rectangle.
+    for (int tx = tiles.x0; tx < tiles.x1;) {
+      const auto at = [&](int x) { return static_cast<std::size_t>(ty * layer.tilesX + x); };
+      if (layer.valid[at(tx)]) {
+        ++tx;
+        continue;
+      }
+      const int first = tx;
+      while (tx < tiles.x1 && !layer.valid[at(tx)]) {
+        layer.valid[at(tx)] = true;
+        ++tx;
+      }
+      const PixelRect run =
+          PixelRect{first * Layer::kTile, ty * Layer::kTile, tx * Layer::kTile, (ty + 1) * Layer::kTile}.Intersection(
+              output);
+      painter.SetClip(run);
+      current_.ReplayInto(painter, run, 0, layerEnd_);
+      painted = true;
+    }
+  }
+  if (painted) {
+    painter.SetClip(std::nullopt);
+    painter.Flush();
+  }
 }
 
 void SdlRepainter::Repaint(const PixelRect& area) {
@@ -112,6 +175,7 @@ void SdlRepainter::Repaint(const PixelRect& area) {
     current_.ReplayInto(backend_, area);
     return;
   }
+  FillLayer(area);
   backend_.CopyPixels(*layer_->surface, area);
   current_.ReplayInto(backend_, area, layerEnd_, size);
 }
