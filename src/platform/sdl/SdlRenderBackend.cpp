@@ -129,6 +129,8 @@ void SdlRenderBackend::ClearCaches() {
   for (FontPtr& font : fonts_) {
     font.reset();
   }
+  sizedFonts_.Clear();
+  onceSizes_.clear();
 }
 
 std::size_t SdlRenderBackend::CachedTextureCount() const {
@@ -481,23 +483,43 @@ const SDL_Surface* SdlRenderBackend::ResizedSprite(const std::string& name, cons
   return resized_.Insert(key, std::move(pixels)).get();
 }
 
+SdlRenderBackend::FontPtr SdlRenderBackend::OpenFont(int pixelSize, bool bold) {
+  const int face = bold ? 1 : 0;
+  if (!ttfReady_ || fontWarned_[face]) {
+    return nullptr;
+  }
+  const char* path = bold ? kBoldFontPath : kRegularFontPath;
+  const MappedFile& data = FontFile(face, path);
+  SDL_RWops* memory = data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+  FontPtr font(memory != nullptr ? TTF_OpenFontRW(memory, 1, pixelSize) : nullptr);
+  if (!font) {
+    fontWarned_[face] = true;
+    Debug::LogError(std::string("cannot open font ") + path + ": " + TTF_GetError());
+  }
+  return font;
+}
+
 _TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {
   const int face = bold ? 1 : 0;
+  const int key = pixelSize * 2 + face;
+  if (FontPtr* kept = sizedFonts_.Find(key)) {
+    return kept->get();
+  }
   FontPtr& font = fonts_[face];
-  if (!font) {
-    if (!ttfReady_ || fontWarned_[face]) {
-      return nullptr;
+  if (font && fontSizes_[face] != pixelSize && !onceSizes_.insert(key).second) {
+    // A size that comes back gets a face of its own, whose glyphs stay rasterised; the
+    // shared face forgets its glyphs at every change of size.
+    if (FontPtr sized = OpenFont(pixelSize, bold)) {
+      return sizedFonts_.Insert(key, std::move(sized)).get();
     }
-    const char* path = bold ? kBoldFontPath : kRegularFontPath;
-    const MappedFile& data = FontFile(face, path);
-    SDL_RWops* memory = data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-    font.reset(memory != nullptr ? TTF_OpenFontRW(memory, 1, pixelSize) : nullptr);
+  }
+  if (!font) {
+    font = OpenFont(pixelSize, bold);
     if (!font) {
-      fontWarned_[face] = true;
-      Debug::LogError(std::string("cannot open font ") + path + ": " + TTF_GetError());
       return nullptr;
     }
     fontSizes_[face] = pixelSize;
+    onceSizes_.insert(key);
   }
   if (fontSizes_[face] != pixelSize) {
     if (TTF_SetFontSize(font.get(), pixelSize) != 0) {

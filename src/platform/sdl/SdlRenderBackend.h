@@ -44,6 +44,8 @@ class SdlRenderBackend final : public RenderBackend {
   static constexpr std::size_t kMaskCacheSize = 64;
   static constexpr std::size_t kResizedCacheSize = 128;
   static constexpr std::size_t kStretchedTextCacheSize = 96;
+  // Faces kept open at one size each, both weights together.
+  static constexpr std::size_t kSizedFontCacheSize = 24;
 
   // renderer is borrowed and must outlive the backend. Sprites load from
   // <assetsDir>/Sprites/<name>.png. target, when given, is the RGB888 surface that the
@@ -131,8 +133,10 @@ class SdlRenderBackend final : public RenderBackend {
   const SpriteEntry* RoundedSprite(const std::string& name, const SpriteEntry& base, int texelRadius);
   // The sprite resized to width × height output pixels with corners of radius pixels.
   const SDL_Surface* ResizedSprite(const std::string& name, const SpriteEntry& base, int width, int height, int radius);
-  // The regular or bold face, opened once and set to pixelSize.
+  // The regular or bold face at pixelSize.
   _TTF_Font* Font(int pixelSize, bool bold);
+  // A new face of that weight at pixelSize; null (with one error logged) when it cannot open.
+  FontPtr OpenFont(int pixelSize, bool bold);
   const TextEntry* RenderedText(std::string_view text, int pixelSize, bool bold, TextAlign align);
   // A rasterised text kept under key: its pixels for the painter, else a texture.
   const TextEntry* KeepText(const std::string& key, SdlSurfacePtr surface);
@@ -163,9 +167,12 @@ class SdlRenderBackend final : public RenderBackend {
   std::optional<SurfacePainter> painter_;
   std::optional<SDL_Color> pendingClear_;
   // Changing an open face's size is far cheaper than opening the file again, and labels
-  // change size every frame while they are animated.
+  // change size every frame while they are animated: a size serves first from the shared
+  // face of its weight, and from a face of its own once it is asked for again.
   FontPtr fonts_[2];
   int fontSizes_[2] = {0, 0};
+  LruCache<int, FontPtr> sizedFonts_{kSizedFontCacheSize};  // by pixel size * 2 + (bold ? 1 : 0)
+  std::unordered_set<int> onceSizes_;                       // the same keys, rasterised by a shared face
   std::unordered_set<std::string> missingSprites_;
   bool fontWarned_[2] = {false, false};
 };
