@@ -167,6 +167,7 @@ void SdlRenderBackend::SettleClear(bool hidden) {
 void SdlRenderBackend::Flush() {
   SettleClear(false);
   SDL_RenderFlush(renderer_);
+  openedFace_ = false;
 }
 
 void SdlRenderBackend::Clear(Color color) {
@@ -506,9 +507,11 @@ _TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {
     return kept->get();
   }
   FontPtr& font = fonts_[face];
-  if (font && fontSizes_[face] != pixelSize && !onceSizes_.insert(key).second) {
+  if (font && fontSizes_[face] != pixelSize && !onceSizes_.insert(key).second && !openedFace_) {
     // A size that comes back gets a face of its own, whose glyphs stay rasterised; the
-    // shared face forgets its glyphs at every change of size.
+    // shared face forgets its glyphs at every change of size. A new face costs several
+    // times a change of size: one a frame at most.
+    openedFace_ = true;
     if (FontPtr sized = OpenFont(pixelSize, bold)) {
       return sizedFonts_.Insert(key, std::move(sized)).get();
     }

@@ -60,7 +60,7 @@ class SdlRenderBackend final : public RenderBackend {
   void DrawSprite(const Vector2 corners[4], const std::string& sprite, Color tint, float cornerRadius) override;
   void DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) override;
 
-  // Completes the drawing so far: a held-back clear and the renderer's queue.
+  // Completes the drawing so far (a held-back clear and the renderer's queue) and the frame.
   void Flush();
   // The whole output in pixels.
   [[nodiscard]] PixelRect OutputBounds() const;
@@ -173,6 +173,7 @@ class SdlRenderBackend final : public RenderBackend {
   int fontSizes_[2] = {0, 0};
   LruCache<int, FontPtr> sizedFonts_{kSizedFontCacheSize};  // by pixel size * 2 + (bold ? 1 : 0)
   std::unordered_set<int> onceSizes_;                       // the same keys, rasterised by a shared face
+  bool openedFace_ = false;                                 // a sized face since the last Flush
   std::unordered_set<std::string> missingSprites_;
   bool fontWarned_[2] = {false, false};
 };
