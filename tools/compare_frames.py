@@ -14,11 +14,11 @@ Exit status: 0 when every frame of every size is the same, 1 otherwise.
 import argparse
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+from png_sheet import read_png  # the RGB rows of a PNG the game writes
 
 COLUMNS, ROWS = 5, 8
 
@@ -80,72 +80,19 @@ def play(binary, size, work, name, cascade_frames):
     return frames
 
 
-def chunks(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(path + " is not a PNG")
-    pos = 8
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        yield kind, data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-
-
-def pixels(path):
-    """Width, height, bytes per pixel and the unfiltered rows of an 8-bit RGB(A) PNG."""
-    header = None
-    stream = b""
-    for kind, body in chunks(path):
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            stream += body
-    width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in (2, 6) or interlace != 0:
-        raise ValueError(path + ": only 8-bit RGB or RGBA without interlacing is read")
-    bpp = 3 if colour == 2 else 4
-    raw = zlib.decompress(stream)
-    stride = width * bpp
-    rows = []
-    prev = bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        prev = line
-    return width, height, bpp, rows
-
-
 def first_difference(a_path, b_path):
     """None when the two PNGs hold the same pixels, else a description of the first change."""
     with open(a_path, "rb") as fa, open(b_path, "rb") as fb:
         if fa.read() == fb.read():
             return None
-    wa, ha, bpa, rows_a = pixels(a_path)
-    wb, hb, bpb, rows_b = pixels(b_path)
+    wa, ha, rows_a = read_png(a_path)
+    wb, hb, rows_b = read_png(b_path)
     if (wa, ha) != (wb, hb):
         return f"sizes {wa}x{ha} and {wb}x{hb}"
     for y in range(ha):
-        for x in range(wa):
-            pa = rows_a[y][x * bpa:x * bpa + 3]
-            pb = rows_b[y][x * bpb:x * bpb + 3]
-            if pa != pb:
-                return f"pixel ({x}, {y}) is {pa.hex()} and {pb.hex()}"
+        if rows_a[y] != rows_b[y]:
+            x = next(x for x in range(wa) if rows_a[y][3 * x:3 * x + 3] != rows_b[y][3 * x:3 * x + 3])
+            return f"pixel ({x}, {y}) is {rows_a[y][3 * x:3 * x + 3].hex()} and {rows_b[y][3 * x:3 * x + 3].hex()}"
     return None
 
 

@@ -370,28 +370,30 @@ const SdlRenderBackend::SpriteEntry* SdlRenderBackend::Sprite(const std::string&
   const std::string path = assetsDir_ + "/Sprites/" + name + ".png";
   std::string error = "no name";
   SdlSurfacePtr pixels(name.empty() ? nullptr : LoadPng(path, error));
-  // The painter copies resized pictures; the renderer's texture is made when a turned
-  // quad needs it.
-  SdlTexturePtr texture = pixels && !painter_ ? MakeTexture(renderer_, pixels.get(), true) : nullptr;
-  if (!pixels || (!painter_ && !texture)) {
+  const bool loaded = pixels != nullptr;
+  const SpriteEntry* kept = loaded ? KeepSprite(name, std::move(pixels)) : nullptr;
+  if (kept == nullptr) {
     missingSprites_.insert(name);
-    Debug::LogWarning("missing sprite \"" + name + "\" (" + path + "): " + (pixels ? SDL_GetError() : error));
-    return nullptr;
+    Debug::LogWarning("missing sprite \"" + name + "\" (" + path + "): " + (loaded ? SDL_GetError() : error));
   }
-  SpriteEntry entry;
-  entry.width = pixels->w;
-  entry.height = pixels->h;
-  entry.pixels = std::move(pixels);
-  entry.texture = std::move(texture);
-  return &sprites_.Insert(name, std::move(entry));
+  return kept;
 }
 
 const SdlRenderBackend::SpriteEntry* SdlRenderBackend::SharedSprite(const std::string& name) {
   const SpriteEntry* theirs = pictureSource_->Sprite(name);  // which warns when it is missing
   SdlSurfacePtr pixels(theirs != nullptr ? SDL_DuplicateSurface(theirs->pixels.get()) : nullptr);
-  SdlTexturePtr texture = pixels && !painter_ ? MakeTexture(renderer_, pixels.get(), true) : nullptr;
-  if (!pixels || (!painter_ && !texture)) {
+  const SpriteEntry* kept = pixels ? KeepSprite(name, std::move(pixels)) : nullptr;
+  if (kept == nullptr) {
     missingSprites_.insert(name);
+  }
+  return kept;
+}
+
+const SdlRenderBackend::SpriteEntry* SdlRenderBackend::KeepSprite(const std::string& name, SdlSurfacePtr pixels) {
+  // The painter copies resized pictures; the renderer's texture is made when a turned
+  // quad needs it.
+  SdlTexturePtr texture = !painter_ ? MakeTexture(renderer_, pixels.get(), true) : nullptr;
+  if (!painter_ && !texture) {
     return nullptr;
   }
   SpriteEntry entry;

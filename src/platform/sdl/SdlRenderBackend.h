@@ -130,6 +130,9 @@ class SdlRenderBackend final : public RenderBackend {
   const SpriteEntry* Sprite(const std::string& name);
   // Sprite's entry copied from pictureSource_'s; null when it has none.
   const SpriteEntry* SharedSprite(const std::string& name);
+  // A decoded picture kept under name (with a texture when there is no painter); null when
+  // that texture cannot be made.
+  const SpriteEntry* KeepSprite(const std::string& name, SdlSurfacePtr pixels);
   const SpriteEntry* RoundedSprite(const std::string& name, const SpriteEntry& base, int texelRadius);
   // The sprite resized to width × height output pixels with corners of radius pixels.
   const SDL_Surface* ResizedSprite(const std::string& name, const SpriteEntry& base, int width, int height, int radius);
