@@ -2,11 +2,12 @@
 // painter draws them: the real game scene drawn by the game's painter into a memory
 // surface, repainting only what changed, on a crowded board where one dropped 2 sets off
 // a chain of merges from the floor up to 2^18. Each iteration replays the same seeded
-// cascade; its time is the CPU time of its slowest frame. A frame's cost is the least CPU
-// time it took over the replays (the work is the same each time; what the machine's other
-// load adds is not), and the counters give the largest such cost (busiest_frame_ms), the
-// 99th percentile of them, and the slowest frame as measured in any one replay, with the
-// busiest frame's number (0: the frame of the drop) and its update and render parts.
+// cascade with a new painter, as a player's first cascade after a start meets it; its time
+// is the CPU time of its slowest frame. A frame's cost is the least CPU time it took over
+// the replays (the work is the same each time; what the machine's other load adds is not),
+// and the counters give the largest such cost (busiest_frame_ms), the 99th percentile of
+// them, and the slowest frame as measured in any one replay, with the busiest frame's
+// number (0: the frame of the drop) and its update and render parts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,11 +51,6 @@ void CascadeFrames(benchmark::State& state, const std::string& record) {
   for (int frame = 0; frame < 60 * 10; ++frame) {
     run.world().Tick(kFrame);
   }
-  std::string error;
-  auto offscreen = SdlOffscreen::Create(width, height, run.options().assetsDir, error);
-  if (!offscreen) {
-    GameRun::Fail(error);
-  }
   const Vector2Int spawn{kColumns / 2, kRows - 1};
   std::vector<double> frameSeconds;  // every frame of every replay
   std::vector<double> leastSeconds;  // per frame of the cascade, over the replays
@@ -66,8 +62,15 @@ void CascadeFrames(benchmark::State& state, const std::string& record) {
   for (auto _ : state) {
     run.ReplayWith(record);
     World& world = run.world();
-    offscreen->repainter().Invalidate();
-    offscreen->Draw(world);  // the picture caches, as the frames before the drop
+    // Each replay is a player's first cascade after a start: a painter of its own, which
+    // has drawn the game's first frame and nothing else (no text of the cascade, no lower
+    // layer yet).
+    std::string error;
+    auto offscreen = SdlOffscreen::Create(width, height, run.options().assetsDir, error);
+    if (!offscreen) {
+      GameRun::Fail(error);
+    }
+    offscreen->Draw(world);
     world.PostKey(KeyCode::DownArrow, true);
     double busiest = 0;
     for (std::size_t frame = 0; frame < static_cast<std::size_t>(kMaxFrames); ++frame) {

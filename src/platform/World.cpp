@@ -19,7 +19,9 @@ World* gWorld = nullptr;
 
 }  // namespace
 
-World::World() : active_(std::make_unique<Scene>("Untitled")), pointer_(std::make_unique<PointerState>()) {
+World::World()
+    : active_(std::make_unique<Scene>("Untitled")), pointer_(std::make_unique<PointerState>()),
+      drawCache_(std::make_unique<DrawCache>()) {
   assert(gWorld == nullptr && "only one World at a time");
   gWorld = this;
   HierarchyChanged();

@@ -17,6 +17,8 @@
 
 namespace quarrow {
 
+class Graphic;
+
 class Scene {
  public:
   explicit Scene(std::string n) : name(std::move(n)) {}
@@ -129,6 +131,13 @@ class World {
   void MoveToPersistent(GameObject* obj);
 
   struct Routine;
+  struct DrawCache;
+  struct DrawItem {
+    int order;
+    Graphic* graphic;
+  };
+  // The enabled graphics under a canvas, in drawing order.
+  std::vector<DrawItem> DrawOrder();
   struct PendingDestroy {
     Ref<GameObject> obj;
     double remaining;
@@ -204,6 +213,7 @@ class World {
   std::string textQueue_;
   std::vector<PointerEvent> pointerQueue_;
   std::unique_ptr<PointerState> pointer_;
+  std::unique_ptr<DrawCache> drawCache_;
   mutable std::vector<FlatObject> hierarchy_;
   inline static std::uint64_t hierarchyVersion_ = 1;  // over all worlds, so never repeated by a new one
   mutable std::uint64_t hierarchyBuiltAt_ = 0;

@@ -172,69 +172,87 @@ void World::DispatchPointer(const PointerEvent& e) {
 
 // ---------------------------------------------------------------- drawing and hit tests
 
-namespace {
-struct DrawItem {
-  int order;
-  Graphic* graphic;
-};
-
-std::vector<DrawItem> BuildDrawList(World& w) {
-  std::vector<DrawItem> items;
-  struct Frame {
-    GameObject* obj;
-    int order;
-    bool underCanvas;
-  };
-  std::vector<Frame> stack;
-  auto walk = [&](Scene& s) {
-    for (auto it = s.roots().rbegin(); it != s.roots().rend(); ++it) {
-      stack.push_back({it->get(), 0, false});
-    }
-    while (!stack.empty()) {
-      Frame f = stack.back();
-      stack.pop_back();
-      if (!f.obj->activeSelf()) {
-        continue;
+// Which graphics are drawn, and under which canvases, changes only with the hierarchy, an
+// object's activity or a component's enabled state: it is gathered again only then. The
+// canvases' sorting fields are read every time.
+std::vector<World::DrawItem> World::DrawOrder() {
+  DrawCache& cache = *drawCache_;
+  const std::uint64_t activation = GameObject::ActivationEpoch();
+  if (cache.hierarchy != hierarchyVersion_ || cache.activation != activation || cache.state != componentStateVersion_) {
+    cache.entries.clear();
+    cache.chains.clear();
+    struct Frame {
+      GameObject* obj;
+      std::uint32_t chainBegin;
+      std::uint32_t chainEnd;
+    };
+    std::vector<Frame> stack;
+    auto walk = [&](Scene& s) {
+      for (auto it = s.roots().rbegin(); it != s.roots().rend(); ++it) {
+        stack.push_back({it->get(), 0, 0});
       }
-      int order = f.order;
-      bool under = f.underCanvas;
-      if (auto* canvas = f.obj->GetComponent<Canvas>(); canvas != nullptr && canvas->enabled()) {
-        if (!under || canvas->overrideSorting) {
-          order = canvas->sortingOrder;
+      while (!stack.empty()) {
+        Frame f = stack.back();
+        stack.pop_back();
+        if (!f.obj->activeSelf()) {
+          continue;
         }
-        under = true;
-      }
-      if (under) {
-        for (const auto& c : f.obj->components()) {
-          if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && g->enabled()) {
-            items.push_back({order, g});
+        if (auto* canvas = f.obj->GetComponent<Canvas>(); canvas != nullptr && canvas->enabled()) {
+          // A chain of its own: the one above with this canvas appended.
+          const auto begin = static_cast<std::uint32_t>(cache.chains.size());
+          for (std::uint32_t i = f.chainBegin; i < f.chainEnd; ++i) {
+            cache.chains.push_back(cache.chains[i]);
+          }
+          cache.chains.push_back(canvas);
+          f.chainBegin = begin;
+          f.chainEnd = static_cast<std::uint32_t>(cache.chains.size());
+        }
+        if (f.chainEnd > f.chainBegin) {
+          for (const auto& c : f.obj->components()) {
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && g->enabled()) {
+              cache.entries.push_back({g, f.chainBegin, f.chainEnd});
+            }
           }
         }
+        const auto& ch = f.obj->children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) {
+          stack.push_back({it->get(), f.chainBegin, f.chainEnd});
+        }
       }
-      const auto& ch = f.obj->children();
-      for (auto it = ch.rbegin(); it != ch.rend(); ++it) {
-        stack.push_back({it->get(), order, under});
+    };
+    walk(ActiveScene());
+    walk(PersistentScene());
+    cache.hierarchy = hierarchyVersion_;
+    cache.activation = activation;
+    cache.state = componentStateVersion_;
+  }
+  std::vector<DrawItem> items;
+  items.reserve(cache.entries.size());
+  for (const DrawCache::Entry& e : cache.entries) {
+    int order = cache.chains[e.chainBegin]->sortingOrder;
+    for (std::uint32_t i = e.chainEnd; i-- > e.chainBegin + 1;) {
+      if (cache.chains[i]->overrideSorting) {
+        order = cache.chains[i]->sortingOrder;
+        break;
       }
     }
-  };
-  walk(w.ActiveScene());
-  walk(w.PersistentScene());
+    items.push_back({order, e.graphic});
+  }
   std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.order < b.order; });
   return items;
 }
-}  // namespace
 
 void World::Render(RenderBackend& backend) {
   const RectTransform::FrozenScope frozen;  // drawing moves nothing
   Camera* cam = Camera::main();
   backend.Clear(cam != nullptr ? cam->backgroundColor : Color{0, 0, 0, 1});
-  for (const DrawItem& item : BuildDrawList(*this)) {
+  for (const DrawItem& item : DrawOrder()) {
     item.graphic->Draw(backend);
   }
 }
 
 GameObject* World::RaycastTopmost(Vector2 screen) {
-  const auto items = BuildDrawList(*this);
+  const auto items = DrawOrder();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     Graphic* g = it->graphic;
     if (!g->raycastTarget) {

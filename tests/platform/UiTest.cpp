@@ -513,3 +513,78 @@ TEST_F(UiTest, CanvasesAndCamerasAreFoundInHierarchyOrder) {
 
 }  // namespace
 }  // namespace quarrow
+
+namespace quarrow {
+namespace {
+
+// What each frame draws, and in which order, follows the changes made since the frame
+// before, as a fresh walk of the scene would: sorting fields, enabled states, activity,
+// and graphics that come and go.
+TEST_F(UiTest, DrawingOrderFollowsEveryChangeBetweenFrames) {
+  struct Scene {
+    Canvas* root;
+    Canvas* over;  // nested, overriding
+    Image* a;      // under root
+    Image* b;      // under over
+    Image* c;      // under over, in a group
+    GameObject* group;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Scene&)> change;
+    std::vector<float> order;  // the red channel of each quad drawn, in order
+  };
+  const Case cases[] = {
+      {"as built", [](Scene&) {}, {0.1F, 0.2F, 0.3F}},
+      {"the override sorts below", [](Scene& s) { s.over->sortingOrder = -1; }, {0.2F, 0.3F, 0.1F}},
+      {"the override stops", [](Scene& s) { s.over->overrideSorting = false; }, {0.1F, 0.2F, 0.3F}},
+      {"the root sorts above the override",
+       [](Scene& s) {
+         s.over->sortingOrder = 1;
+         s.root->sortingOrder = 2;
+       },
+       {0.2F, 0.3F, 0.1F}},
+      {"a graphic disabled", [](Scene& s) { s.b->SetEnabled(false); }, {0.1F, 0.3F}},
+      {"a group hidden", [](Scene& s) { s.group->SetActive(false); }, {0.1F, 0.2F}},
+      {"the nested canvas disabled", [](Scene& s) { s.over->SetEnabled(false); }, {0.1F, 0.2F, 0.3F}},
+      {"a graphic added",
+       [](Scene& s) {
+         Image* d = GameObject::Create("d", s.root->gameObject())->AddComponent<Image>();
+         d->color = {0.4F, 0, 0, 1};
+       },
+       {0.1F, 0.4F, 0.2F, 0.3F}},
+      {"a graphic destroyed", [](Scene& s) { DestroyImmediate(s.a->gameObject()); }, {0.2F, 0.3F}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s{};
+    GameObject* rootObj = CreateCanvas();
+    s.root = rootObj->GetComponent<Canvas>();
+    s.a = GameObject::Create("a", rootObj)->AddComponent<Image>();
+    GameObject* overObj = GameObject::Create("over", rootObj);
+    s.over = overObj->AddComponent<Canvas>();
+    s.over->overrideSorting = true;
+    s.over->sortingOrder = 1;
+    s.b = GameObject::Create("b", overObj)->AddComponent<Image>();
+    s.group = GameObject::Create("group", overObj);
+    s.c = GameObject::Create("c", s.group)->AddComponent<Image>();
+    s.a->color = {0.1F, 0, 0, 1};
+    s.b->color = {0.2F, 0, 0, 1};
+    s.c->color = {0.3F, 0, 0, 1};
+    Frame();
+    test::FakeRenderBackend before;
+    world.Render(before);  // what the frame before drew, as built
+    c.change(s);
+    test::FakeRenderBackend after;
+    world.Render(after);
+    std::vector<float> reds;
+    for (const auto& call : after.Of(Kind::Quad)) {
+      reds.push_back(call.color.r);
+    }
+    EXPECT_EQ(reds, c.order);
+    DestroyImmediate(rootObj);
+  }
+}
+
+}  // namespace
+}  // namespace quarrow

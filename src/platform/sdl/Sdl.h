@@ -19,6 +19,7 @@
   X(SDL_CloseAudioDevice)                                                                                              \
   X(SDL_ConvertSurfaceFormat)                                                                                          \
   X(SDL_CreateRGBSurfaceWithFormat)                                                                                    \
+  X(SDL_CreateRGBSurfaceWithFormatFrom)                                                                                \
   X(SDL_CreateRenderer)                                                                                                \
   X(SDL_CreateSoftwareRenderer)                                                                                        \
   X(SDL_CreateTextureFromSurface)                                                                                      \
@@ -130,6 +131,7 @@ inline const FunctionTable& Functions() {
 #define SDL_CloseAudioDevice (::quarrow::sdl::Functions().SDL_CloseAudioDevice)
 #define SDL_ConvertSurfaceFormat (::quarrow::sdl::Functions().SDL_ConvertSurfaceFormat)
 #define SDL_CreateRGBSurfaceWithFormat (::quarrow::sdl::Functions().SDL_CreateRGBSurfaceWithFormat)
+#define SDL_CreateRGBSurfaceWithFormatFrom (::quarrow::sdl::Functions().SDL_CreateRGBSurfaceWithFormatFrom)
 #define SDL_CreateRenderer (::quarrow::sdl::Functions().SDL_CreateRenderer)
 #define SDL_CreateSoftwareRenderer (::quarrow::sdl::Functions().SDL_CreateSoftwareRenderer)
 #define SDL_CreateTextureFromSurface (::quarrow::sdl::Functions().SDL_CreateTextureFromSurface)

@@ -127,6 +127,8 @@ void SdlRenderBackend::ClearCaches() {
   for (FontPtr& font : fonts_) {
     font.reset();
   }
+  sizedFonts_.Clear();
+  onceSizes_.clear();
 }
 
 std::size_t SdlRenderBackend::CachedTextureCount() const {
@@ -163,6 +165,7 @@ void SdlRenderBackend::SettleClear(bool hidden) {
 void SdlRenderBackend::Flush() {
   SettleClear(false);
   SDL_RenderFlush(renderer_);
+  openedFace_ = false;
 }
 
 void SdlRenderBackend::Clear(Color color) {
@@ -359,15 +362,36 @@ const SdlRenderBackend::SpriteEntry* SdlRenderBackend::Sprite(const std::string&
   if (missingSprites_.contains(name)) {
     return nullptr;
   }
+  if (pictureSource_ != nullptr) {
+    return SharedSprite(name);
+  }
   const std::string path = assetsDir_ + "/Sprites/" + name + ".png";
   std::string error = "no name";
   SdlSurfacePtr pixels(name.empty() ? nullptr : LoadPng(path, error));
+  const bool loaded = pixels != nullptr;
+  const SpriteEntry* kept = loaded ? KeepSprite(name, std::move(pixels)) : nullptr;
+  if (kept == nullptr) {
+    missingSprites_.insert(name);
+    Debug::LogWarning("missing sprite \"" + name + "\" (" + path + "): " + (loaded ? SDL_GetError() : error));
+  }
+  return kept;
+}
+
+const SdlRenderBackend::SpriteEntry* SdlRenderBackend::SharedSprite(const std::string& name) {
+  const SpriteEntry* theirs = pictureSource_->Sprite(name);  // which warns when it is missing
+  SdlSurfacePtr pixels(theirs != nullptr ? SDL_DuplicateSurface(theirs->pixels.get()) : nullptr);
+  const SpriteEntry* kept = pixels ? KeepSprite(name, std::move(pixels)) : nullptr;
+  if (kept == nullptr) {
+    missingSprites_.insert(name);
+  }
+  return kept;
+}
+
+const SdlRenderBackend::SpriteEntry* SdlRenderBackend::KeepSprite(const std::string& name, SdlSurfacePtr pixels) {
   // The painter copies resized pictures; the renderer's texture is made when a turned
   // quad needs it.
-  SdlTexturePtr texture = pixels && !painter_ ? MakeTexture(renderer_, pixels.get(), true) : nullptr;
-  if (!pixels || (!painter_ && !texture)) {
-    missingSprites_.insert(name);
-    Debug::LogWarning("missing sprite \"" + name + "\" (" + path + "): " + (pixels ? SDL_GetError() : error));
+  SdlTexturePtr texture = !painter_ ? MakeTexture(renderer_, pixels.get(), true) : nullptr;
+  if (!painter_ && !texture) {
     return nullptr;
   }
   SpriteEntry entry;
@@ -442,6 +466,14 @@ const SDL_Surface* SdlRenderBackend::ResizedSprite(const std::string& name, cons
   if (SdlSurfacePtr* found = resized_.Find(key)) {
     return found->get();
   }
+  if (pictureSource_ != nullptr) {
+    // The source's copy was resized from the same picture: the same pixels, made once.
+    const SpriteEntry* theirBase = pictureSource_->Sprite(name);
+    const SDL_Surface* theirs =
+        theirBase != nullptr ? pictureSource_->ResizedSprite(name, *theirBase, width, height, radius) : nullptr;
+    SdlSurfacePtr pixels(theirs != nullptr ? SDL_DuplicateSurface(const_cast<SDL_Surface*>(theirs)) : nullptr);
+    return pixels ? resized_.Insert(key, std::move(pixels)).get() : nullptr;
+  }
   SdlSurfacePtr pixels(SurfacePainter::Resized(*base.pixels, width, height));
   if (!pixels) {
     return nullptr;
@@ -452,23 +484,45 @@ const SDL_Surface* SdlRenderBackend::ResizedSprite(const std::string& name, cons
   return resized_.Insert(key, std::move(pixels)).get();
 }
 
+SdlRenderBackend::FontPtr SdlRenderBackend::OpenFont(int pixelSize, bool bold) {
+  const int face = bold ? 1 : 0;
+  if (!ttfReady_ || fontWarned_[face]) {
+    return nullptr;
+  }
+  const char* path = bold ? kBoldFontPath : kRegularFontPath;
+  const MappedFile& data = FontFile(face, path);
+  SDL_RWops* memory = data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+  FontPtr font(memory != nullptr ? TTF_OpenFontRW(memory, 1, pixelSize) : nullptr);
+  if (!font) {
+    fontWarned_[face] = true;
+    Debug::LogError(std::string("cannot open font ") + path + ": " + TTF_GetError());
+  }
+  return font;
+}
+
 _TTF_Font* SdlRenderBackend::Font(int pixelSize, bool bold) {
   const int face = bold ? 1 : 0;
+  const int key = pixelSize * 2 + face;
+  if (FontPtr* kept = sizedFonts_.Find(key)) {
+    return kept->get();
+  }
   FontPtr& font = fonts_[face];
-  if (!font) {
-    if (!ttfReady_ || fontWarned_[face]) {
-      return nullptr;
+  if (font && fontSizes_[face] != pixelSize && !onceSizes_.insert(key).second && !openedFace_) {
+    // A size that comes back gets a face of its own, whose glyphs stay rasterised; the
+    // shared face forgets its glyphs at every change of size. A new face costs several
+    // times a change of size: one a frame at most.
+    openedFace_ = true;
+    if (FontPtr sized = OpenFont(pixelSize, bold)) {
+      return sizedFonts_.Insert(key, std::move(sized)).get();
     }
-    const char* path = bold ? kBoldFontPath : kRegularFontPath;
-    const MappedFile& data = FontFile(face, path);
-    SDL_RWops* memory = data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-    font.reset(memory != nullptr ? TTF_OpenFontRW(memory, 1, pixelSize) : nullptr);
+  }
+  if (!font) {
+    font = OpenFont(pixelSize, bold);
     if (!font) {
-      fontWarned_[face] = true;
-      Debug::LogError(std::string("cannot open font ") + path + ": " + TTF_GetError());
       return nullptr;
     }
     fontSizes_[face] = pixelSize;
+    onceSizes_.insert(key);
   }
   if (fontSizes_[face] != pixelSize) {
     if (TTF_SetFontSize(font.get(), pixelSize) != 0) {
@@ -492,7 +546,7 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::RenderedText(std::string_vi
   if (TextEntry* found = texts_.Find(key)) {
     return found;
   }
-  if (textSource_ != nullptr) {
+  if (pictureSource_ != nullptr) {
     return SharedText(key, text, pixelSize, bold, align);
   }
   TTF_Font* font = Font(pixelSize, bold);
@@ -614,7 +668,7 @@ const SdlRenderBackend::TextEntry* SdlRenderBackend::KeepText(const std::string&
 
 const SdlRenderBackend::TextEntry* SdlRenderBackend::SharedText(const std::string& key, std::string_view text,
                                                                 int pixelSize, bool bold, TextAlign align) {
-  const TextEntry* theirs = textSource_->RenderedText(text, pixelSize, bold, align);
+  const TextEntry* theirs = pictureSource_->RenderedText(text, pixelSize, bold, align);
   if (theirs == nullptr || !theirs->pixels) {
     return nullptr;
   }

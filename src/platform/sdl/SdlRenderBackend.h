@@ -44,6 +44,8 @@ class SdlRenderBackend final : public RenderBackend {
   static constexpr std::size_t kMaskCacheSize = 64;
   static constexpr std::size_t kResizedCacheSize = 128;
   static constexpr std::size_t kStretchedTextCacheSize = 96;
+  // Faces kept open at one size each, both weights together.
+  static constexpr std::size_t kSizedFontCacheSize = 24;
 
   // renderer is borrowed and must outlive the backend. Sprites load from
   // <assetsDir>/Sprites/<name>.png. target, when given, is the RGB888 surface that the
@@ -58,7 +60,7 @@ class SdlRenderBackend final : public RenderBackend {
   void DrawSprite(const Vector2 corners[4], const std::string& sprite, Color tint, float cornerRadius) override;
   void DrawText(const Vector2 corners[4], std::string_view text, const TextStyle& style, Color color) override;
 
-  // Completes the drawing so far: a held-back clear and the renderer's queue.
+  // Completes the drawing so far (a held-back clear and the renderer's queue) and the frame.
   void Flush();
   // The whole output in pixels.
   [[nodiscard]] PixelRect OutputBounds() const;
@@ -77,9 +79,10 @@ class SdlRenderBackend final : public RenderBackend {
   // Writes the pixels of source (RGB888, the output's size) over area of the output as they
   // are, after the drawing so far; within the clip. Needs a target surface.
   void CopyPixels(const SDL_Surface& source, const PixelRect& area);
-  // Texts this backend has not drawn yet are copied from source's rasterisations instead of
-  // rasterised again; source must have a target surface and outlive this backend.
-  void ShareTextsFrom(SdlRenderBackend& source) { textSource_ = &source; }
+  // Texts and pictures this backend has not drawn yet are copied from source's rasterised
+  // texts and its decoded and resized pictures instead of made again; source must have a
+  // target surface and outlive this backend.
+  void SharePicturesFrom(SdlRenderBackend& source) { pictureSource_ = &source; }
   // The surface drawn into directly; null when there is none.
   [[nodiscard]] SDL_Surface* Target() const { return target_; }
   [[nodiscard]] const std::string& AssetsDir() const { return assetsDir_; }
@@ -125,15 +128,22 @@ class SdlRenderBackend final : public RenderBackend {
   SDL_Texture* RoundedMask(int radius);
   void FillRects(const SDL_Rect* rects, int count, Color color);
   const SpriteEntry* Sprite(const std::string& name);
+  // Sprite's entry copied from pictureSource_'s; null when it has none.
+  const SpriteEntry* SharedSprite(const std::string& name);
+  // A decoded picture kept under name (with a texture when there is no painter); null when
+  // that texture cannot be made.
+  const SpriteEntry* KeepSprite(const std::string& name, SdlSurfacePtr pixels);
   const SpriteEntry* RoundedSprite(const std::string& name, const SpriteEntry& base, int texelRadius);
   // The sprite resized to width × height output pixels with corners of radius pixels.
   const SDL_Surface* ResizedSprite(const std::string& name, const SpriteEntry& base, int width, int height, int radius);
-  // The regular or bold face, opened once and set to pixelSize.
+  // The regular or bold face at pixelSize.
   _TTF_Font* Font(int pixelSize, bool bold);
+  // A new face of that weight at pixelSize; null (with one error logged) when it cannot open.
+  FontPtr OpenFont(int pixelSize, bool bold);
   const TextEntry* RenderedText(std::string_view text, int pixelSize, bool bold, TextAlign align);
   // A rasterised text kept under key: its pixels for the painter, else a texture.
   const TextEntry* KeepText(const std::string& key, SdlSurfacePtr surface);
-  // RenderedText's entry under key, copied from textSource_.
+  // RenderedText's entry under key, copied from pictureSource_.
   const TextEntry* SharedText(const std::string& key, std::string_view text, int pixelSize, bool bold, TextAlign align);
   // entry's pixels stretched to width × height (see SurfacePainter::Stretched), made once.
   const SDL_Surface* StretchedText(const TextEntry& entry, int width, int height);
@@ -156,13 +166,17 @@ class SdlRenderBackend final : public RenderBackend {
   // octave) are stretched once, not every frame.
   LruCache<std::string, SdlSurfacePtr> stretchedTexts_{kStretchedTextCacheSize};
   SDL_Surface* target_ = nullptr;
-  SdlRenderBackend* textSource_ = nullptr;
+  SdlRenderBackend* pictureSource_ = nullptr;
   std::optional<SurfacePainter> painter_;
   std::optional<SDL_Color> pendingClear_;
   // Changing an open face's size is far cheaper than opening the file again, and labels
-  // change size every frame while they are animated.
+  // change size every frame while they are animated: a size serves first from the shared
+  // face of its weight, and from a face of its own once it is asked for again.
   FontPtr fonts_[2];
   int fontSizes_[2] = {0, 0};
+  LruCache<int, FontPtr> sizedFonts_{kSizedFontCacheSize};  // by pixel size * 2 + (bold ? 1 : 0)
+  std::unordered_set<int> onceSizes_;                       // the same keys, rasterised by a shared face
+  bool openedFace_ = false;                                 // a sized face since the last Flush
   std::unordered_set<std::string> missingSprites_;
   bool fontWarned_[2] = {false, false};
 };

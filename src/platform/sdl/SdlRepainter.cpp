@@ -1,6 +1,8 @@
 #include "platform/sdl/SdlRepainter.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <span>
 #include <utility>
 
@@ -10,11 +12,27 @@
 
 namespace quarrow {
 
-// The lower layer's pixels and the painter that draws them, with caches of its own.
+// The lower layer's pixels and the painter that draws them, with caches of its own. Its
+// pixels are painted in tiles. A new layer (or one whose commands all changed) is painted a
+// share of its tiles each frame, and repaints draw every command where it is not painted
+// yet: no frame pays for painting, and faulting in, the whole layer at once. Tiles where
+// its picture changed afterwards are painted again when a repaint copies from them.
 struct SdlRepainter::Layer {
+  static constexpr int kTile = 32;  // pixels along each side of a tile
+  // A new layer is painted whole in this many frames at most.
+  static constexpr int kFramesToPaint = 32;
+  enum class Tile : std::uint8_t { Unpainted, Stale, Valid };
+  std::unique_ptr<std::uint32_t[]> memory;
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<SdlRenderBackend> backend;
+  int tilesX = 0;
+  int tilesY = 0;
+  // Per tile, row by row: Valid where its pixels hold the picture of the layer's commands,
+  // Stale where they hold an older one.
+  std::vector<Tile> tiles;
+  std::size_t unpainted = 0;  // tiles still Unpainted
+  std::size_t cursor = 0;     // where painting ahead goes on
 
   Layer() = default;
   Layer(const Layer&) = delete;
@@ -27,6 +45,50 @@ struct SdlRepainter::Layer {
     if (surface != nullptr) {
       SDL_FreeSurface(surface);
     }
+  }
+  [[nodiscard]] Tile& At(int x, int y) { return tiles[static_cast<std::size_t>(y * tilesX + x)]; }
+  // The tiles that area (within the surface) meets: [x0, x1) × [y0, y1).
+  [[nodiscard]] static PixelRect Tiles(const PixelRect& area) {
+    return {area.x0 / kTile, area.y0 / kTile, (area.x1 + kTile - 1) / kTile, (area.y1 + kTile - 1) / kTile};
+  }
+  void Reset() {
+    tiles.assign(static_cast<std::size_t>(tilesX * tilesY), Tile::Unpainted);
+    unpainted = tiles.size();
+    cursor = 0;
+  }
+  void MarkStale(const PixelRect& area) {
+    const PixelRect t = Tiles(area);
+    for (int y = t.y0; y < t.y1; ++y) {
+      for (int x = t.x0; x < t.x1; ++x) {
+        if (At(x, y) == Tile::Valid) {
+          At(x, y) = Tile::Stale;
+        }
+      }
+    }
+  }
+  [[nodiscard]] bool Unpainted(const PixelRect& area) {
+    if (unpainted == 0) {
+      return false;
+    }
+    const PixelRect t = Tiles(area);
+    for (int y = t.y0; y < t.y1; ++y) {
+      for (int x = t.x0; x < t.x1; ++x) {
+        if (At(x, y) == Tile::Unpainted) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  // Marks tile (x, y) Valid; returns whether it was not.
+  bool Paint(int x, int y) {
+    Tile& tile = At(x, y);
+    if (tile == Tile::Valid) {
+      return false;
+    }
+    unpainted -= tile == Tile::Unpainted ? 1 : 0;
+    tile = Tile::Valid;
+    return true;
   }
 };
 
@@ -66,7 +128,14 @@ bool SdlRepainter::UpdateLayer(std::size_t end, const PixelRect& output) {
     layer_.reset();
     layerEnd_ = 0;
     auto layer = std::make_unique<Layer>();
-    layer->surface = SDL_CreateRGBSurfaceWithFormat(0, output.x1, output.y1, 32, SDL_PIXELFORMAT_RGB888);
+    // Left unwritten: SDL would clear a surface it allocates, touching every page at once.
+    const auto pixels = static_cast<std::size_t>(output.x1) * static_cast<std::size_t>(output.y1);
+    layer->memory.reset(new (std::nothrow) std::uint32_t[pixels]);
+    if (!layer->memory) {
+      return false;
+    }
+    layer->surface = SDL_CreateRGBSurfaceWithFormatFrom(layer->memory.get(), output.x1, output.y1, 32, output.x1 * 4,
+                                                        SDL_PIXELFORMAT_RGB888);
     if (layer->surface == nullptr) {
       return false;
     }
@@ -75,23 +144,89 @@ bool SdlRepainter::UpdateLayer(std::size_t end, const PixelRect& output) {
       return false;
     }
     layer->backend = std::make_unique<SdlRenderBackend>(layer->renderer, backend_.AssetsDir(), layer->surface);
-    layer->backend->ShareTextsFrom(backend_);  // which has placed every text of the frame already
+    // Which has placed every text of the frame already, and drawn its pictures once.
+    layer->backend->SharePicturesFrom(backend_);
+    layer->tilesX = (output.x1 + Layer::kTile - 1) / Layer::kTile;
+    layer->tilesY = (output.y1 + Layer::kTile - 1) / Layer::kTile;
     layer_ = std::move(layer);
   }
-  const std::span<const DrawCommand> now(current_.commands().data(), end);
-  std::vector<PixelRect> changed{output};
-  if (layerEnd_ > 0) {
-    changed = Damage(std::span<const DrawCommand>(previous_.commands().data(), layerEnd_), now, output, kMaxRects);
+  if (layerEnd_ == 0) {
+    layer_->Reset();
+  } else {
+    const std::span<const DrawCommand> now(current_.commands().data(), end);
+    for (const PixelRect& r :
+         Damage(std::span<const DrawCommand>(previous_.commands().data(), layerEnd_), now, output, kMaxRects)) {
+      layer_->MarkStale(r);
+    }
   }
-  SdlRenderBackend& painter = *layer_->backend;
-  for (const PixelRect& r : changed) {
-    painter.SetClip(r);
-    current_.ReplayInto(painter, r, 0, end);
-  }
-  painter.SetClip(std::nullopt);
-  painter.Flush();
   layerEnd_ = end;
   return true;
+}
+
+void SdlRepainter::PaintLayerRun(int ty, int from, int to) {
+  Layer& layer = *layer_;
+  const PixelRect run =
+      PixelRect{from * Layer::kTile, ty * Layer::kTile, to * Layer::kTile, (ty + 1) * Layer::kTile}.Intersection(
+          PixelRect{0, 0, layer.surface->w, layer.surface->h});
+  layer.backend->SetClip(run);
+  current_.ReplayInto(*layer.backend, run, 0, layerEnd_);
+}
+
+void SdlRepainter::FinishLayerPainting() {
+  layer_->backend->SetClip(std::nullopt);
+  layer_->backend->Flush();
+}
+
+void SdlRepainter::FillLayer(const PixelRect& area) {
+  Layer& layer = *layer_;
+  const PixelRect tiles = Layer::Tiles(area);
+  bool painted = false;
+  for (int ty = tiles.y0; ty < tiles.y1; ++ty) {
+    // Each run of tiles to paint in this row is painted as one rectangle.
+    for (int tx = tiles.x0; tx < tiles.x1;) {
+      const int first = tx;
+      while (tx < tiles.x1 && layer.Paint(tx, ty)) {
+        ++tx;
+      }
+      if (tx > first) {
+        PaintLayerRun(ty, first, tx);
+        painted = true;
+      } else {
+        ++tx;
+      }
+    }
+  }
+  if (painted) {
+    FinishLayerPainting();
+  }
+}
+
+void SdlRepainter::PaintLayerAhead() {
+  Layer& layer = *layer_;
+  if (layer.unpainted == 0) {
+    return;
+  }
+  const std::size_t count = layer.tiles.size();
+  std::size_t budget = (count + Layer::kFramesToPaint - 1) / Layer::kFramesToPaint;
+  const auto width = static_cast<std::size_t>(layer.tilesX);
+  while (budget > 0 && layer.unpainted > 0) {
+    // The next run of Unpainted tiles in reading order, within one row.
+    std::size_t i = layer.cursor % count;
+    while (layer.tiles[i] != Layer::Tile::Unpainted) {
+      i = (i + 1) % count;
+    }
+    const auto ty = static_cast<int>(i / width);
+    const auto first = static_cast<int>(i % width);
+    int tx = first;
+    while (budget > 0 && tx < layer.tilesX && layer.At(tx, ty) == Layer::Tile::Unpainted) {
+      layer.Paint(tx, ty);
+      ++tx;
+      --budget;
+    }
+    PaintLayerRun(ty, first, tx);
+    layer.cursor = static_cast<std::size_t>(ty) * width + static_cast<std::size_t>(tx);
+  }
+  FinishLayerPainting();
 }
 
 void SdlRepainter::Repaint(const PixelRect& area) {
@@ -107,10 +242,13 @@ void SdlRepainter::Repaint(const PixelRect& area) {
   for (std::size_t i = hiding + 1; single && i < layerEnd_; ++i) {
     single = !commands[i].bounds.Meets(area);
   }
-  if (single) {
+  // Where the layer is not painted yet, drawing its commands costs no more than painting
+  // them into it, which the frames ahead do a share at a time.
+  if (single || layer_->Unpainted(area)) {
     current_.ReplayInto(backend_, area);
     return;
   }
+  FillLayer(area);
   backend_.CopyPixels(*layer_->surface, area);
   current_.ReplayInto(backend_, area, layerEnd_, size);
 }
@@ -136,6 +274,9 @@ const std::vector<PixelRect>& SdlRepainter::Draw(World& world) {
       Repaint(r);
     }
     backend_.SetClip(std::nullopt);
+  }
+  if (layerEnd_ > 0) {
+    PaintLayerAhead();
   }
   backend_.Flush();
   std::swap(previous_, current_);

@@ -5,9 +5,9 @@
 // drawn again, clipped to them.
 //
 // The frame's lower layer (its commands up to the last large one that has not changed since
-// the frame before: background, board, column strips) is kept as pixels of its own, itself
-// repainted only where it changed; a changed rectangle starts from a copy of those pixels
-// instead of drawing every layer again.
+// the frame before: background, board, column strips) is kept as pixels of its own, painted
+// over the frames after it appears and painted again only where it changed; a changed
+// rectangle starts from a copy of those pixels instead of drawing every layer again.
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -51,9 +51,16 @@ class SdlRepainter {
   struct Layer;
   // The end of the lower layer in the frame just recorded; 0 for none.
   [[nodiscard]] std::size_t ChooseLayerEnd() const;
-  // Brings the layer's pixels to the picture of the current frame's commands [0, end);
-  // false when it has no surface.
+  // Makes the layer stand for the current frame's commands [0, end): the tiles where its
+  // picture changed are marked to be painted again; false when it has no surface.
   bool UpdateLayer(std::size_t end, const PixelRect& output);
+  // Paints the layer's tiles over area that do not hold its picture.
+  void FillLayer(const PixelRect& area);
+  // Paints the next share of the layer's tiles that were never painted.
+  void PaintLayerAhead();
+  // Paints the layer's tiles [from, to) of tile row ty; FinishLayerPainting ends a series.
+  void PaintLayerRun(int ty, int from, int to);
+  void FinishLayerPainting();
   void Repaint(const PixelRect& area);
 
   SdlRenderBackend& backend_;
