@@ -32,10 +32,8 @@ struct Exit {
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
-// Runs quarrow with args, output discarded, and waits for it.
-Exit RunQuarrow(const std::vector<std::string>& args) {
-  std::vector<std::string> all{QuarrowBinary()};
-  all.insert(all.end(), args.begin(), args.end());
+// Runs the program all[0] with the rest as its arguments, output discarded, and waits for it.
+Exit RunProcess(std::vector<std::string> all) {
   std::vector<char*> argv;
   for (std::string& a : all) {
     argv.push_back(a.data());
@@ -66,6 +64,13 @@ Exit RunQuarrow(const std::vector<std::string>& args) {
     GameRun::Fail(all[0] + " exited with status " + std::to_string(exit.status));
   }
   return exit;
+}
+
+// Runs quarrow with args, output discarded, and waits for it.
+Exit RunQuarrow(const std::vector<std::string>& args) {
+  std::vector<std::string> all{QuarrowBinary()};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunProcess(std::move(all));
 }
 
 // Median wall-clock and CPU time over the runs, as counters (the machine is shared: the
@@ -121,6 +126,22 @@ void BM_ProcessStart(benchmark::State& state) {
   ReportStartups(state, wall, cpu);
 }
 BENCHMARK(BM_ProcessStart)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The machine's own floor, to read the figures above by: the start and exit of a program
+// that does nothing (/bin/true). On a virtual machine it moves with the host's load, and the
+// game's start-up figures move with it.
+void BM_ReferenceProcessStart(benchmark::State& state) {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  for (auto _ : state) {
+    const Exit exit = RunProcess({"/bin/true"});
+    state.SetIterationTime(exit.seconds);
+    wall.push_back(exit.seconds);
+    cpu.push_back(exit.cpuSeconds);
+  }
+  ReportStartups(state, wall, cpu);
+}
+BENCHMARK(BM_ReferenceProcessStart)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Drops in every column in turn, with the screenshots a test session takes.
 std::string SessionScript(const std::filesystem::path& dir) {

@@ -51,6 +51,9 @@ FIGURES = {
         ("Process start alone (quarrow --version: loader and libraries), median wall", "median_ms", "ms", None,
          False),
         ("Process start alone, CPU time (median)", "median_cpu_ms", "ms", None, False)],
+    "BM_ReferenceProcessStart": [
+        ("Reference: start and exit of /bin/true, the machine's floor (median wall)", "median_ms", "ms", None,
+         False)],
     "BM_HeadlessSessionPeakRss": [("Peak RSS, scripted headless session (40 bricks)", "peak_rss_MB", "MB", 60, False)],
     "BM_HeadlessSimulationSpeed/0": [
         ("Headless simulation speed, simulated s per wall s (median)", "simulated_per_wall_second", "x", 1300, True),
