@@ -218,8 +218,8 @@ std::vector<unsigned char> Inflated(const std::string& path, std::size_t size) {
   const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<unsigned char> stream;
   for (std::size_t p = 8; p + 12 <= file.size();) {
-    const std::size_t length = (std::size_t{file[p]} << 24) | (std::size_t{file[p + 1]} << 16) |
-                               (std::size_t{file[p + 2]} << 8) | file[p + 3];
+    const std::size_t length =
+        (std::size_t{file[p]} << 24) | (std::size_t{file[p + 1]} << 16) | (std::size_t{file[p + 2]} << 8) | file[p + 3];
     if (std::memcmp(&file[p + 4], "IDAT", 4) == 0) {
       stream.insert(stream.end(), file.begin() + static_cast<std::ptrdiff_t>(p + 8),
                     file.begin() + static_cast<std::ptrdiff_t>(p + 8 + length));
@@ -246,11 +246,11 @@ TEST(PngFileTest, SavedStreamsInflateToTheirRows) {
     Uint32 format;
   };
   const Case cases[] = {
-      {1, 1, Fill::Flat, SDL_PIXELFORMAT_RGB888},       {5, 2, Fill::Mixed, SDL_PIXELFORMAT_RGB888},
-      {540, 960, Fill::Flat, SDL_PIXELFORMAT_RGB888},   {540, 960, Fill::Mixed, SDL_PIXELFORMAT_RGB888},
+      {1, 1, Fill::Flat, SDL_PIXELFORMAT_RGB888},        {5, 2, Fill::Mixed, SDL_PIXELFORMAT_RGB888},
+      {540, 960, Fill::Flat, SDL_PIXELFORMAT_RGB888},    {540, 960, Fill::Mixed, SDL_PIXELFORMAT_RGB888},
       {1081, 1923, Fill::Mixed, SDL_PIXELFORMAT_RGB888}, {1081, 1923, Fill::Noise, SDL_PIXELFORMAT_RGB888},
       {333, 777, Fill::Noise, SDL_PIXELFORMAT_ARGB8888}, {1200, 900, Fill::Mixed, SDL_PIXELFORMAT_ARGB8888},
-      {11000, 3, Fill::Flat, SDL_PIXELFORMAT_RGB888},   {9000, 5, Fill::Mixed, SDL_PIXELFORMAT_ARGB8888},
+      {11000, 3, Fill::Flat, SDL_PIXELFORMAT_RGB888},    {9000, 5, Fill::Mixed, SDL_PIXELFORMAT_ARGB8888},
   };
   test::TempDir dir("quarrow-png");
   for (const Case& c : cases) {

@@ -1,10 +1,10 @@
 #include "platform/sdl/PngFile.h"
 
-#include <png.h>
-#include <zlib.h>
 #include <fcntl.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -230,8 +230,8 @@ class FrameDeflate {
   // bytes per pixel and a row (when that is within deflate's window). The last piece ends
   // the stream.
   FrameDeflate(unsigned char* out, std::size_t pixelBytes, std::size_t rowBytes, bool last)
-      : out_(out), start_(out), pixelBytes_(pixelBytes), rowBytes_(rowBytes),
-        pixelDistance_(Distance(pixelBytes)), rowDistance_(Distance(rowBytes)), last_(last) {
+      : out_(out), start_(out), pixelBytes_(pixelBytes), rowBytes_(rowBytes), pixelDistance_(Distance(pixelBytes)),
+        rowDistance_(Distance(rowBytes)), last_(last) {
     Put(last ? 3 : 2, 3);  // final or not, fixed codes
   }
 
@@ -317,7 +317,8 @@ class FrameDeflate {
                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
       for (int i = 0; i < 29; ++i) {
         const auto symbol = static_cast<std::uint32_t>(257 + i);
-        const Codeword code = symbol < 280 ? Codeword{Reversed(symbol - 256, 7), 7} : Codeword{Reversed(0xC0 + symbol - 280, 8), 8};
+        const Codeword code =
+            symbol < 280 ? Codeword{Reversed(symbol - 256, 7), 7} : Codeword{Reversed(0xC0 + symbol - 280, 8), 8};
         const int end = i + 1 < 29 ? kBase[i + 1] : 259;
         for (int length = kBase[i]; length < end && length <= 258; ++length) {
           c.lengths[static_cast<std::size_t>(length)] = {
