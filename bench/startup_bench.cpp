@@ -73,25 +73,29 @@ Exit RunQuarrow(const std::vector<std::string>& args) {
   return RunProcess(std::move(all));
 }
 
-// Median wall-clock and CPU time over the runs, as counters (the machine is shared: the
-// median is the figure to quote, the mean of the manual times follows the slowest runs).
-void ReportStartups(benchmark::State& state, std::vector<double> wall, std::vector<double> cpu) {
+// Times one process an iteration, started by run and waited for, and reports the median
+// wall-clock and CPU time over the runs as counters (the machine is shared: the median is
+// the figure to quote, the mean of the manual times follows the slowest runs).
+template <typename Run>
+void TimeProcesses(benchmark::State& state, Run run) {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  for (auto _ : state) {
+    const Exit exit = run();
+    state.SetIterationTime(exit.seconds);
+    wall.push_back(exit.seconds);
+    cpu.push_back(exit.cpuSeconds);
+  }
   state.counters["median_ms"] = Quantile(std::move(wall), 0.5) * 1e3;
   state.counters["median_cpu_ms"] = Quantile(std::move(cpu), 0.5) * 1e3;
 }
 
 void BM_StartupToFirstDrawnFrameFirstStart(benchmark::State& state) {
-  std::vector<double> wall;
-  std::vector<double> cpu;
-  for (auto _ : state) {
-    TempDir dir;
-    const Exit exit = RunQuarrow({"--data-dir", (dir.path() / "data").string(), "--headless", "--frames", "1",
-                                  "--screenshot", (dir.path() / "first.png").string()});
-    state.SetIterationTime(exit.seconds);
-    wall.push_back(exit.seconds);
-    cpu.push_back(exit.cpuSeconds);
-  }
-  ReportStartups(state, wall, cpu);
+  TimeProcesses(state, [] {
+    const TempDir dir;
+    return RunQuarrow({"--data-dir", (dir.path() / "data").string(), "--headless", "--frames", "1", "--screenshot",
+                       (dir.path() / "first.png").string()});
+  });
 }
 BENCHMARK(BM_StartupToFirstDrawnFrameFirstStart)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -100,30 +104,14 @@ void BM_StartupToFirstDrawnFrameResumed(benchmark::State& state) {
   const std::vector<std::string> args{"--data-dir",   (dir.path() / "data").string(),     "--headless", "--frames", "1",
                                       "--screenshot", (dir.path() / "first.png").string()};
   (void)RunQuarrow(args);  // the game to resume
-  std::vector<double> wall;
-  std::vector<double> cpu;
-  for (auto _ : state) {
-    const Exit exit = RunQuarrow(args);
-    state.SetIterationTime(exit.seconds);
-    wall.push_back(exit.seconds);
-    cpu.push_back(exit.cpuSeconds);
-  }
-  ReportStartups(state, wall, cpu);
+  TimeProcesses(state, [&] { return RunQuarrow(args); });
 }
 BENCHMARK(BM_StartupToFirstDrawnFrameResumed)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The floor under both: exec, the dynamic loader and the libraries' own start, and exit,
 // with nothing of the game run (`quarrow --version`).
 void BM_ProcessStart(benchmark::State& state) {
-  std::vector<double> wall;
-  std::vector<double> cpu;
-  for (auto _ : state) {
-    const Exit exit = RunQuarrow({"--version"});
-    state.SetIterationTime(exit.seconds);
-    wall.push_back(exit.seconds);
-    cpu.push_back(exit.cpuSeconds);
-  }
-  ReportStartups(state, wall, cpu);
+  TimeProcesses(state, [] { return RunQuarrow({"--version"}); });
 }
 BENCHMARK(BM_ProcessStart)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -131,15 +119,7 @@ BENCHMARK(BM_ProcessStart)->UseManualTime()->Iterations(20)->Unit(benchmark::kMi
 // that does nothing (/bin/true). On a virtual machine it moves with the host's load, and the
 // game's start-up figures move with it.
 void BM_ReferenceProcessStart(benchmark::State& state) {
-  std::vector<double> wall;
-  std::vector<double> cpu;
-  for (auto _ : state) {
-    const Exit exit = RunProcess({"/bin/true"});
-    state.SetIterationTime(exit.seconds);
-    wall.push_back(exit.seconds);
-    cpu.push_back(exit.cpuSeconds);
-  }
-  ReportStartups(state, wall, cpu);
+  TimeProcesses(state, [] { return RunProcess({"/bin/true"}); });
 }
 BENCHMARK(BM_ReferenceProcessStart)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -70,6 +70,15 @@ class ServicesScreensTest : public test::ProgressFixture {
     Frame();
   }
 
+  // Asks for the leaderboards or achievements screen, as its menu button does.
+  static void Show(const std::string& screen) {
+    if (screen == N::LeaderboardsScreen) {
+      UIController::Instance()->ButtonShowLeaderboards();
+    } else {
+      UIController::Instance()->ButtonShowAchievements();
+    }
+  }
+
   test::SignedInServices services;
   DesktopReviewManager review;
   GameObject* canvas = nullptr;
@@ -158,11 +167,7 @@ TEST_F(ServicesScreensTest, AScreenClosesWithTheMenuBelowIt) {
   for (const char* screen : {N::LeaderboardsScreen, N::AchievementsScreen}) {
     SCOPED_TRACE(screen);
     menu->SetActive(true);
-    if (std::string(screen) == N::LeaderboardsScreen) {
-      UIController::Instance()->ButtonShowLeaderboards();
-    } else {
-      UIController::Instance()->ButtonShowAchievements();
-    }
+    Show(screen);
     Frame();
     ASSERT_TRUE(Find(screen)->activeInHierarchy());
     menu->SetActive(false);  // the back key closed the menu
@@ -186,11 +191,7 @@ TEST_F(ServicesScreensTest, TheBackKeyClosesTheScreenBeforeTheMenu) {
     SCOPED_TRACE(screen);
     back->OnEscap(true);
     ASSERT_TRUE(toggle->isOn());
-    if (std::string(screen) == N::LeaderboardsScreen) {
-      UIController::Instance()->ButtonShowLeaderboards();
-    } else {
-      UIController::Instance()->ButtonShowAchievements();
-    }
+    Show(screen);
     Frame();
     ASSERT_TRUE(Find(screen)->activeInHierarchy());
     escape();

@@ -151,12 +151,16 @@ __attribute__((target("ssse3"))) unsigned char* PackRgbRowWide(const std::uint32
   }
   return PackRow<false>(from + x, width - x, to);
 }
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3") != 0;
+  return has;
+}
 #endif
 
 unsigned char* PackRgbRow(const std::uint32_t* from, std::size_t width, unsigned char* to) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const bool ssse3 = __builtin_cpu_supports("ssse3") != 0;
-  if (ssse3) {
+  if (HasSsse3()) {
     return PackRgbRowWide(from, width, to);
   }
 #endif
@@ -212,8 +216,7 @@ __attribute__((target("ssse3"))) uLong Adler32Wide(uLong adler, const unsigned c
 
 uLong Adler32(uLong adler, const unsigned char* data, std::size_t size) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const bool ssse3 = __builtin_cpu_supports("ssse3") != 0;
-  if (ssse3) {
+  if (HasSsse3()) {
     return Adler32Wide(adler, data, size);
   }
 #endif
