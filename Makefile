@@ -3,7 +3,7 @@
 SHELL := /bin/bash
 .DEFAULT_GOAL := build
 
-DEBIAN_PACKAGES := cmake g++ clang pkg-config libsdl2-dev libsdl2-ttf-dev libpng-dev zlib1g-dev \
+DEBIAN_PACKAGES := cmake g++ clang pkg-config libsdl2-dev libfreetype-dev libpng-dev zlib1g-dev \
   fonts-dejavu-core nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev googletest \
   libbenchmark-dev xvfb xauth x11-apps xdotool valgrind libclang-rt-14-dev python3 clang-format-16 clang-tidy
 

@@ -3,7 +3,9 @@
 
 - platform/ (the engine layer) includes platform/ and outside libraries, never SDL, the
   SDL back end, a game folder or app/;
-- platform/sdl/ (the SDL back end) may include SDL as well;
+- platform/paint/ (the game's own painter) includes platform/ and outside libraries, never
+  SDL or the SDL back end;
+- platform/sdl/ (the SDL back end) may include the painter and SDL as well;
 - the game folders include platform/ and each other, never SDL, platform/sdl/,
   platform/internal/ or app/;
 - app/ may include everything but platform/internal/.
@@ -27,9 +29,10 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 ALLOWED = {
     "platform": {"platform", "platform/internal", "outside"},
     "platform/internal": {"platform", "platform/internal", "outside"},
-    "platform/sdl": {"platform", "platform/internal", "platform/sdl", "SDL", "outside"},
+    "platform/paint": {"platform", "platform/paint", "outside"},
+    "platform/sdl": {"platform", "platform/internal", "platform/paint", "platform/sdl", "SDL", "outside"},
     "game": {"platform", "game", "outside"},
-    "app": {"platform", "platform/sdl", "SDL", "game", "app", "outside"},
+    "app": {"platform", "platform/paint", "platform/sdl", "SDL", "game", "app", "outside"},
 }
 
 
@@ -37,7 +40,7 @@ def layer_of_path(relative):
     """The layer of a path below src/, or None outside every layer."""
     parts = relative.split("/")
     if parts[0] == "platform":
-        if len(parts) > 2 and parts[1] in ("sdl", "internal"):
+        if len(parts) > 2 and parts[1] in ("sdl", "internal", "paint"):
             return "platform/" + parts[1]
         return "platform"
     if parts[0] in GAME:
@@ -88,7 +91,10 @@ def self_test():
     files = {
         "platform/World.h": '#include <vector>\n#include "platform/Object.h"\n',
         "platform/Bad.cpp": '#include <SDL.h>\n#include "board/Grid.h"\n#include "platform/sdl/SdlWindow.h"\n',
-        "platform/sdl/SdlWindow.cpp": '#include <SDL2/SDL.h>\n#include "platform/World.h"\n',
+        "platform/sdl/SdlWindow.cpp": '#include <SDL2/SDL.h>\n#include "platform/World.h"\n'
+        '#include "platform/paint/Painter.h"\n',
+        "platform/paint/Painter.cpp": '#include "platform/paint/Image.h"\n#include <SDL.h>\n'
+        '#include "platform/sdl/Sdl.h"\n',
         "board/Grid.h": '#include "platform/Math.h"\n#include "themes/ThemeController.h"\n',
         "board/Bad.cpp": '#include "app/Options.h"\n#include "../platform/sdl/SdlWindow.h"\n'
         '#include "platform/internal/EngineAccess.h"\n#include <SDL_ttf.h>\n',
@@ -102,6 +108,8 @@ def self_test():
         "platform/Bad.cpp:1: platform includes SDL",
         "platform/Bad.cpp:2: platform includes game",
         "platform/Bad.cpp:3: platform includes platform/sdl",
+        "platform/paint/Painter.cpp:2: platform/paint includes SDL",
+        "platform/paint/Painter.cpp:3: platform/paint includes platform/sdl",
     ]
     with tempfile.TemporaryDirectory() as root:
         for relative, text in files.items():

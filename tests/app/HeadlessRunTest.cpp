@@ -12,7 +12,7 @@
 #include "app/Startup.h"
 #include "common/TempDir.h"
 #include "platform/KeyValueStore.h"
-#include "platform/sdl/PngFile.h"
+#include "platform/paint/PngFile.h"
 #include "platform/sdl/Sdl.h"
 
 namespace quarrow {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/sdl/PngFile.h"
+#include "platform/paint/PngFile.h"
 #include "platform/sdl/Sdl.h"
 
 namespace quarrow {

@@ -1,4 +1,4 @@
-#include "platform/sdl/PngFile.h"
+#include "platform/paint/PngFile.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -8,7 +8,7 @@
 
 #include "common/TempDir.h"
 #include "platform/Log.h"
-#include "platform/sdl/PngFile.h"
+#include "platform/paint/PngFile.h"
 #include "platform/sdl/Sdl.h"
 #include "platform/sdl/SdlOffscreen.h"
 

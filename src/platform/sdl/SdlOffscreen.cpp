@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/sdl/PngFile.h"
+#include "platform/paint/PngFile.h"
 #include "platform/sdl/Sdl.h"
 
 namespace quarrow {

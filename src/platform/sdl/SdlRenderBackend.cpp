@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/Log.h"
-#include "platform/sdl/PngFile.h"
+#include "platform/paint/PngFile.h"
 #include "platform/sdl/Sdl.h"
 
 namespace quarrow {

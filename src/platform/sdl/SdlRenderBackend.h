@@ -13,9 +13,9 @@
 
 #include "platform/DrawList.h"
 #include "platform/Render.h"
-#include "platform/sdl/LruCache.h"
-#include "platform/sdl/MappedFile.h"
-#include "platform/sdl/SurfacePainter.h"
+#include "platform/paint/LruCache.h"
+#include "platform/paint/MappedFile.h"
+#include "platform/paint/Painter.h"
 
 struct SDL_Rect;
 struct SDL_Renderer;

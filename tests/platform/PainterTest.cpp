@@ -1,4 +1,4 @@
-#include "platform/sdl/SurfacePainter.h"
+#include "platform/paint/Painter.h"
 
 #include <gtest/gtest.h>
 

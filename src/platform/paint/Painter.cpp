@@ -1,4 +1,4 @@
-#include "platform/sdl/SurfacePainter.h"
+#include "platform/paint/Painter.h"
 
 #include <algorithm>
 #include <array>
@@ -37,12 +37,8 @@ std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, std::uint32_t a) {
   return rb | (g << 8);
 }
 
-std::uint32_t* Row(SDL_Surface* s, int y) {
-  return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
-}
-const std::uint32_t* Row(const SDL_Surface& s, int y) {
-  return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s.pixels) + y * s.pitch);
-}
+std::uint32_t* Row(Image* s, int y) { return s->Row(y); }
+const std::uint32_t* Row(const Image& s, int y) { return s.Row(y); }
 
 // Coverage of the pixel centred at (px, py) of a w × h rectangle with corners of radius r:
 // r − (distance to the inner rectangle [r, w − r] × [r, h − r]) + ½, clamped. A plain square
@@ -59,7 +55,7 @@ int TexelOf(int i, int dstSide, int srcSide) {
   return static_cast<int>((static_cast<std::int64_t>(2 * i + 1) * srcSide) / (2 * std::int64_t{dstSide}));
 }
 
-std::uint32_t Rgb(SDL_Color c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
+std::uint32_t Rgb(Rgba c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
 
 // Paints count pixels from p with rgb at coverage a; the source's share of each channel is
 // the same for every pixel.
@@ -189,27 +185,27 @@ void FillSpan(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
 
 }  // namespace
 
-void SurfacePainter::SetClip(const SDL_Rect* clip) {
+void Painter::SetClip(const IntRect* clip) {
   clip_.reset();
   if (clip != nullptr) {
     clip_ = *clip;
   }
 }
 
-bool SurfacePainter::Clip(const SDL_Rect& rect, SDL_Rect& out) const {
-  SDL_Rect bounds{0, 0, target_->w, target_->h};
+bool Painter::Clip(const IntRect& rect, IntRect& out) const {
+  IntRect bounds{0, 0, target_->width(), target_->height()};
   if (clip_) {
-    SDL_Rect limited;
-    if (SDL_IntersectRect(&bounds, &*clip_, &limited) != SDL_TRUE) {
+    IntRect limited;
+    if (!bounds.Intersect(*clip_, limited)) {
       return false;
     }
     bounds = limited;
   }
-  return SDL_IntersectRect(&rect, &bounds, &out) == SDL_TRUE;
+  return rect.Intersect(bounds, out);
 }
 
-void SurfacePainter::Fill(const SDL_Rect& rect, SDL_Color color) {
-  SDL_Rect r;
+void Painter::Fill(const IntRect& rect, Rgba color) {
+  IntRect r;
   if (color.a == 0 || !Clip(rect, r)) {
     return;
   }
@@ -219,7 +215,7 @@ void SurfacePainter::Fill(const SDL_Rect& rect, SDL_Color color) {
   }
 }
 
-void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color color) {
+void Painter::FillRounded(const IntRect& rect, float radius, Rgba color) {
   const auto w = static_cast<float>(rect.w);
   const auto h = static_cast<float>(rect.h);
   const float r = std::min(radius, std::min(w, h) / 2);
@@ -227,7 +223,7 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
     Fill(rect, color);
     return;
   }
-  SDL_Rect clip;
+  IntRect clip;
   if (color.a == 0 || !Clip(rect, clip)) {
     return;
   }
@@ -281,7 +277,7 @@ void SurfacePainter::FillRounded(const SDL_Rect& rect, float radius, SDL_Color c
   }
 }
 
-bool SurfacePainter::FillTurned(const SDL_FPoint q[4], float radius, SDL_Color color) {
+bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
   // The quad's own frame: origin q[0], axes along q[0]→q[3] (width) and q[0]→q[1] (height).
   const float ux = q[3].x - q[0].x;
   const float uy = q[3].y - q[0].y;
@@ -306,8 +302,8 @@ bool SurfacePainter::FillTurned(const SDL_FPoint q[4], float radius, SDL_Color c
   // Edge lines as a·x + b·y + c, the distance inside in pixels (positive within the quad).
   float area = 0;
   for (int i = 0; i < 4; ++i) {
-    const SDL_FPoint& a = q[i];
-    const SDL_FPoint& b = q[(i + 1) % 4];
+    const PointF& a = q[i];
+    const PointF& b = q[(i + 1) % 4];
     area += a.x * b.y - b.x * a.y;
   }
   const float orientation = area >= 0 ? 1.0F : -1.0F;
@@ -315,8 +311,8 @@ bool SurfacePainter::FillTurned(const SDL_FPoint q[4], float radius, SDL_Color c
   std::array<float, 4> eb{};
   std::array<float, 4> ec{};
   for (std::size_t i = 0; i < 4; ++i) {
-    const SDL_FPoint& a = q[i];
-    const SDL_FPoint& b = q[(i + 1) % 4];
+    const PointF& a = q[i];
+    const PointF& b = q[(i + 1) % 4];
     const float length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     if (length < 1e-6F) {
       ea[i] = 0;
@@ -344,8 +340,8 @@ bool SurfacePainter::FillTurned(const SDL_FPoint q[4], float radius, SDL_Color c
   }
   const auto x0 = static_cast<int>(std::floor(minX));
   const auto y0 = static_cast<int>(std::floor(minY));
-  const SDL_Rect box{x0, y0, static_cast<int>(std::ceil(maxX)) - x0 + 1, static_cast<int>(std::ceil(maxY)) - y0 + 1};
-  SDL_Rect clip;
+  const IntRect box{x0, y0, static_cast<int>(std::ceil(maxX)) - x0 + 1, static_cast<int>(std::ceil(maxY)) - y0 + 1};
+  IntRect clip;
   if (!Clip(box, clip)) {
     return true;
   }
@@ -522,11 +518,11 @@ bool SurfacePainter::FillTurned(const SDL_FPoint q[4], float radius, SDL_Color c
   return true;
 }
 
-void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, const SDL_Rect& dst, SDL_Color mod,
+void Painter::Copy(const Image& picture, const IntRect& source, const IntRect& dst, Rgba mod,
                           bool mirrorX, bool mirrorY) {
-  SDL_Rect r;
-  if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 || source.x + source.w > picture.w ||
-      source.y + source.h > picture.h || !Clip(dst, r)) {
+  IntRect r;
+  if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 || source.x + source.w > picture.width()idth() ||
+      source.y + source.h > picture.height() || !Clip(dst, r)) {
     return;
   }
   const bool stretched = dst.w != source.w || dst.h != source.h;
@@ -618,9 +614,9 @@ void SurfacePainter::Copy(const SDL_Surface& picture, const SDL_Rect& source, co
   }
 }
 
-void SurfacePainter::Paste(const SDL_Surface& source, const SDL_Rect& rect) {
-  SDL_Rect r;
-  if (source.w != target_->w || source.h != target_->h || !Clip(rect, r)) {
+void Painter::Paste(const Image& source, const IntRect& rect) {
+  IntRect r;
+  if (source.width() != target_->width() || source.height() != target_->height() || !Clip(rect, r)) {
     return;
   }
   const auto bytes = static_cast<std::size_t>(r.w) * sizeof(std::uint32_t);
@@ -629,18 +625,18 @@ void SurfacePainter::Paste(const SDL_Surface& source, const SDL_Rect& rect) {
   }
 }
 
-SDL_Surface* SurfacePainter::Stretched(const SDL_Surface& picture, int width, int height) {
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (out == nullptr || picture.w < 1 || picture.h < 1) {
+Image Painter::Stretched(const Image& picture, int width, int height) {
+  Image out = Image::Unwritten(width, height, true);
+  if (out.empty() || picture.empty()) {
     return out;
   }
   std::vector<int> columns(static_cast<std::size_t>(width));
   for (int x = 0; x < width; ++x) {
-    columns[static_cast<std::size_t>(x)] = TexelOf(x, width, picture.w);
+    columns[static_cast<std::size_t>(x)] = TexelOf(x, width, picture.width());
   }
   for (int y = 0; y < height; ++y) {
-    const std::uint32_t* src = Row(picture, TexelOf(y, height, picture.h));
-    std::uint32_t* row = Row(out, y);
+    const std::uint32_t* src = Row(picture, TexelOf(y, height, picture.height()));
+    std::uint32_t* row = out.Row(y);
     for (int x = 0; x < width; ++x) {
       row[x] = src[columns[static_cast<std::size_t>(x)]];
     }
@@ -648,12 +644,12 @@ SDL_Surface* SurfacePainter::Stretched(const SDL_Surface& picture, int width, in
   return out;
 }
 
-void SurfacePainter::RoundCorners(SDL_Surface* picture, float radius) {
-  const auto w = static_cast<float>(picture->w);
-  const auto h = static_cast<float>(picture->h);
-  for (int y = 0; y < picture->h; ++y) {
-    std::uint32_t* row = Row(picture, y);
-    for (int x = 0; x < picture->w; ++x) {
+void Painter::RoundCorners(Image& picture, float radius) {
+  const auto w = static_cast<float>(picture.width());
+  const auto h = static_cast<float>(picture.height());
+  for (int y = 0; y < picture.height(); ++y) {
+    std::uint32_t* row = picture.Row(y);
+    for (int x = 0; x < picture.width(); ++x) {
       const float cover = RoundedCoverage(static_cast<float>(x) + 0.5F, static_cast<float>(y) + 0.5F, w, h, radius);
       const auto alpha = static_cast<std::uint32_t>(std::lround(static_cast<float>(row[x] >> 24) * cover));
       row[x] = (row[x] & 0x00FFFFFFU) | (alpha << 24);
@@ -661,13 +657,13 @@ void SurfacePainter::RoundCorners(SDL_Surface* picture, float radius) {
   }
 }
 
-SDL_Surface* SurfacePainter::Resized(const SDL_Surface& picture, int width, int height) {
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (out == nullptr || picture.w < 1 || picture.h < 1) {
+Image Painter::Resized(const Image& picture, int width, int height) {
+  Image out = Image::Unwritten(width, height, true);
+  if (out.empty() || picture.empty()) {
     return out;
   }
-  const float sx = static_cast<float>(picture.w) / static_cast<float>(width);
-  const float sy = static_cast<float>(picture.h) / static_cast<float>(height);
+  const float sx = static_cast<float>(picture.width()) / static_cast<float>(width);
+  const float sy = static_cast<float>(picture.height()) / static_cast<float>(height);
   // Enough samples per output pixel that shrinking skips no texel.
   const int nx = std::clamp(static_cast<int>(std::ceil(sx)), 1, 4);
   const int ny = std::clamp(static_cast<int>(std::ceil(sy)), 1, 4);
@@ -691,10 +687,10 @@ SDL_Surface* SurfacePainter::Resized(const SDL_Surface& picture, int width, int 
     }
     return all;
   };
-  const std::vector<Tap> columns = taps(width, nx, sx, picture.w);
-  const std::vector<Tap> rows = taps(height, ny, sy, picture.h);
+  const std::vector<Tap> columns = taps(width, nx, sx, picture.width());
+  const std::vector<Tap> rows = taps(height, ny, sy, picture.height());
   for (int y = 0; y < height; ++y) {
-    std::uint32_t* row = Row(out, y);
+    std::uint32_t* row = out.Row(y);
     const Tap* rowTaps = &rows[static_cast<std::size_t>(y * ny)];
     for (int x = 0; x < width; ++x) {
       const Tap* columnTaps = &columns[static_cast<std::size_t>(x * nx)];

@@ -1,4 +1,4 @@
-#include "platform/sdl/MappedFile.h"
+#include "platform/paint/MappedFile.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
