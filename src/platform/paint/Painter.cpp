@@ -57,6 +57,87 @@ int TexelOf(int i, int dstSide, int srcSide) {
 
 std::uint32_t Rgb(Rgba c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
 
+// The edges of a convex quad as lines a·x + b·y + c giving a point's distance inside in
+// pixels (positive within the quad), whichever way its corners run.
+struct QuadEdges {
+  std::array<float, 4> a{};
+  std::array<float, 4> b{};
+  std::array<float, 4> c{};
+
+  // The distance of (px, py) inside the nearest edge.
+  [[nodiscard]] float Inside(float px, float py) const {
+    float inside = 1e9F;
+    for (std::size_t i = 0; i < 4; ++i) {
+      inside = std::min(inside, a[i] * px + b[i] * py + c[i]);
+    }
+    return inside;
+  }
+
+  // Narrows [from, to] to the pixels of the row at py whose centres lie within half a pixel
+  // of the quad; false when none do.
+  bool Span(float py, float& from, float& to) const {
+    for (std::size_t i = 0; i < 4; ++i) {
+      const float rest = b[i] * py + c[i] + 0.5F;  // a·x + rest > 0 inside
+      if (a[i] > 1e-6F) {
+        from = std::max(from, std::floor(-rest / a[i] - 0.5F));
+      } else if (a[i] < -1e-6F) {
+        to = std::min(to, std::ceil(-rest / a[i] - 0.5F));
+      } else if (rest <= 0) {
+        to = from - 1;
+      }
+    }
+    return from <= to;
+  }
+};
+
+QuadEdges EdgesOf(const PointF q[4]) {
+  float area = 0;
+  for (int i = 0; i < 4; ++i) {
+    const PointF& a = q[i];
+    const PointF& b = q[(i + 1) % 4];
+    area += a.x * b.y - b.x * a.y;
+  }
+  const float orientation = area >= 0 ? 1.0F : -1.0F;
+  QuadEdges edges;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const PointF& a = q[i];
+    const PointF& b = q[(i + 1) % 4];
+    const float length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+    if (length < 1e-6F) {
+      edges.c[i] = 1e9F;  // a point of an edge: no limit
+      continue;
+    }
+    edges.a[i] = -orientation * (b.y - a.y) / length;
+    edges.b[i] = orientation * (b.x - a.x) / length;
+    edges.c[i] = -(edges.a[i] * a.x + edges.b[i] * a.y);
+  }
+  return edges;
+}
+
+// The pixels that the quad q touches, from the floor of its least corner to the ceiling of
+// its greatest; false when a corner is not finite or lies absurdly far out.
+bool BoundingBox(const PointF q[4], IntRect& box) {
+  float minX = q[0].x;
+  float maxX = q[0].x;
+  float minY = q[0].y;
+  float maxY = q[0].y;
+  for (int i = 1; i < 4; ++i) {
+    minX = std::min(minX, q[i].x);
+    maxX = std::max(maxX, q[i].x);
+    minY = std::min(minY, q[i].y);
+    maxY = std::max(maxY, q[i].y);
+  }
+  constexpr float kLimit = 1e6F;
+  // Written so that a NaN anywhere fails it.
+  if (!(minX > -kLimit && maxX < kLimit && minY > -kLimit && maxY < kLimit)) {
+    return false;
+  }
+  const auto x0 = static_cast<int>(std::floor(minX));
+  const auto y0 = static_cast<int>(std::floor(minY));
+  box = {x0, y0, static_cast<int>(std::ceil(maxX)) - x0 + 1, static_cast<int>(std::ceil(maxY)) - y0 + 1};
+  return true;
+}
+
 // Paints count pixels from p with rgb at coverage a; the source's share of each channel is
 // the same for every pixel.
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -299,48 +380,14 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
       return false;
     }
   }
-  // Edge lines as a·x + b·y + c, the distance inside in pixels (positive within the quad).
-  float area = 0;
-  for (int i = 0; i < 4; ++i) {
-    const PointF& a = q[i];
-    const PointF& b = q[(i + 1) % 4];
-    area += a.x * b.y - b.x * a.y;
-  }
-  const float orientation = area >= 0 ? 1.0F : -1.0F;
-  std::array<float, 4> ea{};
-  std::array<float, 4> eb{};
-  std::array<float, 4> ec{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    const PointF& a = q[i];
-    const PointF& b = q[(i + 1) % 4];
-    const float length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
-    if (length < 1e-6F) {
-      ea[i] = 0;
-      eb[i] = 0;
-      ec[i] = 1e9F;  // a point of an edge: no limit
-      continue;
-    }
-    ea[i] = -orientation * (b.y - a.y) / length;
-    eb[i] = orientation * (b.x - a.x) / length;
-    ec[i] = -(ea[i] * a.x + eb[i] * a.y);
-  }
-  float minX = q[0].x;
-  float maxX = q[0].x;
-  float minY = q[0].y;
-  float maxY = q[0].y;
-  for (int i = 1; i < 4; ++i) {
-    minX = std::min(minX, q[i].x);
-    maxX = std::max(maxX, q[i].x);
-    minY = std::min(minY, q[i].y);
-    maxY = std::max(maxY, q[i].y);
-  }
-  constexpr float kLimit = 1e6F;
-  if (!(minX > -kLimit && maxX < kLimit && minY > -kLimit && maxY < kLimit)) {
+  IntRect box;
+  if (!BoundingBox(q, box)) {
     return true;  // nothing sensible to draw
   }
-  const auto x0 = static_cast<int>(std::floor(minX));
-  const auto y0 = static_cast<int>(std::floor(minY));
-  const IntRect box{x0, y0, static_cast<int>(std::ceil(maxX)) - x0 + 1, static_cast<int>(std::ceil(maxY)) - y0 + 1};
+  const QuadEdges edges = EdgesOf(q);
+  const std::array<float, 4>& ea = edges.a;
+  const std::array<float, 4>& eb = edges.b;
+  const std::array<float, 4>& ec = edges.c;
   IntRect clip;
   if (!Clip(box, clip)) {
     return true;
@@ -356,17 +403,7 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
     // rounded shape lies inside the quad.
     float from = static_cast<float>(clip.x);
     float to = static_cast<float>(clip.x + clip.w - 1);
-    for (std::size_t i = 0; i < 4; ++i) {
-      const float rest = eb[i] * py + ec[i] + 0.5F;  // ea·x + rest > 0 inside
-      if (ea[i] > 1e-6F) {
-        from = std::max(from, std::floor(-rest / ea[i] - 0.5F));
-      } else if (ea[i] < -1e-6F) {
-        to = std::min(to, std::ceil(-rest / ea[i] - 0.5F));
-      } else if (rest <= 0) {
-        to = from - 1;
-      }
-    }
-    if (!(from <= to)) {
+    if (!edges.Span(py, from, to)) {
       continue;
     }
     // Within it, the pixels surely covered in full (a hundredth of a pixel spare): at least
@@ -422,11 +459,7 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
         const float t = (dx * vx + dy * vy) * invV;
         cover = RoundedCoverage(s, t, w, h, r);
       } else {
-        float inside = 1e9F;
-        for (std::size_t i = 0; i < 4; ++i) {
-          inside = std::min(inside, ea[i] * px + eb[i] * py + ec[i]);
-        }
-        cover = Mathf::Clamp01(inside + 0.5F);
+        cover = Mathf::Clamp01(edges.Inside(px, py) + 0.5F);
       }
       if (cover <= 0) {
         return;
