@@ -138,6 +138,66 @@ bool BoundingBox(const PointF q[4], IntRect& box) {
   return true;
 }
 
+// The picture's texel under texel coordinates (tx, ty) (texel k spans [k, k + 1) on each
+// axis), the nearest one where they fall outside.
+std::uint32_t NearestTexel(const Image& picture, double tx, double ty) {
+  const auto x = static_cast<int>(std::clamp(tx, 0.0, static_cast<double>(picture.width() - 1)));
+  const auto y = static_cast<int>(std::clamp(ty, 0.0, static_cast<double>(picture.height() - 1)));
+  return picture.At(x, y);
+}
+
+// The four texels around texel coordinates (tx, ty) blended by their nearness, in 256ths of a
+// texel, the picture's edge texels standing in for those beyond. Alpha is the weighted mean;
+// each colour the mean weighted by alpha as well, so that clear texels lend no colour. All
+// clear gives 0.
+std::uint32_t BilinearTexel(const Image& picture, double tx, double ty) {
+  const int width = picture.width();
+  const int height = picture.height();
+  const double sx = std::clamp(tx - 0.5, -1.0, static_cast<double>(width));
+  const double sy = std::clamp(ty - 0.5, -1.0, static_cast<double>(height));
+  const double left = std::floor(sx);
+  const double top = std::floor(sy);
+  const auto fu = static_cast<std::uint32_t>(std::lround((sx - left) * 256));
+  const auto fv = static_cast<std::uint32_t>(std::lround((sy - top) * 256));
+  const int x0 = static_cast<int>(left);
+  const int y0 = static_cast<int>(top);
+  const std::uint32_t* near = picture.Row(std::clamp(y0, 0, height - 1));
+  const std::uint32_t* far = picture.Row(std::clamp(y0 + 1, 0, height - 1));
+  const int xa = std::clamp(x0, 0, width - 1);
+  const int xb = std::clamp(x0 + 1, 0, width - 1);
+  const std::array<std::uint32_t, 4> t{near[xa], near[xb], far[xa], far[xb]};
+  // The weights sum to 65536.
+  const std::array<std::uint32_t, 4> w{(256 - fu) * (256 - fv), fu * (256 - fv), (256 - fu) * fv, fu * fv};
+  std::uint32_t alphaSum = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    alphaSum += w[k] * (t[k] >> 24);
+  }
+  if (alphaSum == 0) {
+    return 0;
+  }
+  const bool evenAlpha = (t[0] >> 24) == (t[1] >> 24) && (t[0] >> 24) == (t[2] >> 24) && (t[0] >> 24) == (t[3] >> 24);
+  std::uint32_t out = ((alphaSum + 0x8000U) >> 16) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    std::uint32_t channel = 0;
+    if (evenAlpha) {
+      // The alphas cancel: the same result as the weighted form below, without dividing.
+      std::uint32_t sum = 0x8000U;
+      for (std::size_t k = 0; k < 4; ++k) {
+        sum += w[k] * ((t[k] >> shift) & 0xFFU);
+      }
+      channel = sum >> 16;
+    } else {
+      std::uint64_t sum = alphaSum / 2;
+      for (std::size_t k = 0; k < 4; ++k) {
+        sum += std::uint64_t{w[k] * (t[k] >> 24)} * ((t[k] >> shift) & 0xFFU);
+      }
+      channel = static_cast<std::uint32_t>(sum / alphaSum);
+    }
+    out |= channel << shift;
+  }
+  return out;
+}
+
 // Paints count pixels from p with rgb at coverage a; the source's share of each channel is
 // the same for every pixel.
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -645,6 +705,80 @@ void Painter::Copy(const Image& picture, const IntRect& source, const IntRect& d
       out[i] = paint(out[i], in[i]);
     }
   }
+}
+
+bool Painter::CopyTurned(const Image& picture, const PointF q[4], Rgba mod, bool filtered) {
+  IntRect box;
+  if (picture.empty() || !BoundingBox(q, box)) {
+    return false;
+  }
+  // The picture's frame: texel (0, 0)'s corner at q[1], its rows along u, its columns along v.
+  const double ux = static_cast<double>(q[2].x) - q[1].x;
+  const double uy = static_cast<double>(q[2].y) - q[1].y;
+  const double vx = static_cast<double>(q[0].x) - q[1].x;
+  const double vy = static_cast<double>(q[0].y) - q[1].y;
+  const double w = std::sqrt(ux * ux + uy * uy);
+  const double h = std::sqrt(vx * vx + vy * vy);
+  const double det = ux * vy - uy * vx;
+  // The fourth corner where the other three put it; sides of some length, not folded onto
+  // each other.
+  const double tolerance = 0.01 * std::max(w, h);
+  const bool parallelogram = std::abs(static_cast<double>(q[0].x) + q[2].x - q[1].x - q[3].x) <= tolerance &&
+                             std::abs(static_cast<double>(q[0].y) + q[2].y - q[1].y - q[3].y) <= tolerance;
+  if (!parallelogram || w < 1e-3 || h < 1e-3 || std::abs(det) < 1e-6 * w * h) {
+    return false;
+  }
+  IntRect clip;
+  if (mod.a == 0 || !Clip(box, clip)) {
+    return true;
+  }
+  const QuadEdges edges = EdgesOf(q);
+  // Texel coordinates (texel k spans [k, k + 1)) per pixel to the right and per row down:
+  // the inverse of the map from the picture's frame, scaled to its texels.
+  const auto width = static_cast<double>(picture.width());
+  const auto height = static_cast<double>(picture.height());
+  const double txPerX = vy * width / det;
+  const double txPerY = -vx * width / det;
+  const double tyPerX = -uy * height / det;
+  const double tyPerY = ux * height / det;
+  const std::uint32_t mr = mod.r;
+  const std::uint32_t mg = mod.g;
+  const std::uint32_t mb = mod.b;
+  const std::uint32_t ma = mod.a;
+  for (int y = clip.y; y < clip.y + clip.h; ++y) {
+    const float py = static_cast<float>(y) + 0.5F;
+    float from = static_cast<float>(clip.x);
+    float to = static_cast<float>(clip.x + clip.w - 1);
+    if (!edges.Span(py, from, to)) {
+      continue;
+    }
+    // Where the row's pixel centres map, stepped from column 0 rather than from where the
+    // span starts: a pixel takes the same texel however the row is clipped.
+    const double dx = 0.5 - q[1].x;
+    const double dy = static_cast<double>(py) - q[1].y;
+    const double rowTx = dx * txPerX + dy * txPerY;
+    const double rowTy = dx * tyPerX + dy * tyPerY;
+    std::uint32_t* row = Row(target_, y);
+    const auto last = static_cast<int>(to);
+    for (auto x = static_cast<int>(from); x <= last; ++x) {
+      const float cover = Mathf::Clamp01(edges.Inside(static_cast<float>(x) + 0.5F, py) + 0.5F);
+      const auto level = static_cast<std::uint32_t>(cover * 255.0F + 0.5F);
+      if (level == 0) {
+        continue;
+      }
+      const double tx = rowTx + x * txPerX;
+      const double ty = rowTy + x * tyPerX;
+      const std::uint32_t s = filtered ? BilinearTexel(picture, tx, ty) : NearestTexel(picture, tx, ty);
+      const std::uint32_t a = Mul255(Mul255(s >> 24, ma), level);
+      if (a == 0) {
+        continue;
+      }
+      const std::uint32_t rgb =
+          (Mul255((s >> 16) & 0xFFU, mr) << 16) | (Mul255((s >> 8) & 0xFFU, mg) << 8) | Mul255(s & 0xFFU, mb);
+      row[x] = Blend(row[x], rgb, a);
+    }
+  }
+  return true;
 }
 
 void Painter::Paste(const Image& source, const IntRect& rect) {
