@@ -642,6 +642,11 @@ TEST_F(PainterTest, TurnedCopyRefusesDegenerateCorners) {
   }
   const std::array<PointF, 4> good = UprightCorners({2, 2, 10, 10}, false, false);
   EXPECT_FALSE(painter.CopyTurned(Image(), good.data(), Rgba{255, 255, 255, 255}, false)) << "an empty picture";
+  const Image wide = Image::Filled(40000, 1, true, 0xFF336699U);
+  ASSERT_FALSE(wide.empty());
+  const std::array<PointF, 4> sliver{PointF{5, 12}, PointF{5, 2}, PointF{5.002F, 2}, PointF{5.002F, 12}};
+  EXPECT_FALSE(painter.CopyTurned(wide, sliver.data(), Rgba{255, 255, 255, 255}, true))
+      << "40000 texels in two thousandths of a pixel";
   EXPECT_EQ(Snapshot(), before);
 }
 

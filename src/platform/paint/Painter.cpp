@@ -88,6 +88,22 @@ struct QuadEdges {
     }
     return from <= to;
   }
+
+  // Narrows [lo, hi] to the pixels of the row at py whose centres lie at least sideNeed
+  // inside edges 0 and 2 and endNeed inside edges 1 and 3, a hundredth of a pixel spare.
+  void Inner(float py, float sideNeed, float endNeed, float& lo, float& hi) const {
+    for (std::size_t i = 0; i < 4; ++i) {
+      const float need = (i % 2 == 0 ? sideNeed : endNeed) + 0.01F;
+      const float rest = b[i] * py + c[i] - need;  // a·x + rest ≥ 0 for the centre x
+      if (a[i] > 1e-6F) {
+        lo = std::max(lo, std::ceil(-rest / a[i] - 0.5F));
+      } else if (a[i] < -1e-6F) {
+        hi = std::min(hi, std::floor(-rest / a[i] - 0.5F));
+      } else if (rest < 0) {
+        hi = lo - 1;
+      }
+    }
+  }
 };
 
 QuadEdges EdgesOf(const PointF q[4]) {
@@ -138,62 +154,57 @@ bool BoundingBox(const PointF q[4], IntRect& box) {
   return true;
 }
 
-// The picture's texel under texel coordinates (tx, ty) (texel k spans [k, k + 1) on each
-// axis), the nearest one where they fall outside.
-std::uint32_t NearestTexel(const Image& picture, double tx, double ty) {
-  const auto x = static_cast<int>(std::clamp(tx, 0.0, static_cast<double>(picture.width() - 1)));
-  const auto y = static_cast<int>(std::clamp(ty, 0.0, static_cast<double>(picture.height() - 1)));
-  return picture.At(x, y);
-}
-
-// The four texels around texel coordinates (tx, ty) blended by their nearness, in 256ths of a
-// texel, the picture's edge texels standing in for those beyond. Alpha is the weighted mean;
-// each colour the mean weighted by alpha as well, so that clear texels lend no colour. All
-// clear gives 0.
-std::uint32_t BilinearTexel(const Image& picture, double tx, double ty) {
+// The four texels around a point of the picture blended by their nearness, the picture's
+// edge texels standing in for those beyond. The point is given in 256ths of a texel from
+// texel (0, 0)'s centre, at least -256 and at most 256 times the picture's side. Alpha is the
+// weighted mean; each colour the mean weighted by alpha as well, so that clear texels lend
+// no colour. All clear gives 0.
+std::uint32_t BilinearTexel(const Image& picture, std::int64_t sx, std::int64_t sy) {
   const int width = picture.width();
   const int height = picture.height();
-  const double sx = std::clamp(tx - 0.5, -1.0, static_cast<double>(width));
-  const double sy = std::clamp(ty - 0.5, -1.0, static_cast<double>(height));
-  const double left = std::floor(sx);
-  const double top = std::floor(sy);
-  const auto fu = static_cast<std::uint32_t>(std::lround((sx - left) * 256));
-  const auto fv = static_cast<std::uint32_t>(std::lround((sy - top) * 256));
-  const int x0 = static_cast<int>(left);
-  const int y0 = static_cast<int>(top);
+  const auto x0 = static_cast<int>(sx >> 8);  // rounding down, also below 0
+  const auto y0 = static_cast<int>(sy >> 8);
+  const auto fu = static_cast<std::uint32_t>(sx & 0xFF);
+  const auto fv = static_cast<std::uint32_t>(sy & 0xFF);
   const std::uint32_t* near = picture.Row(std::clamp(y0, 0, height - 1));
-  const std::uint32_t* far = picture.Row(std::clamp(y0 + 1, 0, height - 1));
+  const std::uint32_t* far = picture.Row(std::min(y0 + 1, height - 1));
   const int xa = std::clamp(x0, 0, width - 1);
-  const int xb = std::clamp(x0 + 1, 0, width - 1);
+  const int xb = std::min(x0 + 1, width - 1);
   const std::array<std::uint32_t, 4> t{near[xa], near[xb], far[xa], far[xb]};
-  // The weights sum to 65536.
-  const std::array<std::uint32_t, 4> w{(256 - fu) * (256 - fv), fu * (256 - fv), (256 - fu) * fv, fu * fv};
-  std::uint32_t alphaSum = 0;
-  for (std::size_t k = 0; k < 4; ++k) {
-    alphaSum += w[k] * (t[k] >> 24);
-  }
-  if (alphaSum == 0) {
+  if (((t[0] | t[1] | t[2] | t[3]) >> 24) == 0) {
     return 0;
   }
-  const bool evenAlpha = (t[0] >> 24) == (t[1] >> 24) && (t[0] >> 24) == (t[2] >> 24) && (t[0] >> 24) == (t[3] >> 24);
+  const std::uint32_t a0 = t[0] >> 24;
+  if (a0 == t[1] >> 24 && a0 == t[2] >> 24 && a0 == t[3] >> 24) {
+    // The alphas cancel from the weighted means: along the row, then between the rows, each
+    // step rounded, all four channels at once (two to a multiply, in 16-bit lanes).
+    auto lerp = [](std::uint32_t p, std::uint32_t q, std::uint32_t f) {
+      const std::uint32_t rb = (((p & kRedBlue) * (256 - f) + (q & kRedBlue) * f + 0x00800080U) >> 8) & kRedBlue;
+      const std::uint32_t ag =
+          (((p >> 8) & kRedBlue) * (256 - f) + ((q >> 8) & kRedBlue) * f + 0x00800080U) & ~kRedBlue;
+      return rb | ag;
+    };
+    return lerp(lerp(t[0], t[1], fu), lerp(t[2], t[3], fu), fv);
+  }
+  // The weights sum to 65536.
+  const std::array<std::uint32_t, 4> w{(256 - fu) * (256 - fv), fu * (256 - fv), (256 - fu) * fv, fu * fv};
+  std::array<std::uint32_t, 4> weighted{};  // each weight times its texel's alpha
+  std::uint32_t alphaSum = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    weighted[k] = w[k] * (t[k] >> 24);
+    alphaSum += weighted[k];
+  }
+  if (alphaSum == 0) {  // the texels with alpha have no weight
+    return 0;
+  }
   std::uint32_t out = ((alphaSum + 0x8000U) >> 16) << 24;
   for (int shift = 0; shift < 24; shift += 8) {
-    std::uint32_t channel = 0;
-    if (evenAlpha) {
-      // The alphas cancel: the same result as the weighted form below, without dividing.
-      std::uint32_t sum = 0x8000U;
-      for (std::size_t k = 0; k < 4; ++k) {
-        sum += w[k] * ((t[k] >> shift) & 0xFFU);
-      }
-      channel = sum >> 16;
-    } else {
-      std::uint64_t sum = alphaSum / 2;
-      for (std::size_t k = 0; k < 4; ++k) {
-        sum += std::uint64_t{w[k] * (t[k] >> 24)} * ((t[k] >> shift) & 0xFFU);
-      }
-      channel = static_cast<std::uint32_t>(sum / alphaSum);
+    // At most 65536 · 255 · 255 plus half of 65536 · 255: within 32 bits.
+    std::uint32_t sum = alphaSum / 2;
+    for (std::size_t k = 0; k < 4; ++k) {
+      sum += weighted[k] * ((t[k] >> shift) & 0xFFU);
     }
-    out |= channel << shift;
+    out |= (sum / alphaSum) << shift;
   }
   return out;
 }
@@ -472,17 +483,7 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
     auto inner = [&](float sideNeed, float endNeed, float& lo, float& hi) {
       lo = from;
       hi = to;
-      for (std::size_t i = 0; i < 4; ++i) {
-        const float need = (i % 2 == 0 ? sideNeed : endNeed) + 0.01F;
-        const float rest = eb[i] * py + ec[i] - need;  // ea·x + rest ≥ 0 for the centre x
-        if (ea[i] > 1e-6F) {
-          lo = std::max(lo, std::ceil(-rest / ea[i] - 0.5F));
-        } else if (ea[i] < -1e-6F) {
-          hi = std::min(hi, std::floor(-rest / ea[i] - 0.5F));
-        } else if (rest < 0) {
-          hi = lo - 1;
-        }
-      }
+      edges.Inner(py, sideNeed, endNeed, lo, hi);
     };
     float fullFrom = 0;
     float fullTo = -1;
@@ -728,11 +729,6 @@ bool Painter::CopyTurned(const Image& picture, const PointF q[4], Rgba mod, bool
   if (!parallelogram || w < 1e-3 || h < 1e-3 || std::abs(det) < 1e-6 * w * h) {
     return false;
   }
-  IntRect clip;
-  if (mod.a == 0 || !Clip(box, clip)) {
-    return true;
-  }
-  const QuadEdges edges = EdgesOf(q);
   // Texel coordinates (texel k spans [k, k + 1)) per pixel to the right and per row down:
   // the inverse of the map from the picture's frame, scaled to its texels.
   const auto width = static_cast<double>(picture.width());
@@ -741,10 +737,40 @@ bool Painter::CopyTurned(const Image& picture, const PointF q[4], Rgba mod, bool
   const double txPerY = -vx * width / det;
   const double tyPerX = -uy * height / det;
   const double tyPerY = ux * height / det;
+  // Along a row they step in 65536ths of a texel, counted from the bounding box's left
+  // column whatever the clip: a pixel takes the same texel however the row is clipped. A
+  // step of at most 2^24 texels keeps every position within 64 bits.
+  constexpr double kMaxStep = 16777216.0;
+  if (!(std::max({std::abs(txPerX), std::abs(txPerY), std::abs(tyPerX), std::abs(tyPerY)}) <= kMaxStep)) {
+    return false;
+  }
+  IntRect clip;
+  if (mod.a == 0 || !Clip(box, clip)) {
+    return true;
+  }
+  const QuadEdges edges = EdgesOf(q);
+  constexpr std::int64_t kTexel = 65536;
+  constexpr auto kOne = static_cast<double>(kTexel);
+  const auto stepX = static_cast<std::int64_t>(std::llround(txPerX * kOne));
+  const auto stepY = static_cast<std::int64_t>(std::llround(tyPerX * kOne));
+  const std::int64_t endX = std::int64_t{picture.width()} << 16;
+  const std::int64_t endY = std::int64_t{picture.height()} << 16;
   const std::uint32_t mr = mod.r;
   const std::uint32_t mg = mod.g;
   const std::uint32_t mb = mod.b;
   const std::uint32_t ma = mod.a;
+  const bool plainColour = (mr & mg & mb) == 255;  // multiplying by 255 keeps a byte
+  // texel over pixel at coverage level (255: whole).
+  auto paint = [&](std::uint32_t& pixel, std::uint32_t level, std::uint32_t texel) {
+    const std::uint32_t a = Mul255(Mul255(texel >> 24, ma), level);
+    if (a == 0) {
+      return;
+    }
+    const std::uint32_t rgb = plainColour ? texel & 0x00FFFFFFU
+                                          : (Mul255((texel >> 16) & 0xFFU, mr) << 16) |
+                                                (Mul255((texel >> 8) & 0xFFU, mg) << 8) | Mul255(texel & 0xFFU, mb);
+    pixel = Blend(pixel, rgb, a);
+  };
   for (int y = clip.y; y < clip.y + clip.h; ++y) {
     const float py = static_cast<float>(y) + 0.5F;
     float from = static_cast<float>(clip.x);
@@ -752,30 +778,47 @@ bool Painter::CopyTurned(const Image& picture, const PointF q[4], Rgba mod, bool
     if (!edges.Span(py, from, to)) {
       continue;
     }
-    // Where the row's pixel centres map, stepped from column 0 rather than from where the
-    // span starts: a pixel takes the same texel however the row is clipped.
-    const double dx = 0.5 - q[1].x;
+    // The pixels surely covered in full, as FillTurned finds them.
+    float fullFrom = from;
+    float fullTo = to;
+    edges.Inner(py, 0.5F, 0.5F, fullFrom, fullTo);
+    // Where the centre of the row's pixel in the box's left column maps.
+    const double dx = static_cast<double>(box.x) + 0.5 - q[1].x;
     const double dy = static_cast<double>(py) - q[1].y;
-    const double rowTx = dx * txPerX + dy * txPerY;
-    const double rowTy = dx * tyPerX + dy * tyPerY;
+    const auto rowX = static_cast<std::int64_t>(std::llround((dx * txPerX + dy * txPerY) * kOne));
+    const auto rowY = static_cast<std::int64_t>(std::llround((dx * tyPerX + dy * tyPerY) * kOne));
     std::uint32_t* row = Row(target_, y);
+    const auto first = static_cast<int>(from);
     const auto last = static_cast<int>(to);
-    for (auto x = static_cast<int>(from); x <= last; ++x) {
-      const float cover = Mathf::Clamp01(edges.Inside(static_cast<float>(x) + 0.5F, py) + 0.5F);
-      const auto level = static_cast<std::uint32_t>(cover * 255.0F + 0.5F);
-      if (level == 0) {
-        continue;
+    const auto firstFull = static_cast<int>(fullFrom);
+    const auto lastFull = static_cast<int>(fullTo);
+    auto run = [&](auto sample) {
+      for (int x = first; x <= last; ++x) {
+        std::uint32_t level = 255;
+        if (x < firstFull || x > lastFull) {
+          const float cover = Mathf::Clamp01(edges.Inside(static_cast<float>(x) + 0.5F, py) + 0.5F);
+          level = static_cast<std::uint32_t>(cover * 255.0F + 0.5F);
+          if (level == 0) {
+            continue;
+          }
+        }
+        const std::int64_t column = x - box.x;
+        paint(row[x], level, sample(rowX + column * stepX, rowY + column * stepY));
       }
-      const double tx = rowTx + x * txPerX;
-      const double ty = rowTy + x * tyPerX;
-      const std::uint32_t s = filtered ? BilinearTexel(picture, tx, ty) : NearestTexel(picture, tx, ty);
-      const std::uint32_t a = Mul255(Mul255(s >> 24, ma), level);
-      if (a == 0) {
-        continue;
-      }
-      const std::uint32_t rgb =
-          (Mul255((s >> 16) & 0xFFU, mr) << 16) | (Mul255((s >> 8) & 0xFFU, mg) << 8) | Mul255(s & 0xFFU, mb);
-      row[x] = Blend(row[x], rgb, a);
+    };
+    if (filtered) {
+      run([&](std::int64_t tx, std::int64_t ty) {
+        // From the centre of texel (0, 0), clamped a texel beyond the edges, rounded to
+        // 256ths.
+        const std::int64_t sx = (std::clamp(tx - kTexel / 2, -kTexel, endX) + 128) >> 8;
+        const std::int64_t sy = (std::clamp(ty - kTexel / 2, -kTexel, endY) + 128) >> 8;
+        return BilinearTexel(picture, sx, sy);
+      });
+    } else {
+      run([&](std::int64_t tx, std::int64_t ty) {
+        return picture.At(static_cast<int>(std::clamp<std::int64_t>(tx, 0, endX - 1) >> 16),
+                          static_cast<int>(std::clamp<std::int64_t>(ty, 0, endY - 1) >> 16));
+      });
     }
   }
   return true;

@@ -46,7 +46,8 @@ class Painter {
   // alpha by mod.a and by the pixel's coverage as FillTurned covers, then it is blended over
   // what is there as Copy blends. Returns false, drawing nothing, for an empty picture or
   // corners that make no parallelogram (a hundredth of the longer side spare), enclose no
-  // area, are not finite or lie a million pixels out; true otherwise, also when nothing shows.
+  // area, squeeze more than 2^24 texels into a pixel, are not finite or lie a million pixels
+  // out; true otherwise, also when nothing shows.
   bool CopyTurned(const Image& picture, const PointF q[4], Rgba mod, bool filtered);
 
   // Writes the pixels of source (the target's size and layout) within rect over the target's
