@@ -44,10 +44,10 @@ Image Sprite() {
   return picture;
 }
 
-// Arguments: 1 for bilinear sampling (0: the nearest texel); 1 for a coloured tint (0: white).
-void BM_CopyTurned(benchmark::State& state) {
-  const bool filtered = state.range(0) != 0;
-  const Rgba mod = state.range(1) != 0 ? Rgba{250, 200, 120, 230} : Rgba{255, 255, 255, 230};
+// Draws the sprite over a frame once an iteration; draw(painter, picture) returns false
+// when it refuses.
+template <typename Draw>
+void DrawEachIteration(benchmark::State& state, Draw draw) {
   Image frame = Image::Filled(kFrameWidth, kFrameHeight, false, 0x00203040U);
   const Image picture = Sprite();
   if (frame.empty() || picture.empty()) {
@@ -55,6 +55,21 @@ void BM_CopyTurned(benchmark::State& state) {
     return;
   }
   Painter painter(&frame);
+  for (auto _ : state) {
+    if (!draw(painter, picture)) {
+      state.SkipWithError("refused");
+      return;
+    }
+    benchmark::DoNotOptimize(frame.Row(kFrameHeight / 2)[kFrameWidth / 2]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+// Arguments: 1 for bilinear sampling (0: the nearest texel); 1 for a coloured tint (0: white).
+void BM_CopyTurned(benchmark::State& state) {
+  const bool filtered = state.range(0) != 0;
+  const Rgba mod = state.range(1) != 0 ? Rgba{250, 200, 120, 230} : Rgba{255, 255, 255, 230};
   const float turn = 30.0F * 3.14159265F / 180.0F;
   const float cx = kFrameWidth / 2.0F + 0.3F;
   const float cy = kFrameHeight / 2.0F + 0.7F;
@@ -63,33 +78,18 @@ void BM_CopyTurned(benchmark::State& state) {
   };
   const float half = kSide / 2.0F;
   const std::array<PointF, 4> quad{corner(-half, half), corner(-half, -half), corner(half, -half), corner(half, half)};
-  for (auto _ : state) {
-    if (!painter.CopyTurned(picture, quad.data(), mod, filtered)) {
-      state.SkipWithError("corners refused");
-      return;
-    }
-    benchmark::DoNotOptimize(frame.Row(kFrameHeight / 2)[kFrameWidth / 2]);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  DrawEachIteration(state, [&](Painter& painter, const Image& picture) {
+    return painter.CopyTurned(picture, quad.data(), mod, filtered);
+  });
 }
 BENCHMARK(BM_CopyTurned)->ArgNames({"filtered", "tinted"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
 
 void BM_CopyUpright(benchmark::State& state) {
-  Image frame = Image::Filled(kFrameWidth, kFrameHeight, false, 0x00203040U);
-  const Image picture = Sprite();
-  if (frame.empty() || picture.empty()) {
-    state.SkipWithError("out of memory");
-    return;
-  }
-  Painter painter(&frame);
   const IntRect dst{(kFrameWidth - kSide) / 2, (kFrameHeight - kSide) / 2, kSide, kSide};
-  for (auto _ : state) {
+  DrawEachIteration(state, [&](Painter& painter, const Image& picture) {
     painter.Copy(picture, picture.Bounds(), dst, Rgba{255, 255, 255, 230}, false, false);
-    benchmark::DoNotOptimize(frame.Row(kFrameHeight / 2)[kFrameWidth / 2]);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+    return true;
+  });
 }
 BENCHMARK(BM_CopyUpright);
 

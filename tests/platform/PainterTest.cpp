@@ -65,6 +65,24 @@ class PainterTest : public ::testing::Test {
     return pixels;
   }
 
+  // A picture of random texels; with mixedAlpha a quarter of them clear and a quarter
+  // opaque, as in the sprites. Empty when out of memory.
+  Image RandomPicture(int width, int height, bool mixedAlpha) {
+    Image picture = Image::Unwritten(width, height, true);
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        if (!mixedAlpha) {
+          At(picture, x, y) = static_cast<std::uint32_t>(rng_());
+          continue;
+        }
+        const auto bits = static_cast<std::uint32_t>(rng_());
+        const std::uint32_t alpha = (bits & 3U) == 0 ? 0U : (bits & 3U) == 1 ? 255U : bits >> 24;
+        At(picture, x, y) = (alpha << 24) | (static_cast<std::uint32_t>(rng_()) & 0xFFFFFFU);
+      }
+    }
+    return picture;
+  }
+
   // Every pixel's level against the coverage a rounded rectangle at rect should give it.
   void ExpectRoundedCoverage(const IntRect& rect, float radius);
 
@@ -130,13 +148,8 @@ TEST_F(PainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffset) {
 // stretched gives: grown, shrunk, mirrored and clipped by the target's edges.
 TEST_F(PainterTest, StretchedPictureCopiesAsTheStretchingCopy) {
   Painter painter(&target_);
-  Image picture = Image::Unwritten(7, 5, true);
+  const Image picture = RandomPicture(7, 5, false);
   ASSERT_FALSE(picture.empty());
-  for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      At(picture, x, y) = static_cast<std::uint32_t>(rng_());
-    }
-  }
   struct Case {
     IntRect dst;
     bool mirrorX, mirrorY;
@@ -359,16 +372,8 @@ TEST_F(PainterTest, ResizedMatchesTheSampleFormulaWhenShrinkingAndEnlarging) {
                         {1, 1, 9, 4},       {128, 96, 128, 96}, {40, 70, 13, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fromW << "x" << c.fromH << " -> " << c.toW << "x" << c.toH);
-    Image picture = Image::Unwritten(c.fromW, c.fromH, true);
+    const Image picture = RandomPicture(c.fromW, c.fromH, true);
     ASSERT_FALSE(picture.empty());
-    for (int y = 0; y < c.fromH; ++y) {
-      for (int x = 0; x < c.fromW; ++x) {
-        // Clear texels and opaque ones as well as translucent, as in the sprites.
-        const auto bits = static_cast<std::uint32_t>(rng_());
-        const std::uint32_t alpha = (bits & 3U) == 0 ? 0U : (bits & 3U) == 1 ? 255U : bits >> 24;
-        At(picture, x, y) = (alpha << 24) | (static_cast<std::uint32_t>(rng_()) & 0xFFFFFFU);
-      }
-    }
     const Image out = Painter::Resized(picture, c.toW, c.toH);
     ASSERT_FALSE(out.empty());
     int wrong = 0;
@@ -415,15 +420,8 @@ void Restore(Image& target, const std::vector<std::uint32_t>& pixels) {
 // falls on a texel's centre).
 TEST_F(PainterTest, UprightTurnedCopyPaintsAsCopy) {
   Painter painter(&target_);
-  Image picture = Image::Unwritten(9, 7, true);
+  const Image picture = RandomPicture(9, 7, true);
   ASSERT_FALSE(picture.empty());
-  for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      const auto bits = static_cast<std::uint32_t>(rng_());
-      const std::uint32_t alpha = (bits & 3U) == 0 ? 0U : (bits & 3U) == 1 ? 255U : bits >> 24;
-      At(picture, x, y) = (alpha << 24) | (static_cast<std::uint32_t>(rng_()) & 0xFFFFFFU);
-    }
-  }
   struct Case {
     IntRect rect;
     bool mirrorX, mirrorY, filtered;
@@ -573,13 +571,8 @@ TEST_F(PainterTest, FilteredTurnedCopyBlendsBetweenTexelsByAlpha) {
 // row, and clipped to a rectangle changes nothing outside it.
 TEST_F(PainterTest, TurnedCopyKeepsTheClipExactly) {
   Painter painter(&target_);
-  Image picture = Image::Unwritten(13, 8, true);
+  const Image picture = RandomPicture(13, 8, false);
   ASSERT_FALSE(picture.empty());
-  for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      At(picture, x, y) = static_cast<std::uint32_t>(rng_());
-    }
-  }
   const std::array<PointF, 4> quad = TurnedCorners(11.6F, 12.3F, 19.5F, 13.2F, 0.52F);
   const Rgba mod{230, 200, 255, 240};
   for (const bool filtered : {false, true}) {
