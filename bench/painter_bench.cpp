@@ -37,7 +37,7 @@ Image Sprite() {
       const float dx = std::max({0.0F, radius - px, px - (kSide - radius)});
       const float dy = std::max({0.0F, radius - py, py - (kSide - radius)});
       const float cover = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5F, 0.0F, 1.0F);
-      const auto alpha = static_cast<std::uint32_t>(255.0F * cover + 0.5F);
+      const auto alpha = static_cast<std::uint32_t>(std::lround(255.0F * cover));
       picture.Row(y)[x] = (alpha << 24) | (static_cast<std::uint32_t>(rng()) & 0x00FFFFFFU);
     }
   }

@@ -773,8 +773,8 @@ bool Painter::CopyTurned(const Image& picture, const PointF q[4], Rgba mod, bool
   };
   for (int y = clip.y; y < clip.y + clip.h; ++y) {
     const float py = static_cast<float>(y) + 0.5F;
-    float from = static_cast<float>(clip.x);
-    float to = static_cast<float>(clip.x + clip.w - 1);
+    auto from = static_cast<float>(clip.x);
+    auto to = static_cast<float>(clip.x + clip.w - 1);
     if (!edges.Span(py, from, to)) {
       continue;
     }
