@@ -17,7 +17,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
 #include "platform/sdl/Sdl.h"
-#include "platform/sdl/SdlOffscreen.h"
+#include "platform/paint/Offscreen.h"
 #include "progress/StorageKeys.h"
 #include "progress/UserProgress.h"
 #include "themes/ThemeController.h"
@@ -61,8 +61,8 @@ class PartialRepaintTest : public test::GameSceneFixture, public ::testing::With
     const Vector2Int size = GetParam();
     SetScreenSize(size.x, size.y);
     std::string error;
-    partial_ = SdlOffscreen::Create(size.x, size.y, QUARROW_SOURCE_ASSETS_DIR, error);
-    full_ = SdlOffscreen::Create(size.x, size.y, QUARROW_SOURCE_ASSETS_DIR, error);
+    partial_ = Offscreen::Create(size.x, size.y, QUARROW_SOURCE_ASSETS_DIR, error);
+    full_ = Offscreen::Create(size.x, size.y, QUARROW_SOURCE_ASSETS_DIR, error);
     ASSERT_TRUE(partial_ && full_) << error;
   }
   void TearDown() override {
@@ -115,8 +115,8 @@ class PartialRepaintTest : public test::GameSceneFixture, public ::testing::With
     return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
   }
 
-  std::unique_ptr<SdlOffscreen> partial_;
-  std::unique_ptr<SdlOffscreen> full_;  // drawn without recording
+  std::unique_ptr<Offscreen> partial_;
+  std::unique_ptr<Offscreen> full_;  // drawn without recording
   int frames_ = 0;
   long long repaintedArea_ = 0;
   std::set<std::size_t> layerSizes_;  // of the lower layer, in commands

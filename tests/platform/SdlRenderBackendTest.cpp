@@ -10,7 +10,7 @@
 #include "platform/Log.h"
 #include "platform/paint/PngFile.h"
 #include "platform/sdl/Sdl.h"
-#include "platform/sdl/SdlOffscreen.h"
+#include "platform/paint/Offscreen.h"
 
 namespace quarrow {
 namespace {
@@ -38,7 +38,7 @@ class SdlRenderBackendTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(assets_.path() / "Sprites");
     std::string error;
-    off_ = SdlOffscreen::Create(kW, kH, assets_.path().string(), error);
+    off_ = Offscreen::Create(kW, kH, assets_.path().string(), error);
     ASSERT_NE(off_, nullptr) << error;
     off_->backend().Clear(Color{0, 0, 0, 1});
   }
@@ -81,7 +81,7 @@ class SdlRenderBackendTest : public ::testing::Test {
   }
 
   test::TempDir assets_{"quarrow-render"};
-  std::unique_ptr<SdlOffscreen> off_;
+  std::unique_ptr<Offscreen> off_;
 };
 
 TEST_F(SdlRenderBackendTest, SharpQuadFillsExactlyItsPixelsWithScreenYUp) {
@@ -305,7 +305,7 @@ TEST_F(SdlRenderBackendTest, KeptStretchedTextsPaintAsFreshOnes) {
   const Case cases[] = {{"2048", 20, false, 1.06F}, {"2048", 20, true, 1.06F},  {"4096", 20, false, 1.06F},
                         {"2048", 21, false, 1.06F}, {"2048", 20, false, 0.94F}, {"2048", 20, false, 1.06F}};
   const Quad q = Box(0, 0, kW, kH);
-  auto picture = [&](SdlOffscreen& off, const Case& c) {
+  auto picture = [&](Offscreen& off, const Case& c) {
     TextStyle style;
     style.pixelSize = c.pixelSize;
     style.bold = c.bold;
@@ -324,7 +324,7 @@ TEST_F(SdlRenderBackendTest, KeptStretchedTextsPaintAsFreshOnes) {
     SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.pixelSize) + (c.bold ? " bold" : "") + " scaled " +
                  std::to_string(c.scale));
     std::string error;
-    auto fresh = SdlOffscreen::Create(kW, kH, assets_.path().string(), error);
+    auto fresh = Offscreen::Create(kW, kH, assets_.path().string(), error);
     ASSERT_NE(fresh, nullptr) << error;
     const std::vector<unsigned> expected = picture(*fresh, c);
     EXPECT_EQ(picture(*off_, c), expected);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 
 namespace quarrow {
 
@@ -21,27 +21,45 @@ bool IntRect::Intersect(const IntRect& other, IntRect& out) const {
   return true;
 }
 
-Image Image::Unwritten(int width, int height, bool alpha) {
-  Image image;
-  // Pixel counts stay within what an int offset and a 32-bit size in bytes can address.
+void Image::Free::operator()(std::uint32_t* pixels) const { std::free(pixels); }
+
+namespace {
+
+// Pixel counts stay within what an int offset and a 32-bit size in bytes can address.
+bool Allocatable(int width, int height) {
   constexpr long long kMaxPixels = std::numeric_limits<int>::max() / 4;
-  if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels) {
-    return image;
+  return width > 0 && height > 0 && static_cast<long long>(width) * height <= kMaxPixels;
+}
+
+}  // namespace
+
+Image Image::Owning(std::uint32_t* pixels, int width, int height, bool alpha) {
+  Image image;
+  image.owned_.reset(pixels);
+  if (pixels != nullptr) {
+    image.pixels_ = pixels;
+    image.width_ = width;
+    image.height_ = height;
+    image.stride_ = width;
+    image.alpha_ = alpha;
   }
-  const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  image.owned_.reset(new (std::nothrow) std::uint32_t[count]);
-  if (!image.owned_) {
-    return image;
-  }
-  image.pixels_ = image.owned_.get();
-  image.width_ = width;
-  image.height_ = height;
-  image.stride_ = width;
-  image.alpha_ = alpha;
   return image;
 }
 
+Image Image::Unwritten(int width, int height, bool alpha) {
+  if (!Allocatable(width, height)) {
+    return {};
+  }
+  const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  return Owning(static_cast<std::uint32_t*>(std::malloc(count * sizeof(std::uint32_t))), width, height, alpha);
+}
+
 Image Image::Filled(int width, int height, bool alpha, std::uint32_t value) {
+  if (value == 0 && Allocatable(width, height)) {
+    // Large blocks come straight from the kernel, zeroed, and untouched until used.
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    return Owning(static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t))), width, height, alpha);
+  }
   Image image = Unwritten(width, height, alpha);
   if (!image.empty()) {
     std::fill_n(image.pixels_, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), value);

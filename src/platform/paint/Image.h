@@ -40,7 +40,7 @@ class Image {
   // width × height pixels of its own, not written (the caller writes every one, and pages
   // are not touched until then); empty when a side is not positive or memory runs out.
   [[nodiscard]] static Image Unwritten(int width, int height, bool alpha);
-  // The same with every pixel set to value.
+  // The same with every pixel set to value (0 costs nothing until a page is read or written).
   [[nodiscard]] static Image Filled(int width, int height, bool alpha, std::uint32_t value);
   // Pixels kept elsewhere (a window's surface), rows stride pixels apart; they must
   // outlive the image and every copy of the view.
@@ -68,7 +68,12 @@ class Image {
   [[nodiscard]] IntRect Bounds() const { return {0, 0, width_, height_}; }
 
  private:
-  std::unique_ptr<std::uint32_t[]> owned_;
+  // An image of the pixels allocated with malloc (empty when null).
+  static Image Owning(std::uint32_t* pixels, int width, int height, bool alpha);
+  struct Free {
+    void operator()(std::uint32_t* pixels) const;
+  };
+  std::unique_ptr<std::uint32_t, Free> owned_;
   std::uint32_t* pixels_ = nullptr;
   int width_ = 0;
   int height_ = 0;

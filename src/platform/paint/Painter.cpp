@@ -521,7 +521,7 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
 void Painter::Copy(const Image& picture, const IntRect& source, const IntRect& dst, Rgba mod,
                           bool mirrorX, bool mirrorY) {
   IntRect r;
-  if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 || source.x + source.w > picture.width()idth() ||
+  if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 || source.x + source.w > picture.width() ||
       source.y + source.h > picture.height() || !Clip(dst, r)) {
     return;
   }
