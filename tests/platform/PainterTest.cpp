@@ -5,23 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace quarrow {
 namespace {
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 constexpr int kSide = 24;
 
-std::uint32_t& At(SDL_Surface& s, int x, int y) {
-  return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s.pixels) + y * s.pitch)[x];
-}
+std::uint32_t& At(Image& s, int x, int y) { return s.Row(y)[x]; }
+std::uint32_t At(const Image& s, int x, int y) { return s.At(x, y); }
 
 std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
   const std::uint32_t t = a * b + 128;
@@ -30,7 +24,7 @@ std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
 
 // The result the painter promises, one channel at a time: the texel's colour times mod,
 // its alpha times mod's, then over what was there, each product rounded once.
-std::uint32_t Expected(std::uint32_t below, std::uint32_t texel, SDL_Color mod) {
+std::uint32_t Expected(std::uint32_t below, std::uint32_t texel, Rgba mod) {
   const std::uint32_t a = Mul255(texel >> 24, mod.a);
   const std::uint32_t channelMods[3] = {mod.b, mod.g, mod.r};
   std::uint32_t out = 0;
@@ -43,48 +37,54 @@ std::uint32_t Expected(std::uint32_t below, std::uint32_t texel, SDL_Color mod) 
   return out;
 }
 
-class SurfacePainterTest : public ::testing::Test {
+class PainterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    target_.reset(SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGB888));
-    ASSERT_NE(target_, nullptr);
+    target_ = Image::Unwritten(kSide, kSide, false);
+    ASSERT_FALSE(target_.empty());
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
-        At(*target_, x, y) = static_cast<std::uint32_t>(rng_()) & 0x00FFFFFFU;
+        At(target_, x, y) = static_cast<std::uint32_t>(rng_()) & 0x00FFFFFFU;
       }
+    }
+  }
+  void Clear() {
+    for (int y = 0; y < kSide; ++y) {
+      std::fill_n(target_.Row(y), kSide, 0U);
     }
   }
   std::vector<std::uint32_t> Snapshot() const {
     std::vector<std::uint32_t> pixels;
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
-        pixels.push_back(At(*target_, x, y));
+        pixels.push_back(At(target_, x, y));
       }
     }
     return pixels;
   }
 
   // Every pixel's level against the coverage a rounded rectangle at rect should give it.
-  void ExpectRoundedCoverage(const SDL_Rect& rect, float radius);
+  void ExpectRoundedCoverage(const IntRect& rect, float radius);
 
   std::mt19937 rng_{7};
-  SurfacePtr target_;
+  Image target_;
 };
 
 // Widths from 1 to 17 run the four- and eight-pixel steps and every length of the tail
 // after them; the offsets put the rectangle at each alignment and partly outside the
-// surface. Rows of clear and of opaque texels, and opaque colours, take the shortcuts.
-TEST_F(SurfacePainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffset) {
-  SurfacePainter painter(target_.get());
-  SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, 17, 5, 32, SDL_PIXELFORMAT_ARGB8888));
-  ASSERT_NE(picture, nullptr);
+// target. Rows of clear and of opaque texels, and opaque colours, take the shortcuts.
+TEST_F(PainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffset) {
+  Painter painter(&target_);
+  Image picture = Image::Unwritten(17, 5, true);
+  ASSERT_FALSE(picture.empty());
   for (int width = 1; width <= 17; ++width) {
     for (int offset : {-2, 0, 1, 3, kSide - 4}) {
       SCOPED_TRACE("width " + std::to_string(width) + " at " + std::to_string(offset));
-      const auto alpha = static_cast<Uint8>(width % 2 == 0 ? 255 : rng_());
-      const SDL_Color color{static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()), static_cast<Uint8>(rng_()), alpha};
-      for (int y = 0; y < picture->h; ++y) {
-        for (int x = 0; x < picture->w; ++x) {
+      const auto alpha = static_cast<std::uint8_t>(width % 2 == 0 ? 255 : rng_());
+      const Rgba color{static_cast<std::uint8_t>(rng_()), static_cast<std::uint8_t>(rng_()),
+                       static_cast<std::uint8_t>(rng_()), alpha};
+      for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
           // Rows: opaque, clear, opaque but for one texel, then any alpha.
           std::uint32_t texelAlpha = static_cast<std::uint32_t>(rng_()) >> 24;
           if (y == 0 || (y == 2 && x != 5)) {
@@ -92,10 +92,10 @@ TEST_F(SurfacePainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffse
           } else if (y == 1) {
             texelAlpha = 0;
           }
-          At(*picture, x, y) = (texelAlpha << 24) | (static_cast<std::uint32_t>(rng_()) & 0x00FFFFFFU);
+          At(picture, x, y) = (texelAlpha << 24) | (static_cast<std::uint32_t>(rng_()) & 0x00FFFFFFU);
         }
       }
-      const SDL_Rect rect{offset, 2, width, 5};
+      const IntRect rect{offset, 2, width, 5};
 
       std::vector<std::uint32_t> before = Snapshot();
       painter.Fill(rect, color);
@@ -105,19 +105,19 @@ TEST_F(SurfacePainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffse
           const std::uint32_t was = before[static_cast<std::size_t>(y * kSide + x)];
           const std::uint32_t flat =
               (std::uint32_t{0xFF} << 24) | (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
-          const SDL_Color plain{255, 255, 255, color.a};
-          ASSERT_EQ(At(*target_, x, y), inside ? Expected(was, flat, plain) : was) << "fill at " << x << "," << y;
+          const Rgba plain{255, 255, 255, color.a};
+          ASSERT_EQ(At(target_, x, y), inside ? Expected(was, flat, plain) : was) << "fill at " << x << "," << y;
         }
       }
 
       before = Snapshot();
-      painter.Copy(*picture, SDL_Rect{0, 0, width, 5}, rect, color, false, false);
+      painter.Copy(picture, IntRect{0, 0, width, 5}, rect, color, false, false);
       for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
           const bool inside = x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
           const std::uint32_t was = before[static_cast<std::size_t>(y * kSide + x)];
-          const std::uint32_t expected = inside ? Expected(was, At(*picture, x - rect.x, y - rect.y), color) : was;
-          ASSERT_EQ(At(*target_, x, y), expected) << "copy at " << x << "," << y;
+          const std::uint32_t expected = inside ? Expected(was, At(picture, x - rect.x, y - rect.y), color) : was;
+          ASSERT_EQ(At(target_, x, y), expected) << "copy at " << x << "," << y;
         }
       }
     }
@@ -125,38 +125,38 @@ TEST_F(SurfacePainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffse
 }
 
 // A picture stretched once and copied at its own size paints what copying the picture
-// stretched gives: grown, shrunk, mirrored and clipped by the surface's edges.
-TEST_F(SurfacePainterTest, StretchedPictureCopiesAsTheStretchingCopy) {
-  SurfacePainter painter(target_.get());
-  SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_ARGB8888));
-  ASSERT_NE(picture, nullptr);
-  for (int y = 0; y < picture->h; ++y) {
-    for (int x = 0; x < picture->w; ++x) {
-      At(*picture, x, y) = static_cast<std::uint32_t>(rng_());
+// stretched gives: grown, shrunk, mirrored and clipped by the target's edges.
+TEST_F(PainterTest, StretchedPictureCopiesAsTheStretchingCopy) {
+  Painter painter(&target_);
+  Image picture = Image::Unwritten(7, 5, true);
+  ASSERT_FALSE(picture.empty());
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      At(picture, x, y) = static_cast<std::uint32_t>(rng_());
     }
   }
   struct Case {
-    SDL_Rect dst;
+    IntRect dst;
     bool mirrorX, mirrorY;
   };
   const Case cases[] = {{{2, 3, 15, 11}, false, false}, {{1, 1, 4, 3}, false, false},
                         {{3, 2, 18, 4}, true, false},   {{0, 5, 9, 13}, false, true},
                         {{-3, -2, 19, 21}, true, true}, {{12, 9, 16, 17}, false, false}};
-  const SDL_Color mod{200, 255, 90, 230};
+  const Rgba mod{200, 255, 90, 230};
   for (const Case& c : cases) {
     SCOPED_TRACE("to " + std::to_string(c.dst.w) + "x" + std::to_string(c.dst.h) + " at " + std::to_string(c.dst.x) +
                  "," + std::to_string(c.dst.y));
     const std::vector<std::uint32_t> before = Snapshot();
-    painter.Copy(*picture, SDL_Rect{0, 0, picture->w, picture->h}, c.dst, mod, c.mirrorX, c.mirrorY);
+    painter.Copy(picture, IntRect{0, 0, picture.width(), picture.height()}, c.dst, mod, c.mirrorX, c.mirrorY);
     const std::vector<std::uint32_t> stretching = Snapshot();
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
-        At(*target_, x, y) = before[static_cast<std::size_t>(y * kSide + x)];
+        At(target_, x, y) = before[static_cast<std::size_t>(y * kSide + x)];
       }
     }
-    SurfacePtr stretched(SurfacePainter::Stretched(*picture, c.dst.w, c.dst.h));
-    ASSERT_NE(stretched, nullptr);
-    painter.Copy(*stretched, SDL_Rect{0, 0, c.dst.w, c.dst.h}, c.dst, mod, c.mirrorX, c.mirrorY);
+    const Image stretched = Painter::Stretched(picture, c.dst.w, c.dst.h);
+    ASSERT_FALSE(stretched.empty());
+    painter.Copy(stretched, IntRect{0, 0, c.dst.w, c.dst.h}, c.dst, mod, c.mirrorX, c.mirrorY);
     EXPECT_EQ(Snapshot(), stretching);
     EXPECT_NE(stretching, before);
   }
@@ -165,11 +165,11 @@ TEST_F(SurfacePainterTest, StretchedPictureCopiesAsTheStretchingCopy) {
 // Turned quads paint each pixel the same whether it is drawn with its neighbours (several at
 // a time) or alone (clipped to its own column): plain and rounded, opaque and translucent,
 // at several turns and sizes.
-TEST_F(SurfacePainterTest, TurnedQuadsPaintEachPixelAsAlone) {
-  SurfacePainter painter(target_.get());
+TEST_F(PainterTest, TurnedQuadsPaintEachPixelAsAlone) {
+  Painter painter(&target_);
   struct Case {
     float turn, halfW, halfH, radius;
-    SDL_Color colour;
+    Rgba colour;
   };
   const Case cases[] = {{0.5F, 9, 6, 0, {200, 100, 50, 180}},    {1.1F, 10.3F, 4.2F, 0, {255, 255, 255, 255}},
                         {0.3F, 9, 7, 4.5F, {30, 220, 140, 143}}, {2.2F, 10.5F, 8.2F, 7.9F, {90, 10, 250, 255}},
@@ -177,15 +177,15 @@ TEST_F(SurfacePainterTest, TurnedQuadsPaintEachPixelAsAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE("turned " + std::to_string(c.turn) + " radius " + std::to_string(c.radius));
     auto corner = [&](float x, float y) {
-      return SDL_FPoint{11.7F + x * std::cos(c.turn) - y * std::sin(c.turn),
-                        12.2F + x * std::sin(c.turn) + y * std::cos(c.turn)};
+      return PointF{11.7F + x * std::cos(c.turn) - y * std::sin(c.turn),
+                    12.2F + x * std::sin(c.turn) + y * std::cos(c.turn)};
     };
-    const SDL_FPoint quad[4] = {corner(-c.halfW, -c.halfH), corner(-c.halfW, c.halfH), corner(c.halfW, c.halfH),
-                                corner(c.halfW, -c.halfH)};
+    const PointF quad[4] = {corner(-c.halfW, -c.halfH), corner(-c.halfW, c.halfH), corner(c.halfW, c.halfH),
+                            corner(c.halfW, -c.halfH)};
     // The unused top bytes too: a pixel left alone keeps all of its bits.
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
-        At(*target_, x, y) = static_cast<std::uint32_t>(rng_());
+        At(target_, x, y) = static_cast<std::uint32_t>(rng_());
       }
     }
     const std::vector<std::uint32_t> below = Snapshot();
@@ -193,11 +193,11 @@ TEST_F(SurfacePainterTest, TurnedQuadsPaintEachPixelAsAlone) {
     const std::vector<std::uint32_t> together = Snapshot();
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
-        At(*target_, x, y) = below[static_cast<std::size_t>(y * kSide + x)];
+        At(target_, x, y) = below[static_cast<std::size_t>(y * kSide + x)];
       }
     }
     for (int x = 0; x < kSide; ++x) {
-      const SDL_Rect column{x, 0, 1, kSide};
+      const IntRect column{x, 0, 1, kSide};
       painter.SetClip(&column);
       painter.FillTurned(quad, c.radius, c.colour);
     }
@@ -207,14 +207,14 @@ TEST_F(SurfacePainterTest, TurnedQuadsPaintEachPixelAsAlone) {
   }
 }
 
-// Inside the surface, and hanging over its top-left and bottom-right edges.
-TEST_F(SurfacePainterTest, RoundedFillCoversByDistanceFromTheInnerRectangle) {
-  SurfacePainter painter(target_.get());
+// Inside the target, and hanging over its top-left and bottom-right edges.
+TEST_F(PainterTest, RoundedFillCoversByDistanceFromTheInnerRectangle) {
+  Painter painter(&target_);
   const float radius = 5.5F;
-  for (const SDL_Rect rect : {SDL_Rect{2, 3, 19, 14}, SDL_Rect{-5, -4, 19, 14}, SDL_Rect{12, 15, 19, 14}}) {
+  for (const IntRect rect : {IntRect{2, 3, 19, 14}, IntRect{-5, -4, 19, 14}, IntRect{12, 15, 19, 14}}) {
     SCOPED_TRACE("at " + std::to_string(rect.x) + "," + std::to_string(rect.y));
-    SDL_FillRect(target_.get(), nullptr, 0);
-    painter.FillRounded(rect, radius, SDL_Color{255, 255, 255, 255});
+    Clear();
+    painter.FillRounded(rect, radius, Rgba{255, 255, 255, 255});
     ExpectRoundedCoverage(rect, radius);
   }
 }
@@ -222,16 +222,16 @@ TEST_F(SurfacePainterTest, RoundedFillCoversByDistanceFromTheInnerRectangle) {
 // A turned quad covers each pixel by half a pixel plus its centre's distance inside the
 // nearest edge, blended by the per-channel formula; turned rounded rectangles as
 // FillRounded covers, in their own frame; the clip is kept exactly.
-TEST_F(SurfacePainterTest, TurnedQuadsCoverByDistanceFromTheirEdges) {
-  SurfacePainter painter(target_.get());
+TEST_F(PainterTest, TurnedQuadsCoverByDistanceFromTheirEdges) {
+  Painter painter(&target_);
   const float c = 12;
   const float h = 7;
   const float turn = 0.5F;  // radians
   auto rotated = [&](float x, float y) {
-    return SDL_FPoint{c + x * std::cos(turn) - y * std::sin(turn), c + x * std::sin(turn) + y * std::cos(turn)};
+    return PointF{c + x * std::cos(turn) - y * std::sin(turn), c + x * std::sin(turn) + y * std::cos(turn)};
   };
-  const SDL_FPoint square[4] = {rotated(-h, -h), rotated(-h, h), rotated(h, h), rotated(h, -h)};
-  const SDL_Color colour{200, 100, 50, 180};
+  const PointF square[4] = {rotated(-h, -h), rotated(-h, h), rotated(h, h), rotated(h, -h)};
+  const Rgba colour{200, 100, 50, 180};
   const std::vector<std::uint32_t> below = Snapshot();
   ASSERT_TRUE(painter.FillTurned(square, 0, colour));
   for (int y = 0; y < kSide; ++y) {
@@ -244,7 +244,7 @@ TEST_F(SurfacePainterTest, TurnedQuadsCoverByDistanceFromTheirEdges) {
       const float inside = h - std::max(std::abs(u), std::abs(v));
       const float cover = std::clamp(inside + 0.5F, 0.0F, 1.0F);
       const std::uint32_t before = below[static_cast<std::size_t>(y * kSide + x)];
-      const std::uint32_t got = At(*target_, x, y);
+      const std::uint32_t got = At(target_, x, y);
       if (cover >= 1.0F) {
         EXPECT_EQ(got, Expected(before, 0xFFFFFFFFU, colour)) << x << "," << y;
       } else if (cover <= 0.0F) {
@@ -253,11 +253,11 @@ TEST_F(SurfacePainterTest, TurnedQuadsCoverByDistanceFromTheirEdges) {
     }
   }
   // Rounded: the coverage of FillRounded in the rectangle's frame, here turned a quarter.
-  SDL_FillRect(target_.get(), nullptr, 0);
-  const SDL_FPoint quarter[4] = {{21, 3}, {7, 3}, {7, 22}, {21, 22}};  // 19 wide, 14 high
-  ASSERT_TRUE(painter.FillTurned(quarter, 5.5F, SDL_Color{255, 255, 255, 255}));
-  const SDL_FPoint skewed[4] = {{2, 2}, {6, 12}, {16, 12}, {20, 2}};
-  EXPECT_FALSE(painter.FillTurned(skewed, 3, SDL_Color{255, 255, 255, 255})) << "a rounded trapezoid is refused";
+  Clear();
+  const PointF quarter[4] = {{21, 3}, {7, 3}, {7, 22}, {21, 22}};  // 19 wide, 14 high
+  ASSERT_TRUE(painter.FillTurned(quarter, 5.5F, Rgba{255, 255, 255, 255}));
+  const PointF skewed[4] = {{2, 2}, {6, 12}, {16, 12}, {20, 2}};
+  EXPECT_FALSE(painter.FillTurned(skewed, 3, Rgba{255, 255, 255, 255})) << "a rounded trapezoid is refused";
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       const float s = 21 - (static_cast<float>(x) + 0.5F);
@@ -271,27 +271,27 @@ TEST_F(SurfacePainterTest, TurnedQuadsCoverByDistanceFromTheirEdges) {
         const float dy = std::max({0.0F, 5.5F - across, across - (14 - 5.5F)});
         cover = std::clamp(5.5F - std::sqrt(dx * dx + dy * dy) + 0.5F, 0.0F, 1.0F);
       }
-      EXPECT_NEAR(static_cast<int>(At(*target_, x, y) & 0xFFU), cover * 255, 1.0) << x << "," << y;
+      EXPECT_NEAR(static_cast<int>(At(target_, x, y) & 0xFFU), cover * 255, 1.0) << x << "," << y;
     }
   }
   // Clipped, the pixels inside come out the same and none outside changes.
-  SDL_FillRect(target_.get(), nullptr, 0);
+  Clear();
   painter.FillTurned(square, 0, colour);
   const std::vector<std::uint32_t> whole = Snapshot();
-  SDL_FillRect(target_.get(), nullptr, 0);
-  const SDL_Rect clip{5, 9, 8, 6};
+  Clear();
+  const IntRect clip{5, 9, 8, 6};
   painter.SetClip(&clip);
   painter.FillTurned(square, 0, colour);
   painter.SetClip(nullptr);
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       const bool in = x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
-      EXPECT_EQ(At(*target_, x, y), in ? whole[static_cast<std::size_t>(y * kSide + x)] : 0U) << x << "," << y;
+      EXPECT_EQ(At(target_, x, y), in ? whole[static_cast<std::size_t>(y * kSide + x)] : 0U) << x << "," << y;
     }
   }
 }
 
-void SurfacePainterTest::ExpectRoundedCoverage(const SDL_Rect& rect, float radius) {
+void PainterTest::ExpectRoundedCoverage(const IntRect& rect, float radius) {
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       const float px = static_cast<float>(x - rect.x) + 0.5F;
@@ -302,7 +302,7 @@ void SurfacePainterTest::ExpectRoundedCoverage(const SDL_Rect& rect, float radiu
         const float dy = std::max({0.0F, radius - py, py - (static_cast<float>(rect.h) - radius)});
         cover = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5F, 0.0F, 1.0F);
       }
-      const auto level = static_cast<int>(At(*target_, x, y) & 0xFFU);
+      const auto level = static_cast<int>(At(target_, x, y) & 0xFFU);
       EXPECT_NEAR(level, cover * 255, 1.0) << x << "," << y;
     }
   }
@@ -310,13 +310,13 @@ void SurfacePainterTest::ExpectRoundedCoverage(const SDL_Rect& rect, float radiu
 
 // The resize as a plain formula, sample by sample: the average over nx × ny bilinear
 // samples per output pixel, channels weighted by alpha.
-std::uint32_t ResizedPixel(SDL_Surface& picture, int width, int height, int x, int y) {
-  const float sx = static_cast<float>(picture.w) / static_cast<float>(width);
-  const float sy = static_cast<float>(picture.h) / static_cast<float>(height);
+std::uint32_t ResizedPixel(const Image& picture, int width, int height, int x, int y) {
+  const float sx = static_cast<float>(picture.width()) / static_cast<float>(width);
+  const float sy = static_cast<float>(picture.height()) / static_cast<float>(height);
   const int nx = std::clamp(static_cast<int>(std::ceil(sx)), 1, 4);
   const int ny = std::clamp(static_cast<int>(std::ceil(sy)), 1, 4);
   auto texel = [&](int tx, int ty) {
-    return At(picture, std::clamp(tx, 0, picture.w - 1), std::clamp(ty, 0, picture.h - 1));
+    return At(picture, std::clamp(tx, 0, picture.width() - 1), std::clamp(ty, 0, picture.height() - 1));
   };
   float sum[4] = {};
   for (int j = 0; j < ny; ++j) {
@@ -349,7 +349,7 @@ std::uint32_t ResizedPixel(SDL_Surface& picture, int width, int height, int x, i
          (channel(sum[2]) << 8) | channel(sum[3]);
 }
 
-TEST_F(SurfacePainterTest, ResizedMatchesTheSampleFormulaWhenShrinkingAndEnlarging) {
+TEST_F(PainterTest, ResizedMatchesTheSampleFormulaWhenShrinkingAndEnlarging) {
   struct Case {
     int fromW, fromH, toW, toH;
   };
@@ -357,22 +357,22 @@ TEST_F(SurfacePainterTest, ResizedMatchesTheSampleFormulaWhenShrinkingAndEnlargi
                         {1, 1, 9, 4},       {128, 96, 128, 96}, {40, 70, 13, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fromW << "x" << c.fromH << " -> " << c.toW << "x" << c.toH);
-    const SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, c.fromW, c.fromH, 32, SDL_PIXELFORMAT_ARGB8888));
-    ASSERT_NE(picture, nullptr);
+    Image picture = Image::Unwritten(c.fromW, c.fromH, true);
+    ASSERT_FALSE(picture.empty());
     for (int y = 0; y < c.fromH; ++y) {
       for (int x = 0; x < c.fromW; ++x) {
         // Clear texels and opaque ones as well as translucent, as in the sprites.
         const auto bits = static_cast<std::uint32_t>(rng_());
         const std::uint32_t alpha = (bits & 3U) == 0 ? 0U : (bits & 3U) == 1 ? 255U : bits >> 24;
-        At(*picture, x, y) = (alpha << 24) | (static_cast<std::uint32_t>(rng_()) & 0xFFFFFFU);
+        At(picture, x, y) = (alpha << 24) | (static_cast<std::uint32_t>(rng_()) & 0xFFFFFFU);
       }
     }
-    const SurfacePtr out(SurfacePainter::Resized(*picture, c.toW, c.toH));
-    ASSERT_NE(out, nullptr);
+    const Image out = Painter::Resized(picture, c.toW, c.toH);
+    ASSERT_FALSE(out.empty());
     int wrong = 0;
     for (int y = 0; y < c.toH; ++y) {
       for (int x = 0; x < c.toW; ++x) {
-        if (At(*out, x, y) != ResizedPixel(*picture, c.toW, c.toH, x, y) && ++wrong <= 3) {
+        if (At(out, x, y) != ResizedPixel(picture, c.toW, c.toH, x, y) && ++wrong <= 3) {
           ADD_FAILURE() << "pixel " << x << ", " << y;
         }
       }

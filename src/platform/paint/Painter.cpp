@@ -518,11 +518,11 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
   return true;
 }
 
-void Painter::Copy(const Image& picture, const IntRect& source, const IntRect& dst, Rgba mod,
-                          bool mirrorX, bool mirrorY) {
+void Painter::Copy(const Image& picture, const IntRect& source, const IntRect& dst, Rgba mod, bool mirrorX,
+                   bool mirrorY) {
   IntRect r;
-  if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 || source.x + source.w > picture.width() ||
-      source.y + source.h > picture.height() || !Clip(dst, r)) {
+  if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 ||
+      source.x + source.w > picture.width() || source.y + source.h > picture.height() || !Clip(dst, r)) {
     return;
   }
   const bool stretched = dst.w != source.w || dst.h != source.h;
