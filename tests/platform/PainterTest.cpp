@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kSide = 24;
 
-std::uint32_t& At(Image& s, int x, int y) { return s.Row(y)[x]; }
-std::uint32_t At(const Image& s, int x, int y) { return s.At(x, y); }
+std::uint32_t& At(Bitmap& s, int x, int y) { return s.Row(y)[x]; }
+std::uint32_t At(const Bitmap& s, int x, int y) { return s.At(x, y); }
 
 std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
   const std::uint32_t t = a * b + 128;
@@ -40,7 +40,7 @@ std::uint32_t Expected(std::uint32_t below, std::uint32_t texel, Rgba mod) {
 class PainterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    target_ = Image::Unwritten(kSide, kSide, false);
+    target_ = Bitmap::Unwritten(kSide, kSide, false);
     ASSERT_FALSE(target_.empty());
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
@@ -67,7 +67,7 @@ class PainterTest : public ::testing::Test {
   void ExpectRoundedCoverage(const IntRect& rect, float radius);
 
   std::mt19937 rng_{7};
-  Image target_;
+  Bitmap target_;
 };
 
 // Widths from 1 to 17 run the four- and eight-pixel steps and every length of the tail
@@ -75,7 +75,7 @@ class PainterTest : public ::testing::Test {
 // target. Rows of clear and of opaque texels, and opaque colours, take the shortcuts.
 TEST_F(PainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffset) {
   Painter painter(&target_);
-  Image picture = Image::Unwritten(17, 5, true);
+  Bitmap picture = Bitmap::Unwritten(17, 5, true);
   ASSERT_FALSE(picture.empty());
   for (int width = 1; width <= 17; ++width) {
     for (int offset : {-2, 0, 1, 3, kSide - 4}) {
@@ -128,7 +128,7 @@ TEST_F(PainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffset) {
 // stretched gives: grown, shrunk, mirrored and clipped by the target's edges.
 TEST_F(PainterTest, StretchedPictureCopiesAsTheStretchingCopy) {
   Painter painter(&target_);
-  Image picture = Image::Unwritten(7, 5, true);
+  Bitmap picture = Bitmap::Unwritten(7, 5, true);
   ASSERT_FALSE(picture.empty());
   for (int y = 0; y < picture.height(); ++y) {
     for (int x = 0; x < picture.width(); ++x) {
@@ -154,7 +154,7 @@ TEST_F(PainterTest, StretchedPictureCopiesAsTheStretchingCopy) {
         At(target_, x, y) = before[static_cast<std::size_t>(y * kSide + x)];
       }
     }
-    const Image stretched = Painter::Stretched(picture, c.dst.w, c.dst.h);
+    const Bitmap stretched = Painter::Stretched(picture, c.dst.w, c.dst.h);
     ASSERT_FALSE(stretched.empty());
     painter.Copy(stretched, IntRect{0, 0, c.dst.w, c.dst.h}, c.dst, mod, c.mirrorX, c.mirrorY);
     EXPECT_EQ(Snapshot(), stretching);
@@ -310,7 +310,7 @@ void PainterTest::ExpectRoundedCoverage(const IntRect& rect, float radius) {
 
 // The resize as a plain formula, sample by sample: the average over nx × ny bilinear
 // samples per output pixel, channels weighted by alpha.
-std::uint32_t ResizedPixel(const Image& picture, int width, int height, int x, int y) {
+std::uint32_t ResizedPixel(const Bitmap& picture, int width, int height, int x, int y) {
   const float sx = static_cast<float>(picture.width()) / static_cast<float>(width);
   const float sy = static_cast<float>(picture.height()) / static_cast<float>(height);
   const int nx = std::clamp(static_cast<int>(std::ceil(sx)), 1, 4);
@@ -357,7 +357,7 @@ TEST_F(PainterTest, ResizedMatchesTheSampleFormulaWhenShrinkingAndEnlarging) {
                         {1, 1, 9, 4},       {128, 96, 128, 96}, {40, 70, 13, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fromW << "x" << c.fromH << " -> " << c.toW << "x" << c.toH);
-    Image picture = Image::Unwritten(c.fromW, c.fromH, true);
+    Bitmap picture = Bitmap::Unwritten(c.fromW, c.fromH, true);
     ASSERT_FALSE(picture.empty());
     for (int y = 0; y < c.fromH; ++y) {
       for (int x = 0; x < c.fromW; ++x) {
@@ -367,7 +367,7 @@ TEST_F(PainterTest, ResizedMatchesTheSampleFormulaWhenShrinkingAndEnlarging) {
         At(picture, x, y) = (alpha << 24) | (static_cast<std::uint32_t>(rng_()) & 0xFFFFFFU);
       }
     }
-    const Image out = Painter::Resized(picture, c.toW, c.toH);
+    const Bitmap out = Painter::Resized(picture, c.toW, c.toH);
     ASSERT_FALSE(out.empty());
     int wrong = 0;
     for (int y = 0; y < c.toH; ++y) {

@@ -10,7 +10,7 @@ std::unique_ptr<Offscreen> Offscreen::Create(int width, int height, const std::s
                                              std::string& error) {
   std::unique_ptr<Offscreen> off(new Offscreen());
   // Black until the first frame covers it: a screenshot of nothing drawn shows nothing.
-  off->pixels_ = Image::Filled(width, height, false, 0);
+  off->pixels_ = Bitmap::Filled(width, height, false, 0);
   if (off->pixels_.empty()) {
     error = "cannot make an offscreen frame of " + std::to_string(width) + "x" + std::to_string(height);
     return nullptr;
@@ -20,13 +20,13 @@ std::unique_ptr<Offscreen> Offscreen::Create(int width, int height, const std::s
   return off;
 }
 
-const Image& Offscreen::Pixels() {
+const Bitmap& Offscreen::Pixels() {
   backend_->Flush();
   return pixels_;
 }
 
 unsigned Offscreen::PixelAt(int x, int y) {
-  const Image& s = Pixels();
+  const Bitmap& s = Pixels();
   if (x < 0 || y < 0 || x >= s.width() || y >= s.height()) {
     return 0;
   }

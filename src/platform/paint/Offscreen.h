@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/paint/Image.h"
+#include "platform/paint/Bitmap.h"
 #include "platform/paint/PaintBackend.h"
 #include "platform/paint/Repainter.h"
 
@@ -31,14 +31,14 @@ class Offscreen {
   void Draw(World& world) { repainter_->Draw(world); }
   [[nodiscard]] Repainter& repainter() { return *repainter_; }
   // The frame drawn so far (pending drawing flushed): 0x??RRGGBB pixels.
-  [[nodiscard]] const Image& Pixels();
+  [[nodiscard]] const Bitmap& Pixels();
   // 0xRRGGBB of the pixel at (x, y), counted from the top-left.
   [[nodiscard]] unsigned PixelAt(int x, int y);
   [[nodiscard]] bool SavePng(const std::string& path, std::string& error);
 
  private:
   Offscreen() = default;
-  Image pixels_;
+  Bitmap pixels_;
   std::unique_ptr<PaintBackend> backend_;
   std::unique_ptr<Repainter> repainter_;
 };

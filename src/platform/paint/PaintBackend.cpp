@@ -13,10 +13,10 @@ using quads::Length;
 using quads::PixelBox;
 using quads::ToRgba;
 
-PaintBackend::PaintBackend(Image& target, std::string assetsDir)
+PaintBackend::PaintBackend(Bitmap& target, std::string assetsDir)
     : PaintBackend(target, std::make_shared<Pictures>(std::move(assetsDir))) {}
 
-PaintBackend::PaintBackend(Image& target, std::shared_ptr<Pictures> pictures)
+PaintBackend::PaintBackend(Bitmap& target, std::shared_ptr<Pictures> pictures)
     : target_(&target), pictures_(std::move(pictures)), painter_(&target) {}
 
 void PaintBackend::SettleClear(bool hidden) {
@@ -67,7 +67,7 @@ void PaintBackend::FillQuad(const Vector2 corners[4], Color color, float cornerR
   }
 }
 
-void PaintBackend::DrawPictureInQuad(const Image& picture, bool filtered, const Vector2 corners[4], float u0, float v0,
+void PaintBackend::DrawPictureInQuad(const Bitmap& picture, bool filtered, const Vector2 corners[4], float u0, float v0,
                                      float u1, float v1, Color color) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
@@ -93,7 +93,7 @@ void PaintBackend::DrawSprite(const Vector2 corners[4], const std::string& sprit
     return;
   }
   SettleClear(false);
-  const Image* picture = pictures_->Sprite(sprite);
+  const Bitmap* picture = pictures_->Sprite(sprite);
   if (picture == nullptr) {
     FillQuad(corners, Color{0.6F, 0.6F, 0.6F, tint.a}, cornerRadius);
     return;
@@ -104,7 +104,7 @@ void PaintBackend::DrawSprite(const Vector2 corners[4], const std::string& sprit
     const IntRect dst = box->Rect();
     const int radius = r >= 0.5F ? static_cast<int>(std::lround(r)) : 0;
     if (!dst.Empty()) {
-      if (const Image* resized = pictures_->ResizedSprite(sprite, *picture, dst.w, dst.h, radius)) {
+      if (const Bitmap* resized = pictures_->ResizedSprite(sprite, *picture, dst.w, dst.h, radius)) {
         DrawPictureInQuad(*resized, true, corners, 0, 0, w, h, tint);
       }
     }
@@ -112,7 +112,7 @@ void PaintBackend::DrawSprite(const Vector2 corners[4], const std::string& sprit
   }
   if (r >= 0.5F) {
     const int texelRadius = std::max(1, static_cast<int>(std::lround(r * static_cast<float>(picture->width()) / w)));
-    if (const Image* rounded = pictures_->RoundedSprite(sprite, *picture, texelRadius)) {
+    if (const Bitmap* rounded = pictures_->RoundedSprite(sprite, *picture, texelRadius)) {
       picture = rounded;
     }
   }
@@ -126,7 +126,7 @@ void PaintBackend::DrawText(const Vector2 corners[4], std::string_view text, con
   }
   SettleClear(false);
   const Pictures::Text& entry = *placed->entry;
-  const Image* pixels = &entry.pixels;
+  const Bitmap* pixels = &entry.pixels;
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
   Vector2 sub[4];
@@ -208,7 +208,7 @@ std::array<PixelRect, 3> PaintBackend::OpaqueParts(const DrawCommand& command) c
       PixelRect{rect.x0 + diagonal, rect.y0 + diagonal, rect.x1 - diagonal, rect.y1 - diagonal}.Intersection(whole)};
 }
 
-void PaintBackend::CopyPixels(const Image& source, const PixelRect& area) {
+void PaintBackend::CopyPixels(const Bitmap& source, const PixelRect& area) {
   SettleClear(false);
   painter_.Paste(source, IntRect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0});
 }

@@ -10,7 +10,7 @@
 
 #include "platform/DrawList.h"
 #include "platform/Render.h"
-#include "platform/paint/Image.h"
+#include "platform/paint/Bitmap.h"
 #include "platform/paint/Painter.h"
 #include "platform/paint/Pictures.h"
 
@@ -20,9 +20,9 @@ class PaintBackend final : public RenderBackend {
  public:
   // Draws into target (a frame, borrowed: it must outlive the backend and keep its size);
   // sprites load from <assetsDir>/Sprites/.
-  PaintBackend(Image& target, std::string assetsDir);
+  PaintBackend(Bitmap& target, std::string assetsDir);
   // The same with the pictures of another backend (which must outlive this one) shared.
-  PaintBackend(Image& target, std::shared_ptr<Pictures> pictures);
+  PaintBackend(Bitmap& target, std::shared_ptr<Pictures> pictures);
   PaintBackend(const PaintBackend&) = delete;
   PaintBackend& operator=(const PaintBackend&) = delete;
 
@@ -49,9 +49,9 @@ class PaintBackend final : public RenderBackend {
   void SetClip(const std::optional<PixelRect>& clip);
   // Writes the pixels of source (a frame of the output's size) over area of the output as
   // they are, after the drawing so far; within the clip.
-  void CopyPixels(const Image& source, const PixelRect& area);
+  void CopyPixels(const Bitmap& source, const PixelRect& area);
   // The frame drawn into.
-  [[nodiscard]] Image& Target() const { return *target_; }
+  [[nodiscard]] Bitmap& Target() const { return *target_; }
   [[nodiscard]] const std::shared_ptr<Pictures>& SharedPictures() const { return pictures_; }
   [[nodiscard]] const std::string& AssetsDir() const { return pictures_->AssetsDir(); }
   // Drops every kept picture.
@@ -65,10 +65,10 @@ class PaintBackend final : public RenderBackend {
   // Copies picture over the sub-rectangle [u0,u1]×[v0,v1] of the quad, given in pixels from
   // its bottom-left corner along its bottom and left edges: directly where it lands upright
   // at its own size, else turned (filtered or not).
-  void DrawPictureInQuad(const Image& picture, bool filtered, const Vector2 corners[4], float u0, float v0, float u1,
+  void DrawPictureInQuad(const Bitmap& picture, bool filtered, const Vector2 corners[4], float u0, float v0, float u1,
                          float v1, Color color);
 
-  Image* target_;
+  Bitmap* target_;
   std::shared_ptr<Pictures> pictures_;
   Painter painter_;
   std::optional<Rgba> pendingClear_;

@@ -37,8 +37,8 @@ std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, std::uint32_t a) {
   return rb | (g << 8);
 }
 
-std::uint32_t* Row(Image* s, int y) { return s->Row(y); }
-const std::uint32_t* Row(const Image& s, int y) { return s.Row(y); }
+std::uint32_t* Row(Bitmap* s, int y) { return s->Row(y); }
+const std::uint32_t* Row(const Bitmap& s, int y) { return s.Row(y); }
 
 // Coverage of the pixel centred at (px, py) of a w × h rectangle with corners of radius r:
 // r − (distance to the inner rectangle [r, w − r] × [r, h − r]) + ½, clamped. A plain square
@@ -518,7 +518,7 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
   return true;
 }
 
-void Painter::Copy(const Image& picture, const IntRect& source, const IntRect& dst, Rgba mod, bool mirrorX,
+void Painter::Copy(const Bitmap& picture, const IntRect& source, const IntRect& dst, Rgba mod, bool mirrorX,
                    bool mirrorY) {
   IntRect r;
   if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 ||
@@ -614,7 +614,7 @@ void Painter::Copy(const Image& picture, const IntRect& source, const IntRect& d
   }
 }
 
-void Painter::Paste(const Image& source, const IntRect& rect) {
+void Painter::Paste(const Bitmap& source, const IntRect& rect) {
   IntRect r;
   if (source.width() != target_->width() || source.height() != target_->height() || !Clip(rect, r)) {
     return;
@@ -625,8 +625,8 @@ void Painter::Paste(const Image& source, const IntRect& rect) {
   }
 }
 
-Image Painter::Stretched(const Image& picture, int width, int height) {
-  Image out = Image::Unwritten(width, height, true);
+Bitmap Painter::Stretched(const Bitmap& picture, int width, int height) {
+  Bitmap out = Bitmap::Unwritten(width, height, true);
   if (out.empty() || picture.empty()) {
     return out;
   }
@@ -644,7 +644,7 @@ Image Painter::Stretched(const Image& picture, int width, int height) {
   return out;
 }
 
-void Painter::RoundCorners(Image& picture, float radius) {
+void Painter::RoundCorners(Bitmap& picture, float radius) {
   const auto w = static_cast<float>(picture.width());
   const auto h = static_cast<float>(picture.height());
   for (int y = 0; y < picture.height(); ++y) {
@@ -657,8 +657,8 @@ void Painter::RoundCorners(Image& picture, float radius) {
   }
 }
 
-Image Painter::Resized(const Image& picture, int width, int height) {
-  Image out = Image::Unwritten(width, height, true);
+Bitmap Painter::Resized(const Bitmap& picture, int width, int height) {
+  Bitmap out = Bitmap::Unwritten(width, height, true);
   if (out.empty() || picture.empty()) {
     return out;
   }

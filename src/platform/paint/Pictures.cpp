@@ -10,8 +10,8 @@
 
 namespace quarrow {
 
-const Image* Pictures::Sprite(const std::string& name) {
-  if (Image* found = sprites_.Find(name)) {
+const Bitmap* Pictures::Sprite(const std::string& name) {
+  if (Bitmap* found = sprites_.Find(name)) {
     return found;
   }
   if (missingSprites_.contains(name)) {
@@ -19,7 +19,7 @@ const Image* Pictures::Sprite(const std::string& name) {
   }
   const std::string path = assetsDir_ + "/Sprites/" + name + ".png";
   std::string error = "no name";
-  Image pixels = name.empty() ? Image() : LoadPng(path, error);
+  Bitmap pixels = name.empty() ? Bitmap() : LoadPng(path, error);
   if (pixels.empty()) {
     missingSprites_.insert(name);
     Debug::LogWarning("missing sprite \"" + name + "\" (" + path + "): " + error);
@@ -28,13 +28,13 @@ const Image* Pictures::Sprite(const std::string& name) {
   return &sprites_.Insert(name, std::move(pixels));
 }
 
-const Image* Pictures::ResizedSprite(const std::string& name, const Image& base, int width, int height, int radius) {
+const Bitmap* Pictures::ResizedSprite(const std::string& name, const Bitmap& base, int width, int height, int radius) {
   const std::string key =
       name + '\x1f' + std::to_string(width) + 'x' + std::to_string(height) + 'r' + std::to_string(radius);
-  if (Image* found = resized_.Find(key)) {
+  if (Bitmap* found = resized_.Find(key)) {
     return found;
   }
-  Image pixels = Painter::Resized(base, width, height);
+  Bitmap pixels = Painter::Resized(base, width, height);
   if (pixels.empty()) {
     return nullptr;
   }
@@ -44,12 +44,12 @@ const Image* Pictures::ResizedSprite(const std::string& name, const Image& base,
   return &resized_.Insert(key, std::move(pixels));
 }
 
-const Image* Pictures::RoundedSprite(const std::string& name, const Image& base, int texelRadius) {
+const Bitmap* Pictures::RoundedSprite(const std::string& name, const Bitmap& base, int texelRadius) {
   const std::string key = name + '\x1f' + std::to_string(texelRadius);
-  if (Image* found = sprites_.Find(key)) {
+  if (Bitmap* found = sprites_.Find(key)) {
     return found;
   }
-  Image pixels = base.Copy();
+  Bitmap pixels = base.Copy();
   if (pixels.empty()) {
     return nullptr;
   }
@@ -69,7 +69,7 @@ const Pictures::Text* Pictures::RenderedText(std::string_view text, int pixelSiz
   if (Text* found = texts_.Find(key)) {
     return found;
   }
-  Image pixels = rasterizer_.Render(text, pixelSize, bold, align);
+  Bitmap pixels = rasterizer_.Render(text, pixelSize, bold, align);
   if (pixels.empty()) {
     return nullptr;
   }
@@ -124,16 +124,16 @@ std::optional<Pictures::TextPlacement> Pictures::PlaceText(const Vector2 corners
   return TextPlacement{entry, u0, v0, u0 + tw, v0 + th};
 }
 
-const Image* Pictures::StretchedText(const Text& entry, int width, int height) {
+const Bitmap* Pictures::StretchedText(const Text& entry, int width, int height) {
   std::string key = entry.key;
   key += '\x1f';
   key += std::to_string(width);
   key += 'x';
   key += std::to_string(height);
-  if (Image* found = stretchedTexts_.Find(key)) {
+  if (Bitmap* found = stretchedTexts_.Find(key)) {
     return found;
   }
-  Image pixels = Painter::Stretched(entry.pixels, width, height);
+  Bitmap pixels = Painter::Stretched(entry.pixels, width, height);
   if (pixels.empty()) {
     return &entry.pixels;
   }

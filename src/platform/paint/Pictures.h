@@ -11,7 +11,7 @@
 #include <unordered_set>
 
 #include "platform/Render.h"
-#include "platform/paint/Image.h"
+#include "platform/paint/Bitmap.h"
 #include "platform/paint/LruCache.h"
 #include "platform/paint/TextRasterizer.h"
 
@@ -27,7 +27,7 @@ class Pictures {
 
   struct Text {
     std::string key;  // the text, its size, weight and alignment: one rasterisation
-    Image pixels;     // white, alpha the coverage
+    Bitmap pixels;     // white, alpha the coverage
   };
   // Where a text lands in its quad: its rasterisation and the part of the quad it covers, in
   // pixels from the quad's bottom-left corner along its edges.
@@ -43,12 +43,12 @@ class Pictures {
   [[nodiscard]] const std::string& AssetsDir() const { return assetsDir_; }
 
   // The decoded sprite; null (with one warning per name) when it cannot be read.
-  const Image* Sprite(const std::string& name);
+  const Bitmap* Sprite(const std::string& name);
   // The sprite resized to width × height output pixels (Painter::Resized) with corners of
   // radius pixels; null when memory runs out.
-  const Image* ResizedSprite(const std::string& name, const Image& base, int width, int height, int radius);
+  const Bitmap* ResizedSprite(const std::string& name, const Bitmap& base, int width, int height, int radius);
   // The sprite at its own size with corners rounded by texelRadius texels.
-  const Image* RoundedSprite(const std::string& name, const Image& base, int texelRadius);
+  const Bitmap* RoundedSprite(const std::string& name, const Bitmap& base, int texelRadius);
 
   // text rasterised at pixelSize; null when it cannot be.
   const Text* RenderedText(std::string_view text, int pixelSize, bool bold, TextAlign align);
@@ -57,7 +57,7 @@ class Pictures {
                                          Color color);
   // entry's pixels stretched to width × height (Painter::Stretched), made once; entry's
   // own pixels when memory runs out (stretched while drawn instead).
-  const Image* StretchedText(const Text& entry, int width, int height);
+  const Bitmap* StretchedText(const Text& entry, int width, int height);
 
   // Drops every kept picture.
   void Clear();
@@ -69,11 +69,11 @@ class Pictures {
   std::string assetsDir_;
   TextRasterizer rasterizer_;
   LruCache<std::string, Text> texts_{kTextCacheSize};
-  LruCache<std::string, Image> sprites_{kSpriteCacheSize};
-  LruCache<std::string, Image> resized_{kResizedCacheSize};
+  LruCache<std::string, Bitmap> sprites_{kSpriteCacheSize};
+  LruCache<std::string, Bitmap> resized_{kResizedCacheSize};
   // Labels drawn at a size between their rasterisations (Text steps sizes by a sixth of an
   // octave) are stretched once, not every frame.
-  LruCache<std::string, Image> stretchedTexts_{kStretchedTextCacheSize};
+  LruCache<std::string, Bitmap> stretchedTexts_{kStretchedTextCacheSize};
   std::unordered_set<std::string> missingSprites_;
 };
 

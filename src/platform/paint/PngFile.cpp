@@ -34,7 +34,7 @@ namespace {
 // with destructors, so everything they allocate is freed by the caller.
 struct PngJob {
   std::FILE* file = nullptr;
-  Image* picture = nullptr;   // the decoded picture, the caller's
+  Bitmap* picture = nullptr;   // the decoded picture, the caller's
   png_bytep* rows = nullptr;  // row pointers into picture
   char message[160] = {};
 };
@@ -50,7 +50,7 @@ void OnPngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 // Makes job's picture and its row pointers; false when memory runs out. A frame of its own,
 // apart from ReadPng's setjmp.
 [[gnu::noinline]] bool AllocatePicture(PngJob& job, png_uint_32 width, png_uint_32 height) {
-  *job.picture = Image::Unwritten(static_cast<int>(width), static_cast<int>(height), true);
+  *job.picture = Bitmap::Unwritten(static_cast<int>(width), static_cast<int>(height), true);
   job.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
   if (job.picture->empty() || job.rows == nullptr) {
     return false;
@@ -410,7 +410,7 @@ class FrameDeflate {
 // compress independently, each on its own thread; a band's matches may reach into the row
 // before it, which the stream has carried by then.
 struct Band {
-  const Image* surface = nullptr;
+  const Bitmap* surface = nullptr;
   int y0 = 0, y1 = 0;
   bool last = false;
   // Room for the worst case, left uninitialised: the compressed piece is usually a small
@@ -455,7 +455,7 @@ bool DeflateWithZlib(Band& band, std::size_t rowBytes, int blockRows,
 }
 
 void CompressBand(Band& band) {
-  const Image& surface = *band.surface;
+  const Bitmap& surface = *band.surface;
   const bool alpha = surface.alpha();
   const auto width = static_cast<std::size_t>(surface.width());
   const std::size_t pixelBytes = alpha ? 4 : 3;
@@ -495,7 +495,7 @@ void CompressBand(Band& band) {
 // The whole PNG file of surface in memory, unfiltered and compressed by FrameDeflate (zlib's
 // fastest level where that does not shrink it). Large pictures are compressed in bands in
 // parallel; the bands depend only on the picture's size, so the file does too.
-bool EncodePng(const Image& surface, std::vector<unsigned char>& file) {
+bool EncodePng(const Bitmap& surface, std::vector<unsigned char>& file) {
   const bool alpha = surface.alpha();
   const std::size_t rowBytes = 1 + static_cast<std::size_t>(surface.width()) * (alpha ? 4 : 3);
   constexpr std::size_t kMinBandBytes = 1U << 20;
@@ -548,8 +548,8 @@ bool EncodePng(const Image& surface, std::vector<unsigned char>& file) {
 
 }  // namespace
 
-Image LoadPng(const std::string& path, std::string& error) {
-  Image picture;
+Bitmap LoadPng(const std::string& path, std::string& error) {
+  Bitmap picture;
   PngJob job;
   job.picture = &picture;
   job.file = std::fopen(path.c_str(), "rb");
@@ -562,12 +562,12 @@ Image LoadPng(const std::string& path, std::string& error) {
   std::free(static_cast<void*>(job.rows));
   if (!read) {
     error = job.message[0] != '\0' ? job.message : "not a readable PNG";
-    return Image();
+    return Bitmap();
   }
   return picture;
 }
 
-bool SavePng(const Image& surface, const std::string& path, std::string& error) {
+bool SavePng(const Bitmap& surface, const std::string& path, std::string& error) {
   if (surface.empty()) {
     error = "cannot write " + path + ": no picture";
     return false;

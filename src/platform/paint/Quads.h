@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/Math.h"
-#include "platform/paint/Image.h"
+#include "platform/paint/Bitmap.h"
 
 namespace quarrow::quads {
 

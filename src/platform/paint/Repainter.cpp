@@ -21,7 +21,7 @@ struct Repainter::Layer {
   // A new layer is painted whole in this many frames at most.
   static constexpr int kFramesToPaint = 32;
   enum class Tile : std::uint8_t { Unpainted, Stale, Valid };
-  Image pixels;
+  Bitmap pixels;
   std::unique_ptr<PaintBackend> backend;
   int tilesX = 0;
   int tilesY = 0;
@@ -118,7 +118,7 @@ bool Repainter::UpdateLayer(std::size_t end, const PixelRect& output) {
     layerEnd_ = 0;
     auto layer = std::make_unique<Layer>();
     // Left unwritten: clearing it would touch every page at once.
-    layer->pixels = Image::Unwritten(output.x1, output.y1, false);
+    layer->pixels = Bitmap::Unwritten(output.x1, output.y1, false);
     if (layer->pixels.empty()) {
       return false;
     }

@@ -31,7 +31,7 @@ SDL_Color ToSdl(Color color) {
 
 // A texture of picture (with alpha), blended and filtered linearly or not; null when it
 // cannot be made.
-SdlTexturePtr MakeTexture(SDL_Renderer* renderer, const Image& picture, bool linear) {
+SdlTexturePtr MakeTexture(SDL_Renderer* renderer, const Bitmap& picture, bool linear) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(picture.Row(0)),
                                                             picture.width(), picture.height(), 32,
                                                             picture.stride() * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -82,7 +82,7 @@ void SdlRenderBackend::Clear(Color color) {
 }
 
 SDL_Texture* SdlRenderBackend::TextureOf(LruCache<std::string, SdlTexturePtr>& cache, const std::string& key,
-                                         const Image& picture, bool linear) {
+                                         const Bitmap& picture, bool linear) {
   if (SdlTexturePtr* found = cache.Find(key)) {
     return found->get();
   }
@@ -98,7 +98,7 @@ SDL_Texture* SdlRenderBackend::RoundedMask(int radius) {
     return found->get();
   }
   const int side = 2 * radius;
-  Image mask = Image::Filled(side, side, true, 0xFFFFFFFFU);
+  Bitmap mask = Bitmap::Filled(side, side, true, 0xFFFFFFFFU);
   if (mask.empty()) {
     return nullptr;
   }
@@ -246,7 +246,7 @@ void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& s
   if (w < quads::kMinSide || h < quads::kMinSide || tint.a <= 0 || quads::OutOfRasterRange(corners)) {
     return;
   }
-  const Image* picture = pictures_.Sprite(sprite);
+  const Bitmap* picture = pictures_.Sprite(sprite);
   if (picture == nullptr) {
     FillQuad(corners, Color{0.6F, 0.6F, 0.6F, tint.a}, cornerRadius);
     return;
@@ -257,7 +257,7 @@ void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& s
     const int texelRadius = std::max(1, static_cast<int>(std::lround(r * static_cast<float>(picture->width()) / w)));
     key += '\x1f' + std::to_string(texelRadius);
     if (spriteTextures_.Find(key) == nullptr) {
-      if (const Image* rounded = pictures_.RoundedSprite(sprite, *picture, texelRadius)) {
+      if (const Bitmap* rounded = pictures_.RoundedSprite(sprite, *picture, texelRadius)) {
         picture = rounded;
       } else {
         key = sprite;

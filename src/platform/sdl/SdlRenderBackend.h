@@ -50,7 +50,7 @@ class SdlRenderBackend final : public RenderBackend {
   SDL_Texture* RoundedMask(int radius);
   void FillRects(const SDL_Rect* rects, int count, Color color);
   // The texture of picture kept under key, made on first use; null when it cannot be made.
-  SDL_Texture* TextureOf(LruCache<std::string, SdlTexturePtr>& cache, const std::string& key, const Image& picture,
+  SDL_Texture* TextureOf(LruCache<std::string, SdlTexturePtr>& cache, const std::string& key, const Bitmap& picture,
                          bool linear);
   // Draws texture (whole) over the sub-rectangle [u0,u1]×[v0,v1] of the quad, given in
   // pixels from its bottom-left corner along its bottom and left edges.

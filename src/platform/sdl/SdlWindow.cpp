@@ -138,9 +138,9 @@ class PainterCanvas final : public Canvas {
     height_ = surface->h;
     // The painter writes 0x00RRGGBB pixels; other window formats get a copy converted on show.
     if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
-      frame_ = Image::Borrow(static_cast<std::uint32_t*>(surface->pixels), width_, height_, surface->pitch / 4, false);
+      frame_ = Bitmap::Borrow(static_cast<std::uint32_t*>(surface->pixels), width_, height_, surface->pitch / 4, false);
     } else {
-      frame_ = Image::Filled(width_, height_, false, 0);
+      frame_ = Bitmap::Filled(width_, height_, false, 0);
       if (!frame_.empty()) {
         own_ = SDL_CreateRGBSurfaceWithFormatFrom(frame_.Row(0), width_, height_, 32, frame_.stride() * 4,
                                                   SDL_PIXELFORMAT_RGB888);
@@ -200,14 +200,14 @@ class PainterCanvas final : public Canvas {
       SDL_FreeSurface(own_);
       own_ = nullptr;
     }
-    frame_ = Image();
+    frame_ = Bitmap();
     surface_ = nullptr;  // owned by the window
   }
 
   SDL_Window* window_;
   std::string assetsDir_;
   SDL_Surface* surface_ = nullptr;
-  Image frame_;                  // the window surface's pixels, or those of a copy of our own
+  Bitmap frame_;                  // the window surface's pixels, or those of a copy of our own
   SDL_Surface* own_ = nullptr;   // that copy, converted to the window's format on show
   int width_ = 0;
   int height_ = 0;

@@ -1,4 +1,4 @@
-#include "platform/paint/Image.h"
+#include "platform/paint/Bitmap.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,7 +21,7 @@ bool IntRect::Intersect(const IntRect& other, IntRect& out) const {
   return true;
 }
 
-void Image::Free::operator()(std::uint32_t* pixels) const { std::free(pixels); }
+void Bitmap::Free::operator()(std::uint32_t* pixels) const { std::free(pixels); }
 
 namespace {
 
@@ -33,8 +33,8 @@ bool Allocatable(int width, int height) {
 
 }  // namespace
 
-Image Image::Owning(std::uint32_t* pixels, int width, int height, bool alpha) {
-  Image image;
+Bitmap Bitmap::Owning(std::uint32_t* pixels, int width, int height, bool alpha) {
+  Bitmap image;
   image.owned_.reset(pixels);
   if (pixels != nullptr) {
     image.pixels_ = pixels;
@@ -46,7 +46,7 @@ Image Image::Owning(std::uint32_t* pixels, int width, int height, bool alpha) {
   return image;
 }
 
-Image Image::Unwritten(int width, int height, bool alpha) {
+Bitmap Bitmap::Unwritten(int width, int height, bool alpha) {
   if (!Allocatable(width, height)) {
     return {};
   }
@@ -54,21 +54,21 @@ Image Image::Unwritten(int width, int height, bool alpha) {
   return Owning(static_cast<std::uint32_t*>(std::malloc(count * sizeof(std::uint32_t))), width, height, alpha);
 }
 
-Image Image::Filled(int width, int height, bool alpha, std::uint32_t value) {
+Bitmap Bitmap::Filled(int width, int height, bool alpha, std::uint32_t value) {
   if (value == 0 && Allocatable(width, height)) {
     // Large blocks come straight from the kernel, zeroed, and untouched until used.
     const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     return Owning(static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t))), width, height, alpha);
   }
-  Image image = Unwritten(width, height, alpha);
+  Bitmap image = Unwritten(width, height, alpha);
   if (!image.empty()) {
     std::fill_n(image.pixels_, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), value);
   }
   return image;
 }
 
-Image Image::Borrow(std::uint32_t* pixels, int width, int height, int stride, bool alpha) {
-  Image image;
+Bitmap Bitmap::Borrow(std::uint32_t* pixels, int width, int height, int stride, bool alpha) {
+  Bitmap image;
   if (pixels == nullptr || width <= 0 || height <= 0 || stride < width) {
     return image;
   }
@@ -80,8 +80,8 @@ Image Image::Borrow(std::uint32_t* pixels, int width, int height, int stride, bo
   return image;
 }
 
-Image Image::Copy() const {
-  Image copy = Unwritten(width_, height_, alpha_);
+Bitmap Bitmap::Copy() const {
+  Bitmap copy = Unwritten(width_, height_, alpha_);
   if (!copy.empty()) {
     for (int y = 0; y < height_; ++y) {
       std::memcpy(copy.Row(y), Row(y), static_cast<std::size_t>(width_) * sizeof(std::uint32_t));
