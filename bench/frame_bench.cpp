@@ -58,7 +58,7 @@ struct BenchScene {
   void Frame() {
     world.Tick(1.0F / 60);
     world.Render(offscreen->backend());
-    benchmark::DoNotOptimize(offscreen->Pixels());  // flushes the renderer's queue
+    benchmark::DoNotOptimize(offscreen->Pixels());  // settles a held-back clear
   }
 
   World world;

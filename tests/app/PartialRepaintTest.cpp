@@ -16,7 +16,6 @@
 #include "common/GameSceneFixture.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
-#include "platform/sdl/Sdl.h"
 #include "platform/paint/Offscreen.h"
 #include "progress/StorageKeys.h"
 #include "progress/UserProgress.h"
@@ -78,16 +77,14 @@ class PartialRepaintTest : public test::GameSceneFixture, public ::testing::With
     partial_->Draw(world);
     world.Render(full_->backend());
     ++frames_;
-    SDL_Surface* a = partial_->Pixels();
-    SDL_Surface* b = full_->Pixels();
-    for (int y = 0; y < a->h; ++y) {
-      const auto* rowA =
-          reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(a->pixels) + y * a->pitch);
-      const auto* rowB =
-          reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(b->pixels) + y * b->pitch);
-      if (std::memcmp(rowA, rowB, static_cast<std::size_t>(a->w) * 4) != 0) {
+    const Bitmap& a = partial_->Pixels();
+    const Bitmap& b = full_->Pixels();
+    for (int y = 0; y < a.height(); ++y) {
+      const std::uint32_t* rowA = a.Row(y);
+      const std::uint32_t* rowB = b.Row(y);
+      if (std::memcmp(rowA, rowB, static_cast<std::size_t>(a.width()) * 4) != 0) {
         int x = 0;
-        while ((rowA[x] & 0xFFFFFFU) == (rowB[x] & 0xFFFFFFU) && x + 1 < a->w) {
+        while ((rowA[x] & 0xFFFFFFU) == (rowB[x] & 0xFFFFFFU) && x + 1 < a.width()) {
           ++x;
         }
         ADD_FAILURE() << what << ", frame " << frames_ << ": pixel (" << x << ", " << y << ") is " << std::hex

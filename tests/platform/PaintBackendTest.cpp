@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "common/TempDir.h"
 #include "platform/Log.h"
-#include "platform/paint/PngFile.h"
-#include "platform/sdl/Sdl.h"
 #include "platform/paint/Offscreen.h"
+#include "platform/paint/PngFile.h"
 
 namespace quarrow {
 namespace {
@@ -33,7 +33,7 @@ Quad Box(float x, float y, float w, float h) { return {{{x, y}, {x, y + h}, {x +
 // Rows of the surface count from the top, screen y from the bottom.
 int Row(float screenY) { return kH - 1 - static_cast<int>(screenY); }
 
-class SdlRenderBackendTest : public ::testing::Test {
+class PaintBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(assets_.path() / "Sprites");
@@ -44,7 +44,7 @@ class SdlRenderBackendTest : public ::testing::Test {
   }
   void TearDown() override { off_.reset(); }
 
-  SdlRenderBackend& backend() { return off_->backend(); }
+  PaintBackend& backend() { return off_->backend(); }
   unsigned Pixel(int x, int row) { return off_->PixelAt(x, row); }
   // Pixels of the surface that are not black, inside [x0, x1) × rows [r0, r1).
   int Lit(int x0, int x1, int r0, int r1) {
@@ -71,20 +71,18 @@ class SdlRenderBackendTest : public ::testing::Test {
     }
     return n > 0 ? sum / n : -1;
   }
-  void WriteSprite(const std::string& name, Uint32 argb) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(s, nullptr);
-    SDL_FillRect(s, nullptr, argb);
+  void WriteSprite(const std::string& name, std::uint32_t argb) {
+    const Bitmap s = Bitmap::Filled(16, 16, true, argb);
+    ASSERT_FALSE(s.empty());
     std::string error;
-    ASSERT_TRUE(SavePng(*s, (assets_.path() / "Sprites" / (name + ".png")).string(), error)) << error;
-    SDL_FreeSurface(s);
+    ASSERT_TRUE(SavePng(s, (assets_.path() / "Sprites" / (name + ".png")).string(), error)) << error;
   }
 
   test::TempDir assets_{"quarrow-render"};
   std::unique_ptr<Offscreen> off_;
 };
 
-TEST_F(SdlRenderBackendTest, SharpQuadFillsExactlyItsPixelsWithScreenYUp) {
+TEST_F(PaintBackendTest, SharpQuadFillsExactlyItsPixelsWithScreenYUp) {
   const Quad q = Box(10, 0, 30, 20);  // touches the bottom of the screen
   backend().FillQuad(q.c, Color{1, 1, 1, 1}, 0);
   EXPECT_EQ(Pixel(10, kH - 1), kWhite);   // bottom-left pixel, bottom row of the surface
@@ -95,7 +93,7 @@ TEST_F(SdlRenderBackendTest, SharpQuadFillsExactlyItsPixelsWithScreenYUp) {
   EXPECT_EQ(LitTotal(), 30 * 20);
 }
 
-TEST_F(SdlRenderBackendTest, RoundedQuadCoversItsCentreAndEdgesButNotItsCorners) {
+TEST_F(PaintBackendTest, RoundedQuadCoversItsCentreAndEdgesButNotItsCorners) {
   const Quad q = Box(20, 10, 160, 80);
   backend().FillQuad(q.c, Color{1, 1, 1, 1}, 20);
   EXPECT_EQ(Pixel(100, Row(50)), kWhite);         // centre
@@ -117,7 +115,7 @@ TEST_F(SdlRenderBackendTest, RoundedQuadCoversItsCentreAndEdgesButNotItsCorners)
   EXPECT_GT(partial, 5);
 }
 
-TEST_F(SdlRenderBackendTest, RadiusLargerThanHalfTheSideGivesAPill) {
+TEST_F(PaintBackendTest, RadiusLargerThanHalfTheSideGivesAPill) {
   const Quad q = Box(20, 40, 160, 20);
   backend().FillQuad(q.c, Color{1, 1, 1, 1}, 500);
   EXPECT_EQ(Pixel(100, Row(50)), kWhite);
@@ -126,7 +124,7 @@ TEST_F(SdlRenderBackendTest, RadiusLargerThanHalfTheSideGivesAPill) {
   EXPECT_EQ(Pixel(178, Row(58)), kBlack);
 }
 
-TEST_F(SdlRenderBackendTest, RotatedQuadIsDrawnInItsOrientation) {
+TEST_F(PaintBackendTest, RotatedQuadIsDrawnInItsOrientation) {
   // A diamond: the square of side 40√2 turned by 45° about (100, 50).
   const float r = 40;
   const Quad q{{{100, 50 - r}, {100 - r, 50}, {100, 50 + r}, {100 + r, 50}}};
@@ -146,7 +144,7 @@ TEST_F(SdlRenderBackendTest, RotatedQuadIsDrawnInItsOrientation) {
 }
 
 // What the repainter skips below a command must be painted over by it in full.
-TEST_F(SdlRenderBackendTest, OpaquePartIsExactlyTheFillColourAndNothingElseClaimsOne) {
+TEST_F(PaintBackendTest, OpaquePartIsExactlyTheFillColourAndNothingElseClaimsOne) {
   struct Case {
     const char* name;
     Quad quad;
@@ -184,7 +182,7 @@ TEST_F(SdlRenderBackendTest, OpaquePartIsExactlyTheFillColourAndNothingElseClaim
   }
 }
 
-TEST_F(SdlRenderBackendTest, TranslucentColourBlendsOverWhatIsThere) {
+TEST_F(PaintBackendTest, TranslucentColourBlendsOverWhatIsThere) {
   const Quad q = Box(0, 0, 50, 50);
   backend().FillQuad(q.c, Color{0, 0, 1, 1}, 0);
   backend().FillQuad(q.c, Color{1, 0, 0, 0.5F}, 0);
@@ -195,14 +193,14 @@ TEST_F(SdlRenderBackendTest, TranslucentColourBlendsOverWhatIsThere) {
   EXPECT_EQ(Pixel(70, Row(10)), kBlack);
 }
 
-TEST_F(SdlRenderBackendTest, DegenerateQuadsDrawNothing) {
+TEST_F(PaintBackendTest, DegenerateQuadsDrawNothing) {
   const Quad flat = Box(10, 10, 0, 50);
   backend().FillQuad(flat.c, Color{1, 1, 1, 1}, 5);
   backend().DrawText(flat.c, "text", TextStyle{}, Color{1, 1, 1, 1});
   EXPECT_EQ(LitTotal(), 0);
 }
 
-TEST_F(SdlRenderBackendTest, QuadsFarBeyondAnyScreenAreNotDrawn) {
+TEST_F(PaintBackendTest, QuadsFarBeyondAnyScreenAreNotDrawn) {
   // A turned square of side about 1.4e6 over the surface, as an effect with an absurd size
   // made: the software rasteriser crashed on it.
   const float r = 1e6F;
@@ -223,7 +221,7 @@ TEST_F(SdlRenderBackendTest, QuadsFarBeyondAnyScreenAreNotDrawn) {
   EXPECT_EQ(Pixel(100, Row(50)), kWhite);
 }
 
-TEST_F(SdlRenderBackendTest, TextDrawsInsideItsQuadInTheTextColour) {
+TEST_F(PaintBackendTest, TextDrawsInsideItsQuadInTheTextColour) {
   const Quad q = Box(10, 20, 180, 60);
   TextStyle style;
   style.pixelSize = 24;
@@ -240,7 +238,7 @@ TEST_F(SdlRenderBackendTest, TextDrawsInsideItsQuadInTheTextColour) {
   }
 }
 
-TEST_F(SdlRenderBackendTest, AlignmentMovesTheTextWithinItsQuad) {
+TEST_F(PaintBackendTest, AlignmentMovesTheTextWithinItsQuad) {
   const Quad q = Box(0, 0, kW, kH);
   struct Case {
     TextAlign align;
@@ -266,7 +264,7 @@ TEST_F(SdlRenderBackendTest, AlignmentMovesTheTextWithinItsQuad) {
   }
 }
 
-TEST_F(SdlRenderBackendTest, TextScaleStretchesTheRasterisedText) {
+TEST_F(PaintBackendTest, TextScaleStretchesTheRasterisedText) {
   const Quad q = Box(0, 0, kW, kH);
   TextStyle style;
   style.pixelSize = 20;
@@ -295,7 +293,7 @@ TEST_F(SdlRenderBackendTest, TextScaleStretchesTheRasterisedText) {
 
 // Labels between two rasterised sizes are drawn from stretched copies kept from frame to
 // frame: a backend that drew the others before paints each exactly as a fresh one does.
-TEST_F(SdlRenderBackendTest, KeptStretchedTextsPaintAsFreshOnes) {
+TEST_F(PaintBackendTest, KeptStretchedTextsPaintAsFreshOnes) {
   struct Case {
     const char* text;
     float pixelSize;
@@ -331,7 +329,7 @@ TEST_F(SdlRenderBackendTest, KeptStretchedTextsPaintAsFreshOnes) {
   }
 }
 
-TEST_F(SdlRenderBackendTest, ShrinkToFitKeepsLongTextInsideTheQuadWidth) {
+TEST_F(PaintBackendTest, ShrinkToFitKeepsLongTextInsideTheQuadWidth) {
   const Quad q = Box(50, 30, 100, 40);
   const std::string text = "a rather long line of text";
   TextStyle style;
@@ -346,7 +344,7 @@ TEST_F(SdlRenderBackendTest, ShrinkToFitKeepsLongTextInsideTheQuadWidth) {
   EXPECT_EQ(Lit(50, 150, 0, kH), LitTotal());
 }
 
-TEST_F(SdlRenderBackendTest, SpriteIsStretchedAndTinted) {
+TEST_F(PaintBackendTest, SpriteIsStretchedAndTinted) {
   WriteSprite("Green", 0xFF00FF00);
   const Quad q = Box(0, 0, 100, 100);
   backend().DrawSprite(q.c, "Green", Color{1, 1, 1, 1}, 0);
@@ -357,9 +355,8 @@ TEST_F(SdlRenderBackendTest, SpriteIsStretchedAndTinted) {
   EXPECT_NEAR(static_cast<int>((Pixel(150, 50) >> 8) & 0xFF), 128, 2);
 }
 
-// Turned pictures are not the painter's: they go through the renderer, whose textures are
-// made from the kept pixels when first needed.
-TEST_F(SdlRenderBackendTest, TurnedSpritesAndTextsAreDrawnInTheirOrientation) {
+// Turned pictures are mapped back texel by texel.
+TEST_F(PaintBackendTest, TurnedSpritesAndTextsAreDrawnInTheirOrientation) {
   WriteSprite("Green", 0xFF00FF00);
   const float r = 40;  // a diamond of side 40√2 about (100, 50)
   const Quad diamond{{{100, 50 - r}, {100 - r, 50}, {100, 50 + r}, {100 + r, 50}}};
@@ -392,14 +389,13 @@ TEST_F(SdlRenderBackendTest, TurnedSpritesAndTextsAreDrawnInTheirOrientation) {
   EXPECT_GT(maxRow - minRow, 2 * (maxX - minX));
 }
 
-TEST_F(SdlRenderBackendTest, MirroredQuadMirrorsTheSprite) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_ARGB8888);
-  ASSERT_NE(s, nullptr);
-  static_cast<Uint32*>(s->pixels)[0] = 0xFFFF0000;  // red on the left
-  static_cast<Uint32*>(s->pixels)[1] = 0xFF00FF00;
+TEST_F(PaintBackendTest, MirroredQuadMirrorsTheSprite) {
+  Bitmap s = Bitmap::Unwritten(2, 1, true);
+  ASSERT_FALSE(s.empty());
+  s.Row(0)[0] = 0xFFFF0000;  // red on the left
+  s.Row(0)[1] = 0xFF00FF00;
   std::string error;
-  ASSERT_TRUE(SavePng(*s, (assets_.path() / "Sprites" / "Halves.png").string(), error)) << error;
-  SDL_FreeSurface(s);
+  ASSERT_TRUE(SavePng(s, (assets_.path() / "Sprites" / "Halves.png").string(), error)) << error;
   const Quad upright = Box(0, 0, 100, 100);
   const Quad mirrored{{upright.c[3], upright.c[2], upright.c[1], upright.c[0]}};  // scale x by −1
   backend().DrawSprite(upright.c, "Halves", Color{1, 1, 1, 1}, 0);
@@ -409,7 +405,7 @@ TEST_F(SdlRenderBackendTest, MirroredQuadMirrorsTheSprite) {
   EXPECT_EQ(Pixel(95, 50), 0xFF0000U);
 }
 
-TEST_F(SdlRenderBackendTest, RoundedSpriteLeavesItsCornersClear) {
+TEST_F(PaintBackendTest, RoundedSpriteLeavesItsCornersClear) {
   WriteSprite("Green", 0xFF00FF00);
   backend().DrawSprite(Box(0, 0, 100, 100).c, "Green", Color{1, 1, 1, 1}, 30);
   EXPECT_EQ(Pixel(50, 50), 0x00FF00U);
@@ -418,7 +414,7 @@ TEST_F(SdlRenderBackendTest, RoundedSpriteLeavesItsCornersClear) {
   EXPECT_EQ(Pixel(0, 50), 0x00FF00U);
 }
 
-TEST_F(SdlRenderBackendTest, MissingSpriteDrawsAPlaceholderAndWarnsOncePerName) {
+TEST_F(PaintBackendTest, MissingSpriteDrawsAPlaceholderAndWarnsOncePerName) {
   const LogCapture log;
   const Quad q = Box(0, 0, 50, 50);
   for (int i = 0; i < 3; ++i) {
@@ -432,7 +428,7 @@ TEST_F(SdlRenderBackendTest, MissingSpriteDrawsAPlaceholderAndWarnsOncePerName) 
   EXPECT_TRUE(log.Contains("Elsewhere"));
 }
 
-TEST_F(SdlRenderBackendTest, TextureCachesStayBounded) {
+TEST_F(PaintBackendTest, PictureCachesStayBounded) {
   const Quad q = Box(0, 0, kW, kH);
   TextStyle style;
   style.pixelSize = 12;
@@ -442,8 +438,8 @@ TEST_F(SdlRenderBackendTest, TextureCachesStayBounded) {
   for (int r = 1; r < 200; ++r) {
     backend().FillQuad(q.c, Color{1, 1, 1, 1}, static_cast<float>(r) / 4);
   }
-  EXPECT_LE(backend().CachedTextureCount(), SdlRenderBackend::kTextCacheSize + SdlRenderBackend::kMaskCacheSize);
-  EXPECT_GE(backend().CachedTextureCount(), SdlRenderBackend::kTextCacheSize);
+  EXPECT_LE(backend().CachedPictureCount(), Pictures::kTextCacheSize + Pictures::kStretchedTextCacheSize);
+  EXPECT_GE(backend().CachedPictureCount(), Pictures::kTextCacheSize);
 }
 
 }  // namespace
