@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -378,6 +380,289 @@ TEST_F(PainterTest, ResizedMatchesTheSampleFormulaWhenShrinkingAndEnlarging) {
       }
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// The corners that put a picture upright over rect, as Copy with these mirrorings would.
+std::array<PointF, 4> UprightCorners(const IntRect& rect, bool mirrorX, bool mirrorY) {
+  const auto left = static_cast<float>(mirrorX ? rect.x + rect.w : rect.x);
+  const auto right = static_cast<float>(mirrorX ? rect.x : rect.x + rect.w);
+  const auto top = static_cast<float>(mirrorY ? rect.y + rect.h : rect.y);
+  const auto bottom = static_cast<float>(mirrorY ? rect.y : rect.y + rect.h);
+  // Bottom-left, top-left, top-right, bottom-right of the picture.
+  return {PointF{left, bottom}, PointF{left, top}, PointF{right, top}, PointF{right, bottom}};
+}
+
+// The corners of a w × h rectangle centred at (cx, cy) turned by turn radians, in
+// CopyTurned's order.
+std::array<PointF, 4> TurnedCorners(float cx, float cy, float w, float h, float turn) {
+  auto corner = [&](float x, float y) {
+    return PointF{cx + x * std::cos(turn) - y * std::sin(turn), cy + x * std::sin(turn) + y * std::cos(turn)};
+  };
+  return {corner(-w / 2, h / 2), corner(-w / 2, -h / 2), corner(w / 2, -h / 2), corner(w / 2, h / 2)};
+}
+
+void Restore(Bitmap& target, const std::vector<std::uint32_t>& pixels) {
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      At(target, x, y) = pixels[static_cast<std::size_t>(y * kSide + x)];
+    }
+  }
+}
+
+// Upright at its own size, a turned copy is Copy's, pixel for pixel: mirrored by the
+// corners' order, hanging over the target's edges, and filtered too (each pixel centre
+// falls on a texel's centre).
+TEST_F(PainterTest, UprightTurnedCopyPaintsAsCopy) {
+  Painter painter(&target_);
+  Bitmap picture = Bitmap::Unwritten(9, 7, true);
+  ASSERT_FALSE(picture.empty());
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const auto bits = static_cast<std::uint32_t>(rng_());
+      const std::uint32_t alpha = (bits & 3U) == 0 ? 0U : (bits & 3U) == 1 ? 255U : bits >> 24;
+      At(picture, x, y) = (alpha << 24) | (static_cast<std::uint32_t>(rng_()) & 0xFFFFFFU);
+    }
+  }
+  struct Case {
+    IntRect rect;
+    bool mirrorX, mirrorY, filtered;
+  };
+  const Case cases[] = {{{3, 4, 9, 7}, false, false, false},  {{3, 4, 9, 7}, true, false, false},
+                        {{3, 4, 9, 7}, false, true, false},   {{10, 2, 9, 7}, true, true, false},
+                        {{-4, 19, 9, 7}, false, true, false}, {{3, 4, 9, 7}, false, false, true},
+                        {{18, -3, 9, 7}, true, true, true}};
+  const Rgba mod{200, 255, 90, 230};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at " << c.rect.x << "," << c.rect.y << " mirrored " << c.mirrorX << c.mirrorY
+                                    << " filtered " << c.filtered);
+    const std::vector<std::uint32_t> before = Snapshot();
+    painter.Copy(picture, picture.Bounds(), c.rect, mod, c.mirrorX, c.mirrorY);
+    const std::vector<std::uint32_t> copied = Snapshot();
+    Restore(target_, before);
+    const std::array<PointF, 4> quad = UprightCorners(c.rect, c.mirrorX, c.mirrorY);
+    ASSERT_TRUE(painter.CopyTurned(picture, quad.data(), mod, c.filtered));
+    EXPECT_EQ(Snapshot(), copied);
+    EXPECT_NE(copied, before);
+  }
+}
+
+// A 2 × 2 picture of four colours over a 10-pixel square lands each texel in the right
+// quadrant when turned a quarter either way, half a turn, or laid along its diagonal (the
+// corners running the other way round mirror it).
+TEST_F(PainterTest, TurnedCopyPutsThePicturesCornersWhereTheQuadSays) {
+  Painter painter(&target_);
+  Bitmap picture = Bitmap::Unwritten(2, 2, true);
+  ASSERT_FALSE(picture.empty());
+  const std::uint32_t a = 0xFFFF0000U;
+  const std::uint32_t b = 0xFF00FF00U;
+  const std::uint32_t c = 0xC00000FFU;
+  const std::uint32_t d = 0x80FFFF00U;
+  At(picture, 0, 0) = a;
+  At(picture, 1, 0) = b;
+  At(picture, 0, 1) = c;
+  At(picture, 1, 1) = d;
+  struct Case {
+    const char* name;
+    std::array<PointF, 4> quad;                                // bottom-left, top-left, top-right, bottom-right
+    std::uint32_t topLeft, topRight, bottomLeft, bottomRight;  // on the target
+  };
+  const PointF tl{4, 4};
+  const PointF tr{14, 4};
+  const PointF bl{4, 14};
+  const PointF br{14, 14};
+  const Case cases[] = {{"upright", {bl, tl, tr, br}, a, b, c, d},
+                        {"a quarter clockwise", {tl, tr, br, bl}, c, a, d, b},
+                        {"a quarter anticlockwise", {br, bl, tl, tr}, b, d, a, c},
+                        {"half a turn", {tr, br, bl, tl}, d, c, b, a},
+                        {"mirrored along the diagonal", {tr, tl, bl, br}, a, c, b, d}};
+  const Rgba mod{255, 128, 200, 220};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::vector<std::uint32_t> before = Snapshot();
+    ASSERT_TRUE(painter.CopyTurned(picture, k.quad.data(), mod, false));
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        const std::uint32_t was = before[static_cast<std::size_t>(y * kSide + x)];
+        std::uint32_t expected = was;
+        if (x >= 4 && x < 14 && y >= 4 && y < 14) {
+          const std::uint32_t texel = y < 9 ? (x < 9 ? k.topLeft : k.topRight) : (x < 9 ? k.bottomLeft : k.bottomRight);
+          expected = Expected(was, texel, mod);
+        }
+        ASSERT_EQ(At(target_, x, y), expected) << x << "," << y;
+      }
+    }
+  }
+  const std::vector<std::uint32_t> before = Snapshot();
+  const std::array<PointF, 4> quad{bl, tl, tr, br};
+  EXPECT_TRUE(painter.CopyTurned(picture, quad.data(), Rgba{255, 255, 255, 0}, true));
+  EXPECT_EQ(Snapshot(), before) << "a clear mod paints nothing";
+}
+
+// An even opaque picture turned paints what FillTurned paints in mod's colour, edges and
+// all: the same coverage multiplies the alpha. Translucent and opaque, nearest and filtered,
+// across the target's edges.
+TEST_F(PainterTest, TurnedCopyCoversItsEdgesAsFillTurned) {
+  Painter painter(&target_);
+  Bitmap white = Bitmap::Filled(5, 3, true, 0xFFFFFFFFU);
+  ASSERT_FALSE(white.empty());
+  struct Case {
+    float cx, cy, w, h, turn;
+    Rgba mod;
+    bool filtered;
+  };
+  const Case cases[] = {{12, 12, 15, 9, 0.5F, {200, 100, 50, 180}, false},
+                        {11.3F, 12.8F, 7.2F, 17.9F, 2.4F, {255, 255, 255, 255}, true},
+                        {2, 21, 14, 14, 0.8F, {30, 220, 140, 143}, true},
+                        {20.5F, 3.25F, 12.5F, 6.5F, -0.3F, {0, 0, 0, 255}, false},
+                        {12, 12, 3.3F, 0.7F, 1.0F, {90, 10, 250, 255}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at " << c.cx << "," << c.cy << " turned " << c.turn);
+    const std::array<PointF, 4> quad = TurnedCorners(c.cx, c.cy, c.w, c.h, c.turn);
+    const std::vector<std::uint32_t> before = Snapshot();
+    ASSERT_TRUE(painter.FillTurned(quad.data(), 0, c.mod));
+    const std::vector<std::uint32_t> filled = Snapshot();
+    Restore(target_, before);
+    ASSERT_TRUE(painter.CopyTurned(white, quad.data(), c.mod, c.filtered));
+    EXPECT_EQ(Snapshot(), filled);
+    EXPECT_NE(filled, before);
+  }
+}
+
+// Filtered, a two-texel picture blends across its seam in proportion (clamped to the edge
+// texels beyond their centres); a clear texel lends no colour, only less alpha.
+TEST_F(PainterTest, FilteredTurnedCopyBlendsBetweenTexelsByAlpha) {
+  Painter painter(&target_);
+  struct Case {
+    const char* name;
+    std::uint32_t left, right;
+  };
+  const Case cases[] = {{"red to blue", 0xFFFF0000U, 0xFF0000FFU}, {"red to clear", 0xFFFF0000U, 0x00000000U}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap picture = Bitmap::Unwritten(2, 1, true);
+    ASSERT_FALSE(picture.empty());
+    At(picture, 0, 0) = c.left;
+    At(picture, 1, 0) = c.right;
+    Clear();
+    // 20 pixels wide: each texel's centre lies 5 pixels in from its end.
+    const std::array<PointF, 4> quad = UprightCorners({2, 4, 20, 4}, false, false);
+    ASSERT_TRUE(painter.CopyTurned(picture, quad.data(), Rgba{255, 255, 255, 255}, true));
+    for (int i = 0; i < 20; ++i) {
+      // How far from the left texel's centre to the right one's the pixel's centre lies.
+      const float f = std::clamp((static_cast<float>(i) + 0.5F) / 10 - 0.5F, 0.0F, 1.0F);
+      auto channel = [](std::uint32_t texel, int shift) {
+        return static_cast<float>((texel >> shift) & 0xFFU) * static_cast<float>(texel >> 24) / 255;
+      };
+      const std::uint32_t got = At(target_, 2 + i, 5);
+      for (int shift : {16, 8, 0}) {
+        // Over black, each channel is the alpha-weighted mean of the premultiplied ones.
+        const float expected = channel(c.left, shift) * (1 - f) + channel(c.right, shift) * f;
+        EXPECT_NEAR(static_cast<float>((got >> shift) & 0xFFU), expected, 1.0F) << "pixel " << i << " shift " << shift;
+      }
+      if (f == 0) {
+        EXPECT_EQ(got, Expected(0, c.left, Rgba{255, 255, 255, 255})) << "pixel " << i;
+      } else if (f == 1) {
+        EXPECT_EQ(got, Expected(0, c.right, Rgba{255, 255, 255, 255})) << "pixel " << i;
+      }
+    }
+  }
+}
+
+// A turned copy draws each pixel the same alone (clipped to its own column) as with its
+// row, and clipped to a rectangle changes nothing outside it.
+TEST_F(PainterTest, TurnedCopyKeepsTheClipExactly) {
+  Painter painter(&target_);
+  Bitmap picture = Bitmap::Unwritten(13, 8, true);
+  ASSERT_FALSE(picture.empty());
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      At(picture, x, y) = static_cast<std::uint32_t>(rng_());
+    }
+  }
+  const std::array<PointF, 4> quad = TurnedCorners(11.6F, 12.3F, 19.5F, 13.2F, 0.52F);
+  const Rgba mod{230, 200, 255, 240};
+  for (const bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filtered" : "nearest");
+    const std::vector<std::uint32_t> below = Snapshot();
+    ASSERT_TRUE(painter.CopyTurned(picture, quad.data(), mod, filtered));
+    const std::vector<std::uint32_t> whole = Snapshot();
+    ASSERT_NE(whole, below);
+    Restore(target_, below);
+    for (int x = 0; x < kSide; ++x) {
+      const IntRect column{x, 0, 1, kSide};
+      painter.SetClip(&column);
+      painter.CopyTurned(picture, quad.data(), mod, filtered);
+    }
+    EXPECT_EQ(Snapshot(), whole);
+    Restore(target_, below);
+    const IntRect clip{5, 9, 8, 6};
+    painter.SetClip(&clip);
+    painter.CopyTurned(picture, quad.data(), mod, filtered);
+    painter.SetClip(nullptr);
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        const bool in = x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
+        const auto i = static_cast<std::size_t>(y * kSide + x);
+        ASSERT_EQ(At(target_, x, y), in ? whole[i] : below[i]) << x << "," << y;
+      }
+    }
+    Restore(target_, below);
+  }
+}
+
+// Corners that make no parallelogram, or none worth drawing, and an empty picture: false,
+// and nothing drawn.
+TEST_F(PainterTest, TurnedCopyRefusesDegenerateCorners) {
+  Painter painter(&target_);
+  Bitmap picture = Bitmap::Filled(4, 4, true, 0xFF336699U);
+  ASSERT_FALSE(picture.empty());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::array<PointF, 4> quad;
+  };
+  const Case cases[] = {
+      {"a trapezoid", {PointF{2, 12}, PointF{6, 2}, PointF{16, 2}, PointF{20, 12}}},
+      {"a kite", {PointF{2, 10}, PointF{10, 2}, PointF{18, 10}, PointF{10, 22}}},
+      {"all on one line", {PointF{2, 2}, PointF{6, 6}, PointF{14, 14}, PointF{10, 10}}},
+      {"one point", {PointF{7, 7}, PointF{7, 7}, PointF{7, 7}, PointF{7, 7}}},
+      {"no height", {PointF{3, 5}, PointF{3, 5}, PointF{15, 5}, PointF{15, 5}}},
+      {"a corner not a number", {PointF{2, 12}, PointF{2, 2}, PointF{nan, 2}, PointF{12, 12}}},
+      {"a corner at infinity", {PointF{2, 12}, PointF{2, 2}, PointF{12, 2}, PointF{12, inf}}},
+      {"a million pixels out", {PointF{-2e6F, 12}, PointF{-2e6F, 2}, PointF{12, 2}, PointF{12, 12}}},
+  };
+  const std::vector<std::uint32_t> before = Snapshot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(painter.CopyTurned(picture, c.quad.data(), Rgba{255, 255, 255, 255}, false));
+    EXPECT_FALSE(painter.CopyTurned(picture, c.quad.data(), Rgba{255, 255, 255, 255}, true));
+    EXPECT_EQ(Snapshot(), before);
+  }
+  const std::array<PointF, 4> good = UprightCorners({2, 2, 10, 10}, false, false);
+  EXPECT_FALSE(painter.CopyTurned(Bitmap(), good.data(), Rgba{255, 255, 255, 255}, false)) << "an empty picture";
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// Quads hundreds of thousands of pixels across are scanned only where they meet the
+// target: far off it nothing is written; around it every pixel is.
+TEST_F(PainterTest, HugeTurnedCopiesScanOnlyTheTarget) {
+  Painter painter(&target_);
+  Bitmap picture = Bitmap::Filled(3, 3, true, 0xC0408020U);
+  ASSERT_FALSE(picture.empty());
+  const Rgba mod{255, 200, 255, 255};
+  const std::vector<std::uint32_t> before = Snapshot();
+  const std::array<PointF, 4> away = TurnedCorners(5e5F, -3e5F, 2e5F, 3e5F, 0.4F);
+  EXPECT_TRUE(painter.CopyTurned(picture, away.data(), mod, true));
+  EXPECT_EQ(Snapshot(), before);
+  const std::array<PointF, 4> around = TurnedCorners(12, 12, 4e5F, 3e5F, 0.52F);
+  EXPECT_TRUE(painter.CopyTurned(picture, around.data(), mod, true));
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const std::uint32_t was = before[static_cast<std::size_t>(y * kSide + x)];
+      ASSERT_EQ(At(target_, x, y), Expected(was, 0xC0408020U, mod)) << x << "," << y;
+    }
   }
 }
 
