@@ -28,6 +28,10 @@ class TextRasterizer {
   // Empty for an empty text, or when the face cannot be read (logged once per face).
   [[nodiscard]] Bitmap Render(std::string_view text, int pixelSize, bool bold, TextAlign align);
 
+  // Whether pairs of glyphs are kerned from the face's kerning table. Off by default: the
+  // game's layout (centring, shrink-to-fit, label sizes) was tuned on unkerned texts.
+  void SetKerning(bool on);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
