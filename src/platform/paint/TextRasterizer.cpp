@@ -338,7 +338,7 @@ struct TextRasterizer::Impl {
 
   // Draws the line's glyphs with their pen origin at (x, y) of the picture, each pixel taking
   // the larger of its coverage and the glyph's (glyphs that overlap do not add up); clipped.
-  static void Draw(const Line& line, long long x, long long y, Image& image) {
+  static void Draw(const Line& line, long long x, long long y, Bitmap& image) {
     for (const PlacedGlyph& placed : line.glyphs) {
       const Glyph& g = *placed.glyph;
       const long long left = x + placed.x;
@@ -358,7 +358,7 @@ struct TextRasterizer::Impl {
     }
   }
 
-  Image Render(std::string_view text, int pixelSize, bool bold, TextAlign align) {
+  Bitmap Render(std::string_view text, int pixelSize, bool bold, TextAlign align) {
     const int weight = bold ? 1 : 0;
     const int size = std::clamp(pixelSize, 1, kMaxPixelSize);
     if (text.empty() || Face(weight) == nullptr) {
@@ -392,7 +392,7 @@ struct TextRasterizer::Impl {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
       return {};
     }
-    Image image = Image::Filled(static_cast<int>(width), static_cast<int>(height), true, 0);
+    Bitmap image = Bitmap::Filled(static_cast<int>(width), static_cast<int>(height), true, 0);
     if (image.empty()) {
       return image;
     }
@@ -419,7 +419,7 @@ TextRasterizer::~TextRasterizer() = default;
 
 void TextRasterizer::SetKerning(bool on) { impl_->kerning = on; }
 
-Image TextRasterizer::Render(std::string_view text, int pixelSize, bool bold, TextAlign align) {
+Bitmap TextRasterizer::Render(std::string_view text, int pixelSize, bool bold, TextAlign align) {
   return impl_->Render(text, pixelSize, bold, align);
 }
 
