@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/paint/Image.h"
+#include "platform/paint/Bitmap.h"
 #include "platform/paint/Painter.h"
 
 namespace quarrow::bench {
@@ -23,8 +23,8 @@ constexpr int kSide = 128;
 
 // As the sprites are: opaque, with corners rounded by a sixth of the side, their edges
 // anti-aliased over a texel, and clear beyond them; colours vary texel by texel.
-Image Sprite() {
-  Image picture = Image::Unwritten(kSide, kSide, true);
+Bitmap Sprite() {
+  Bitmap picture = Bitmap::Unwritten(kSide, kSide, true);
   if (picture.empty()) {
     return picture;
   }
@@ -48,8 +48,8 @@ Image Sprite() {
 // when it refuses.
 template <typename Draw>
 void DrawEachIteration(benchmark::State& state, Draw draw) {
-  Image frame = Image::Filled(kFrameWidth, kFrameHeight, false, 0x00203040U);
-  const Image picture = Sprite();
+  Bitmap frame = Bitmap::Filled(kFrameWidth, kFrameHeight, false, 0x00203040U);
+  const Bitmap picture = Sprite();
   if (frame.empty() || picture.empty()) {
     state.SkipWithError("out of memory");
     return;
@@ -78,7 +78,7 @@ void BM_CopyTurned(benchmark::State& state) {
   };
   const float half = kSide / 2.0F;
   const std::array<PointF, 4> quad{corner(-half, half), corner(-half, -half), corner(half, -half), corner(half, half)};
-  DrawEachIteration(state, [&](Painter& painter, const Image& picture) {
+  DrawEachIteration(state, [&](Painter& painter, const Bitmap& picture) {
     return painter.CopyTurned(picture, quad.data(), mod, filtered);
   });
 }
@@ -86,7 +86,7 @@ BENCHMARK(BM_CopyTurned)->ArgNames({"filtered", "tinted"})->Args({0, 0})->Args({
 
 void BM_CopyUpright(benchmark::State& state) {
   const IntRect dst{(kFrameWidth - kSide) / 2, (kFrameHeight - kSide) / 2, kSide, kSide};
-  DrawEachIteration(state, [&](Painter& painter, const Image& picture) {
+  DrawEachIteration(state, [&](Painter& painter, const Bitmap& picture) {
     painter.Copy(picture, picture.Bounds(), dst, Rgba{255, 255, 255, 230}, false, false);
     return true;
   });

@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kSide = 24;
 
-std::uint32_t& At(Image& s, int x, int y) { return s.Row(y)[x]; }
-std::uint32_t At(const Image& s, int x, int y) { return s.At(x, y); }
+std::uint32_t& At(Bitmap& s, int x, int y) { return s.Row(y)[x]; }
+std::uint32_t At(const Bitmap& s, int x, int y) { return s.At(x, y); }
 
 std::uint32_t Mul255(std::uint32_t a, std::uint32_t b) {
   const std::uint32_t t = a * b + 128;
@@ -42,7 +42,7 @@ std::uint32_t Expected(std::uint32_t below, std::uint32_t texel, Rgba mod) {
 class PainterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    target_ = Image::Unwritten(kSide, kSide, false);
+    target_ = Bitmap::Unwritten(kSide, kSide, false);
     ASSERT_FALSE(target_.empty());
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
@@ -67,8 +67,8 @@ class PainterTest : public ::testing::Test {
 
   // A picture of random texels; with mixedAlpha a quarter of them clear and a quarter
   // opaque, as in the sprites. Empty when out of memory.
-  Image RandomPicture(int width, int height, bool mixedAlpha) {
-    Image picture = Image::Unwritten(width, height, true);
+  Bitmap RandomPicture(int width, int height, bool mixedAlpha) {
+    Bitmap picture = Bitmap::Unwritten(width, height, true);
     for (int y = 0; y < picture.height(); ++y) {
       for (int x = 0; x < picture.width(); ++x) {
         if (!mixedAlpha) {
@@ -87,7 +87,7 @@ class PainterTest : public ::testing::Test {
   void ExpectRoundedCoverage(const IntRect& rect, float radius);
 
   std::mt19937 rng_{7};
-  Image target_;
+  Bitmap target_;
 };
 
 // Widths from 1 to 17 run the four- and eight-pixel steps and every length of the tail
@@ -95,7 +95,7 @@ class PainterTest : public ::testing::Test {
 // target. Rows of clear and of opaque texels, and opaque colours, take the shortcuts.
 TEST_F(PainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffset) {
   Painter painter(&target_);
-  Image picture = Image::Unwritten(17, 5, true);
+  Bitmap picture = Bitmap::Unwritten(17, 5, true);
   ASSERT_FALSE(picture.empty());
   for (int width = 1; width <= 17; ++width) {
     for (int offset : {-2, 0, 1, 3, kSide - 4}) {
@@ -148,7 +148,7 @@ TEST_F(PainterTest, FillAndCopyMatchTheChannelFormulaAtEveryWidthAndOffset) {
 // stretched gives: grown, shrunk, mirrored and clipped by the target's edges.
 TEST_F(PainterTest, StretchedPictureCopiesAsTheStretchingCopy) {
   Painter painter(&target_);
-  const Image picture = RandomPicture(7, 5, false);
+  const Bitmap picture = RandomPicture(7, 5, false);
   ASSERT_FALSE(picture.empty());
   struct Case {
     IntRect dst;
@@ -169,7 +169,7 @@ TEST_F(PainterTest, StretchedPictureCopiesAsTheStretchingCopy) {
         At(target_, x, y) = before[static_cast<std::size_t>(y * kSide + x)];
       }
     }
-    const Image stretched = Painter::Stretched(picture, c.dst.w, c.dst.h);
+    const Bitmap stretched = Painter::Stretched(picture, c.dst.w, c.dst.h);
     ASSERT_FALSE(stretched.empty());
     painter.Copy(stretched, IntRect{0, 0, c.dst.w, c.dst.h}, c.dst, mod, c.mirrorX, c.mirrorY);
     EXPECT_EQ(Snapshot(), stretching);
@@ -325,7 +325,7 @@ void PainterTest::ExpectRoundedCoverage(const IntRect& rect, float radius) {
 
 // The resize as a plain formula, sample by sample: the average over nx × ny bilinear
 // samples per output pixel, channels weighted by alpha.
-std::uint32_t ResizedPixel(const Image& picture, int width, int height, int x, int y) {
+std::uint32_t ResizedPixel(const Bitmap& picture, int width, int height, int x, int y) {
   const float sx = static_cast<float>(picture.width()) / static_cast<float>(width);
   const float sy = static_cast<float>(picture.height()) / static_cast<float>(height);
   const int nx = std::clamp(static_cast<int>(std::ceil(sx)), 1, 4);
@@ -372,9 +372,9 @@ TEST_F(PainterTest, ResizedMatchesTheSampleFormulaWhenShrinkingAndEnlarging) {
                         {1, 1, 9, 4},       {128, 96, 128, 96}, {40, 70, 13, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fromW << "x" << c.fromH << " -> " << c.toW << "x" << c.toH);
-    const Image picture = RandomPicture(c.fromW, c.fromH, true);
+    const Bitmap picture = RandomPicture(c.fromW, c.fromH, true);
     ASSERT_FALSE(picture.empty());
-    const Image out = Painter::Resized(picture, c.toW, c.toH);
+    const Bitmap out = Painter::Resized(picture, c.toW, c.toH);
     ASSERT_FALSE(out.empty());
     int wrong = 0;
     for (int y = 0; y < c.toH; ++y) {
@@ -407,7 +407,7 @@ std::array<PointF, 4> TurnedCorners(float cx, float cy, float w, float h, float 
   return {corner(-w / 2, h / 2), corner(-w / 2, -h / 2), corner(w / 2, -h / 2), corner(w / 2, h / 2)};
 }
 
-void Restore(Image& target, const std::vector<std::uint32_t>& pixels) {
+void Restore(Bitmap& target, const std::vector<std::uint32_t>& pixels) {
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       At(target, x, y) = pixels[static_cast<std::size_t>(y * kSide + x)];
@@ -420,7 +420,7 @@ void Restore(Image& target, const std::vector<std::uint32_t>& pixels) {
 // falls on a texel's centre).
 TEST_F(PainterTest, UprightTurnedCopyPaintsAsCopy) {
   Painter painter(&target_);
-  const Image picture = RandomPicture(9, 7, true);
+  const Bitmap picture = RandomPicture(9, 7, true);
   ASSERT_FALSE(picture.empty());
   struct Case {
     IntRect rect;
@@ -450,7 +450,7 @@ TEST_F(PainterTest, UprightTurnedCopyPaintsAsCopy) {
 // corners running the other way round mirror it).
 TEST_F(PainterTest, TurnedCopyPutsThePicturesCornersWhereTheQuadSays) {
   Painter painter(&target_);
-  Image picture = Image::Unwritten(2, 2, true);
+  Bitmap picture = Bitmap::Unwritten(2, 2, true);
   ASSERT_FALSE(picture.empty());
   const std::uint32_t a = 0xFFFF0000U;
   const std::uint32_t b = 0xFF00FF00U;
@@ -502,7 +502,7 @@ TEST_F(PainterTest, TurnedCopyPutsThePicturesCornersWhereTheQuadSays) {
 // across the target's edges.
 TEST_F(PainterTest, TurnedCopyCoversItsEdgesAsFillTurned) {
   Painter painter(&target_);
-  Image white = Image::Filled(5, 3, true, 0xFFFFFFFFU);
+  Bitmap white = Bitmap::Filled(5, 3, true, 0xFFFFFFFFU);
   ASSERT_FALSE(white.empty());
   struct Case {
     float cx, cy, w, h, turn;
@@ -538,7 +538,7 @@ TEST_F(PainterTest, FilteredTurnedCopyBlendsBetweenTexelsByAlpha) {
   const Case cases[] = {{"red to blue", 0xFFFF0000U, 0xFF0000FFU}, {"red to clear", 0xFFFF0000U, 0x00000000U}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Image picture = Image::Unwritten(2, 1, true);
+    Bitmap picture = Bitmap::Unwritten(2, 1, true);
     ASSERT_FALSE(picture.empty());
     At(picture, 0, 0) = c.left;
     At(picture, 1, 0) = c.right;
@@ -571,7 +571,7 @@ TEST_F(PainterTest, FilteredTurnedCopyBlendsBetweenTexelsByAlpha) {
 // row, and clipped to a rectangle changes nothing outside it.
 TEST_F(PainterTest, TurnedCopyKeepsTheClipExactly) {
   Painter painter(&target_);
-  const Image picture = RandomPicture(13, 8, false);
+  const Bitmap picture = RandomPicture(13, 8, false);
   ASSERT_FALSE(picture.empty());
   const std::array<PointF, 4> quad = TurnedCorners(11.6F, 12.3F, 19.5F, 13.2F, 0.52F);
   const Rgba mod{230, 200, 255, 240};
@@ -608,7 +608,7 @@ TEST_F(PainterTest, TurnedCopyKeepsTheClipExactly) {
 // and nothing drawn.
 TEST_F(PainterTest, TurnedCopyRefusesDegenerateCorners) {
   Painter painter(&target_);
-  Image picture = Image::Filled(4, 4, true, 0xFF336699U);
+  Bitmap picture = Bitmap::Filled(4, 4, true, 0xFF336699U);
   ASSERT_FALSE(picture.empty());
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -634,8 +634,8 @@ TEST_F(PainterTest, TurnedCopyRefusesDegenerateCorners) {
     EXPECT_EQ(Snapshot(), before);
   }
   const std::array<PointF, 4> good = UprightCorners({2, 2, 10, 10}, false, false);
-  EXPECT_FALSE(painter.CopyTurned(Image(), good.data(), Rgba{255, 255, 255, 255}, false)) << "an empty picture";
-  const Image wide = Image::Filled(40000, 1, true, 0xFF336699U);
+  EXPECT_FALSE(painter.CopyTurned(Bitmap(), good.data(), Rgba{255, 255, 255, 255}, false)) << "an empty picture";
+  const Bitmap wide = Bitmap::Filled(40000, 1, true, 0xFF336699U);
   ASSERT_FALSE(wide.empty());
   const std::array<PointF, 4> sliver{PointF{5, 12}, PointF{5, 2}, PointF{5.002F, 2}, PointF{5.002F, 12}};
   EXPECT_FALSE(painter.CopyTurned(wide, sliver.data(), Rgba{255, 255, 255, 255}, true))
@@ -647,7 +647,7 @@ TEST_F(PainterTest, TurnedCopyRefusesDegenerateCorners) {
 // target: far off it nothing is written; around it every pixel is.
 TEST_F(PainterTest, HugeTurnedCopiesScanOnlyTheTarget) {
   Painter painter(&target_);
-  Image picture = Image::Filled(3, 3, true, 0xC0408020U);
+  Bitmap picture = Bitmap::Filled(3, 3, true, 0xC0408020U);
   ASSERT_FALSE(picture.empty());
   const Rgba mod{255, 200, 255, 255};
   const std::vector<std::uint32_t> before = Snapshot();

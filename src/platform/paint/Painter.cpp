@@ -37,8 +37,8 @@ std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, std::uint32_t a) {
   return rb | (g << 8);
 }
 
-std::uint32_t* Row(Image* s, int y) { return s->Row(y); }
-const std::uint32_t* Row(const Image& s, int y) { return s.Row(y); }
+std::uint32_t* Row(Bitmap* s, int y) { return s->Row(y); }
+const std::uint32_t* Row(const Bitmap& s, int y) { return s.Row(y); }
 
 // Coverage of the pixel centred at (px, py) of a w × h rectangle with corners of radius r:
 // r − (distance to the inner rectangle [r, w − r] × [r, h − r]) + ½, clamped. A plain square
@@ -159,7 +159,7 @@ bool BoundingBox(const PointF q[4], IntRect& box) {
 // texel (0, 0)'s centre, at least -256 and at most 256 times the picture's side. Alpha is the
 // weighted mean; each colour the mean weighted by alpha as well, so that clear texels lend
 // no colour. All clear gives 0.
-std::uint32_t BilinearTexel(const Image& picture, std::int64_t sx, std::int64_t sy) {
+std::uint32_t BilinearTexel(const Bitmap& picture, std::int64_t sx, std::int64_t sy) {
   const int width = picture.width();
   const int height = picture.height();
   const auto x0 = static_cast<int>(sx >> 8);  // rounding down, also below 0
@@ -612,7 +612,7 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
   return true;
 }
 
-void Painter::Copy(const Image& picture, const IntRect& source, const IntRect& dst, Rgba mod, bool mirrorX,
+void Painter::Copy(const Bitmap& picture, const IntRect& source, const IntRect& dst, Rgba mod, bool mirrorX,
                    bool mirrorY) {
   IntRect r;
   if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 ||
@@ -708,7 +708,7 @@ void Painter::Copy(const Image& picture, const IntRect& source, const IntRect& d
   }
 }
 
-bool Painter::CopyTurned(const Image& picture, const PointF q[4], Rgba mod, bool filtered) {
+bool Painter::CopyTurned(const Bitmap& picture, const PointF q[4], Rgba mod, bool filtered) {
   IntRect box;
   if (picture.empty() || !BoundingBox(q, box)) {
     return false;
@@ -824,7 +824,7 @@ bool Painter::CopyTurned(const Image& picture, const PointF q[4], Rgba mod, bool
   return true;
 }
 
-void Painter::Paste(const Image& source, const IntRect& rect) {
+void Painter::Paste(const Bitmap& source, const IntRect& rect) {
   IntRect r;
   if (source.width() != target_->width() || source.height() != target_->height() || !Clip(rect, r)) {
     return;
@@ -835,8 +835,8 @@ void Painter::Paste(const Image& source, const IntRect& rect) {
   }
 }
 
-Image Painter::Stretched(const Image& picture, int width, int height) {
-  Image out = Image::Unwritten(width, height, true);
+Bitmap Painter::Stretched(const Bitmap& picture, int width, int height) {
+  Bitmap out = Bitmap::Unwritten(width, height, true);
   if (out.empty() || picture.empty()) {
     return out;
   }
@@ -854,7 +854,7 @@ Image Painter::Stretched(const Image& picture, int width, int height) {
   return out;
 }
 
-void Painter::RoundCorners(Image& picture, float radius) {
+void Painter::RoundCorners(Bitmap& picture, float radius) {
   const auto w = static_cast<float>(picture.width());
   const auto h = static_cast<float>(picture.height());
   for (int y = 0; y < picture.height(); ++y) {
@@ -867,8 +867,8 @@ void Painter::RoundCorners(Image& picture, float radius) {
   }
 }
 
-Image Painter::Resized(const Image& picture, int width, int height) {
-  Image out = Image::Unwritten(width, height, true);
+Bitmap Painter::Resized(const Bitmap& picture, int width, int height) {
+  Bitmap out = Bitmap::Unwritten(width, height, true);
   if (out.empty() || picture.empty()) {
     return out;
   }
