@@ -338,8 +338,9 @@ struct TextRasterizer::Impl {
   }
 
   // Draws the line's glyphs with their pen origin at (x, y) of the coverage plane (width ×
-  // height, 8 bits a pixel), each pixel taking the larger of its coverage and the glyph's
-  // (glyphs that overlap do not add up); clipped.
+  // height, 8 bits a pixel), clipped. Where glyphs overlap (a kerned pair, "fi") the
+  // coverages combine by a bitwise or: at least the larger, at most their sum, never past
+  // 255, and exactly the pictures the game's layout was tuned on.
   static void Draw(const Line& line, long long x, long long y, std::uint8_t* plane, long long width, long long height) {
     for (const PlacedGlyph& placed : line.glyphs) {
       const Glyph& g = *placed.glyph;
@@ -351,7 +352,7 @@ struct TextRasterizer::Impl {
         const std::uint8_t* src = g.coverage.data() + (row - top) * g.width - left;
         std::uint8_t* dst = plane + row * width;
         for (long long col = x0; col < x1; ++col) {
-          dst[col] = std::max(dst[col], src[col]);
+          dst[col] = static_cast<std::uint8_t>(dst[col] | src[col]);
         }
       }
     }
@@ -403,8 +404,11 @@ struct TextRasterizer::Impl {
     } else {
       for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
-        const long long room = width - line.Width();
-        const long long offset = align == TextAlign::Left ? 0 : align == TextAlign::Right ? room : room / 2;
+        // Centred: both halves rounded down on their own, which puts a line with an odd room
+        // half a pixel further right than rounding the room would.
+        const long long offset = align == TextAlign::Left    ? 0
+                                 : align == TextAlign::Right ? width - line.Width()
+                                                             : width / 2 - line.Width() / 2;
         Draw(line, offset - line.minX, static_cast<long long>(i) * m.lineskip, plane.data(), width, height);
       }
     }
