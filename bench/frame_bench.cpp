@@ -10,7 +10,7 @@
 #include "app/Startup.h"
 #include "platform/UI.h"
 #include "platform/World.h"
-#include "platform/sdl/SdlOffscreen.h"
+#include "platform/paint/Offscreen.h"
 
 namespace quarrow {
 namespace {
@@ -49,7 +49,7 @@ struct BenchScene {
     title->transform().Anchor({0.5F, 0.9F}, {480, 100});
     title->AddComponent<Text>()->text = "Quarrow";
     std::string error;
-    offscreen = SdlOffscreen::Create(540, 960, QUARROW_SOURCE_ASSETS_DIR, error);
+    offscreen = Offscreen::Create(540, 960, QUARROW_SOURCE_ASSETS_DIR, error);
     if (!offscreen) {
       std::abort();
     }
@@ -58,12 +58,12 @@ struct BenchScene {
   void Frame() {
     world.Tick(1.0F / 60);
     world.Render(offscreen->backend());
-    benchmark::DoNotOptimize(offscreen->Pixels());  // flushes the renderer's queue
+    benchmark::DoNotOptimize(offscreen->Pixels());  // settles a held-back clear
   }
 
   World world;
   std::vector<Text*> labels;
-  std::unique_ptr<SdlOffscreen> offscreen;
+  std::unique_ptr<Offscreen> offscreen;
 };
 
 void BM_HeadlessFrame(benchmark::State& state) {

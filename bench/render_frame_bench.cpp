@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "GameBench.h"
-#include "platform/sdl/SdlOffscreen.h"
+#include "platform/paint/Offscreen.h"
 
 namespace quarrow::bench {
 namespace {
@@ -66,7 +66,7 @@ void CascadeFrames(benchmark::State& state, const std::string& record) {
     // has drawn the game's first frame and nothing else (no text of the cascade, no lower
     // layer yet).
     std::string error;
-    auto offscreen = SdlOffscreen::Create(width, height, run.options().assetsDir, error);
+    auto offscreen = Offscreen::Create(width, height, run.options().assetsDir, error);
     if (!offscreen) {
       GameRun::Fail(error);
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GameBench.h"
-#include "platform/sdl/SdlOffscreen.h"
+#include "platform/paint/Offscreen.h"
 
 namespace quarrow::bench {
 namespace {
@@ -21,7 +21,7 @@ void BM_SaveScreenshot(benchmark::State& state) {
   GameRun run("", 1, width, height);
   run.world().Tick(1.0F / 60);
   std::string error;
-  auto offscreen = SdlOffscreen::Create(width, height, run.options().assetsDir, error);
+  auto offscreen = Offscreen::Create(width, height, run.options().assetsDir, error);
   if (!offscreen) {
     GameRun::Fail(error);
   }

@@ -12,7 +12,7 @@ void BM_TextScoreLabelWarm(benchmark::State& state) {
   TextRasterizer text;
   benchmark::DoNotOptimize(text.Render("12,345", 48, true, TextAlign::Center));
   for (auto _ : state) {
-    Image image = text.Render("12,345", 48, true, TextAlign::Center);
+    Bitmap image = text.Render("12,345", 48, true, TextAlign::Center);
     benchmark::DoNotOptimize(image.Row(0));
   }
 }
@@ -26,7 +26,7 @@ void BM_TextLabelThroughSizesWarm(benchmark::State& state) {
   }
   int size = 40;
   for (auto _ : state) {
-    Image image = text.Render("Best 2,048", size, false, TextAlign::Center);
+    Bitmap image = text.Render("Best 2,048", size, false, TextAlign::Center);
     benchmark::DoNotOptimize(image.Row(0));
     size = size == 56 ? 40 : size + 1;
   }
@@ -38,7 +38,7 @@ BENCHMARK(BM_TextLabelThroughSizesWarm)->Unit(benchmark::kMicrosecond);
 void BM_TextFirstTextCold(benchmark::State& state) {
   for (auto _ : state) {
     TextRasterizer text;
-    Image image = text.Render("12,345", 48, true, TextAlign::Center);
+    Bitmap image = text.Render("12,345", 48, true, TextAlign::Center);
     benchmark::DoNotOptimize(image.Row(0));
   }
 }

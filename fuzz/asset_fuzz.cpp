@@ -32,7 +32,7 @@
 #include "platform/Resources.h"
 #include "platform/UI.h"
 #include "platform/World.h"
-#include "platform/sdl/SdlOffscreen.h"
+#include "platform/paint/Offscreen.h"
 #include "progress/LevelType.h"
 #include "progress/StorageKeys.h"
 #include "progress/UserProgress.h"
@@ -65,7 +65,7 @@ struct Assets {
     Resources::SetRoot(root.string());
     std::string error;
     store = KeyValueStore::Open(":memory:", error);
-    offscreen = SdlOffscreen::Create(kWidth, kHeight, root.string(), error);
+    offscreen = Offscreen::Create(kWidth, kHeight, root.string(), error);
     if (!store || !offscreen) {
       Fail(kTarget, "set-up failed", error);
     }
@@ -92,7 +92,7 @@ struct Assets {
 
   fs::path root;
   std::unique_ptr<KeyValueStore> store;
-  std::unique_ptr<SdlOffscreen> offscreen;
+  std::unique_ptr<Offscreen> offscreen;
   std::unique_ptr<World> world;
   GameObject* canvas = nullptr;
 };

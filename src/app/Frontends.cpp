@@ -1,7 +1,6 @@
 // Start-up of the two front ends: the window, and fixed headless frames driven by a script.
 #include "app/Frontends.h"
 
-#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -14,8 +13,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
-#include "platform/sdl/Sdl.h"
-#include "platform/sdl/SdlHeadless.h"
+#include "platform/paint/Headless.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace quarrow {
@@ -24,8 +22,8 @@ namespace {
 
 class HeadlessHost final : public ScriptHost {
  public:
-  HeadlessHost(World& world, SdlHeadless& frontEnd) : world_(world), frontEnd_(frontEnd) {}
-  void Frame() override { SdlHeadless::Frame(world_); }
+  HeadlessHost(World& world, Headless& frontEnd) : world_(world), frontEnd_(frontEnd) {}
+  void Frame() override { Headless::Frame(world_); }
   [[nodiscard]] bool QuitRequested() const override { return Application::IsQuitRequested(); }
   bool Screenshot(const std::string& path, std::string& error) override {
     return frontEnd_.Screenshot(world_, path, error);
@@ -33,7 +31,7 @@ class HeadlessHost final : public ScriptHost {
 
  private:
   World& world_;
-  SdlHeadless& frontEnd_;
+  Headless& frontEnd_;
 };
 
 // Keeps stdout and stderr clean of information lines for the length of a headless run.
@@ -43,13 +41,6 @@ struct WarningsOnlyEcho {
   WarningsOnlyEcho(const WarningsOnlyEcho&) = delete;
   WarningsOnlyEcho& operator=(const WarningsOnlyEcho&) = delete;
 };
-
-// Whether a headless run takes a screenshot, and so needs SDL.
-bool DrawsPictures(const Options& options, const std::optional<Script>& script) {
-  return !options.screenshotPath.empty() || (script && std::ranges::any_of(script->steps, [](const ScriptStep& step) {
-                                               return step.op == ScriptOp::Screenshot;
-                                             }));
-}
 
 }  // namespace
 
@@ -65,9 +56,6 @@ int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err
       return 2;
     }
   }
-  if (DrawsPictures(options, script)) {
-    sdl::StartLoading();  // while the game starts
-  }
   const WarningsOnlyEcho echo;
   Audio::UseDevice(nullptr);
   const std::unique_ptr<GameSession> session = StartGame(options, options.width, options.height, err);
@@ -75,7 +63,7 @@ int RunHeadlessWith(const Options& options, std::ostream& out, std::ostream& err
     return 1;
   }
   std::string error;
-  const auto frontEnd = std::make_unique<SdlHeadless>(options.width, options.height, options.frames, options.assetsDir);
+  const auto frontEnd = std::make_unique<Headless>(options.width, options.height, options.frames, options.assetsDir);
   World& world = *session->world;
   try {
     if (script) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdint>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,7 +14,6 @@
 #include "common/TempDir.h"
 #include "platform/KeyValueStore.h"
 #include "platform/paint/PngFile.h"
-#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 namespace {
@@ -47,21 +47,16 @@ class HeadlessRunTest : public ::testing::Test {
     in.read(signature, 8);
     ASSERT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << path;
     std::string error;
-    SDL_Surface* loaded = LoadPng(path.string(), error);
-    ASSERT_NE(loaded, nullptr) << error;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(rgb, nullptr);
-    EXPECT_EQ(rgb->w, width);
-    EXPECT_EQ(rgb->h, height);
-    std::set<Uint32> colours;
-    for (int y = 0; y < rgb->h; ++y) {
-      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch);
-      for (int x = 0; x < rgb->w; ++x) {
-        colours.insert(row[x] & 0xFFFFFF);
+    const Bitmap loaded = LoadPng(path.string(), error);
+    ASSERT_FALSE(loaded.empty()) << error;
+    EXPECT_EQ(loaded.width(), width);
+    EXPECT_EQ(loaded.height(), height);
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < loaded.height(); ++y) {
+      for (int x = 0; x < loaded.width(); ++x) {
+        colours.insert(loaded.At(x, y) & 0xFFFFFF);
       }
     }
-    SDL_FreeSurface(rgb);
     EXPECT_GT(colours.size(), 1U) << "the frame is one flat colour";
   }
 

@@ -16,8 +16,7 @@
 #include "common/GameSceneFixture.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
-#include "platform/sdl/Sdl.h"
-#include "platform/sdl/SdlOffscreen.h"
+#include "platform/paint/Offscreen.h"
 #include "progress/StorageKeys.h"
 #include "progress/UserProgress.h"
 #include "themes/ThemeController.h"
@@ -61,8 +60,8 @@ class PartialRepaintTest : public test::GameSceneFixture, public ::testing::With
     const Vector2Int size = GetParam();
     SetScreenSize(size.x, size.y);
     std::string error;
-    partial_ = SdlOffscreen::Create(size.x, size.y, QUARROW_SOURCE_ASSETS_DIR, error);
-    full_ = SdlOffscreen::Create(size.x, size.y, QUARROW_SOURCE_ASSETS_DIR, error);
+    partial_ = Offscreen::Create(size.x, size.y, QUARROW_SOURCE_ASSETS_DIR, error);
+    full_ = Offscreen::Create(size.x, size.y, QUARROW_SOURCE_ASSETS_DIR, error);
     ASSERT_TRUE(partial_ && full_) << error;
   }
   void TearDown() override {
@@ -78,16 +77,14 @@ class PartialRepaintTest : public test::GameSceneFixture, public ::testing::With
     partial_->Draw(world);
     world.Render(full_->backend());
     ++frames_;
-    SDL_Surface* a = partial_->Pixels();
-    SDL_Surface* b = full_->Pixels();
-    for (int y = 0; y < a->h; ++y) {
-      const auto* rowA =
-          reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(a->pixels) + y * a->pitch);
-      const auto* rowB =
-          reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(b->pixels) + y * b->pitch);
-      if (std::memcmp(rowA, rowB, static_cast<std::size_t>(a->w) * 4) != 0) {
+    const Bitmap& a = partial_->Pixels();
+    const Bitmap& b = full_->Pixels();
+    for (int y = 0; y < a.height(); ++y) {
+      const std::uint32_t* rowA = a.Row(y);
+      const std::uint32_t* rowB = b.Row(y);
+      if (std::memcmp(rowA, rowB, static_cast<std::size_t>(a.width()) * 4) != 0) {
         int x = 0;
-        while ((rowA[x] & 0xFFFFFFU) == (rowB[x] & 0xFFFFFFU) && x + 1 < a->w) {
+        while ((rowA[x] & 0xFFFFFFU) == (rowB[x] & 0xFFFFFFU) && x + 1 < a.width()) {
           ++x;
         }
         ADD_FAILURE() << what << ", frame " << frames_ << ": pixel (" << x << ", " << y << ") is " << std::hex
@@ -115,8 +112,8 @@ class PartialRepaintTest : public test::GameSceneFixture, public ::testing::With
     return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
   }
 
-  std::unique_ptr<SdlOffscreen> partial_;
-  std::unique_ptr<SdlOffscreen> full_;  // drawn without recording
+  std::unique_ptr<Offscreen> partial_;
+  std::unique_ptr<Offscreen> full_;  // drawn without recording
   int frames_ = 0;
   long long repaintedArea_ = 0;
   std::set<std::size_t> layerSizes_;  // of the lower layer, in commands

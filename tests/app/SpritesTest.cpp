@@ -7,18 +7,12 @@
 #include <string>
 
 #include "platform/paint/PngFile.h"
-#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 namespace {
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 // FNV-1a over the size and the ARGB words, row by row, low byte first.
-std::uint64_t Checksum(const SDL_Surface& s) {
+std::uint64_t Checksum(const Bitmap& s) {
   std::uint64_t h = 1469598103934665603ULL;
   auto mix = [&h](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
@@ -26,11 +20,11 @@ std::uint64_t Checksum(const SDL_Surface& s) {
       h *= 1099511628211ULL;
     }
   };
-  mix(static_cast<std::uint32_t>(s.w));
-  mix(static_cast<std::uint32_t>(s.h));
-  for (int y = 0; y < s.h; ++y) {
-    for (int x = 0; x < s.w; ++x) {
-      mix(reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s.pixels) + y * s.pitch)[x]);
+  mix(static_cast<std::uint32_t>(s.width()));
+  mix(static_cast<std::uint32_t>(s.height()));
+  for (int y = 0; y < s.height(); ++y) {
+    for (int x = 0; x < s.width(); ++x) {
+      mix(s.At(x, y));
     }
   }
   return h;
@@ -116,10 +110,10 @@ TEST(SpritesTest, EverySpriteDecodesToTheReferencePixels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    const SurfacePtr picture(LoadPng(std::string(QUARROW_SOURCE_ASSETS_DIR) + "/Sprites/" + c.name + ".png", error));
-    ASSERT_NE(picture, nullptr) << error;
-    EXPECT_EQ(picture->format->format, SDL_PIXELFORMAT_ARGB8888);
-    EXPECT_EQ(Checksum(*picture), c.checksum);
+    const Bitmap picture = LoadPng(std::string(QUARROW_SOURCE_ASSETS_DIR) + "/Sprites/" + c.name + ".png", error);
+    ASSERT_FALSE(picture.empty()) << error;
+    EXPECT_TRUE(picture.alpha());
+    EXPECT_EQ(Checksum(picture), c.checksum);
   }
 }
 

@@ -13,19 +13,13 @@
 #include <vector>
 
 #include "common/TempDir.h"
-#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 namespace {
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+std::uint32_t At(const Bitmap& s, int x, int y) { return s.At(x, y); }
 
-std::uint32_t At(const SDL_Surface& s, int x, int y) {
-  return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s.pixels) + y * s.pitch)[x];
-}
+const char* FormatName(bool alpha) { return alpha ? "with alpha" : "frame"; }
 
 // A 2 × 2 PNG written by libpng in the given layout from 8-bit samples (16-bit ones repeat
 // each byte), so that the loader sees every kind of file a sprite may be saved as.
@@ -141,12 +135,12 @@ TEST(PngFileTest, EveryLayoutDecodesToArgb) {
     const std::string path = (dir.path() / "p.png").string();
     WriteLayout(path, l);
     std::string error;
-    const SurfacePtr picture(LoadPng(path, error));
-    ASSERT_NE(picture, nullptr) << error;
-    ASSERT_EQ(picture->w, 2);
-    ASSERT_EQ(picture->h, 2);
+    const Bitmap picture = LoadPng(path, error);
+    ASSERT_FALSE(picture.empty()) << error;
+    ASSERT_EQ(picture.width(), 2);
+    ASSERT_EQ(picture.height(), 2);
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(At(*picture, i % 2, i / 2), l.expected[static_cast<std::size_t>(i)]) << "pixel " << i;
+      EXPECT_EQ(At(picture, i % 2, i / 2), l.expected[static_cast<std::size_t>(i)]) << "pixel " << i;
     }
   }
 }
@@ -158,32 +152,32 @@ TEST(PngFileTest, SavedPicturesReadBackExactly) {
   };
   test::TempDir dir("quarrow-png");
   for (const Case size : {Case{7, 3}, Case{1, 1}, Case{640, 480}, Case{97, 3001}}) {
-    for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
-      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " " << SDL_GetPixelFormatName(format));
-      const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, format));
-      ASSERT_NE(s, nullptr);
+    for (const bool alpha : {false, true}) {
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " " << FormatName(alpha));
+      Bitmap s = Bitmap::Unwritten(size.width, size.height, alpha);
+      ASSERT_FALSE(s.empty());
       std::uint32_t state = 12345;
       for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
           // Runs of a colour with noise between, as in a frame.
           state = state * 1664525U + 1013904223U;
           const std::uint32_t word = (x / 9) % 3 == 0 ? state : 0x80336699U + static_cast<std::uint32_t>(y / 50);
-          reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch)[x] = word;
+          s.Row(y)[x] = word;
         }
       }
       const std::string path = (dir.path() / "s.png").string();
       std::string error;
-      ASSERT_TRUE(SavePng(*s, path, error)) << error;
-      const SurfacePtr back(LoadPng(path, error));
-      ASSERT_NE(back, nullptr) << error;
-      ASSERT_EQ(back->w, size.width);
-      ASSERT_EQ(back->h, size.height);
-      const std::uint32_t opaque = format == SDL_PIXELFORMAT_RGB888 ? 0xFF000000U : 0;
-      const std::uint32_t colour = format == SDL_PIXELFORMAT_RGB888 ? 0x00FFFFFFU : 0xFFFFFFFFU;
+      ASSERT_TRUE(SavePng(s, path, error)) << error;
+      const Bitmap back = LoadPng(path, error);
+      ASSERT_FALSE(back.empty()) << error;
+      ASSERT_EQ(back.width(), size.width);
+      ASSERT_EQ(back.height(), size.height);
+      const std::uint32_t opaque = !alpha ? 0xFF000000U : 0;
+      const std::uint32_t colour = !alpha ? 0x00FFFFFFU : 0xFFFFFFFFU;
       int wrong = 0;
       for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
-          if (At(*back, x, y) != ((At(*s, x, y) & colour) | opaque) && ++wrong <= 3) {
+          if (At(back, x, y) != ((At(s, x, y) & colour) | opaque) && ++wrong <= 3) {
             ADD_FAILURE() << "pixel " << x << ", " << y;
           }
         }
@@ -194,12 +188,12 @@ TEST(PngFileTest, SavedPicturesReadBackExactly) {
 }
 
 // The rows a PNG of s holds: each a filter byte (none), then R, G, B (and A) per pixel.
-std::vector<unsigned char> RawRows(const SDL_Surface& s) {
-  const bool alpha = s.format->format == SDL_PIXELFORMAT_ARGB8888;
+std::vector<unsigned char> RawRows(const Bitmap& s) {
+  const bool alpha = s.alpha();
   std::vector<unsigned char> raw;
-  for (int y = 0; y < s.h; ++y) {
+  for (int y = 0; y < s.height(); ++y) {
     raw.push_back(0);
-    for (int x = 0; x < s.w; ++x) {
+    for (int x = 0; x < s.width(); ++x) {
       const std::uint32_t p = At(s, x, y);
       raw.insert(raw.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
                              static_cast<unsigned char>(p)});
@@ -243,21 +237,21 @@ TEST(PngFileTest, SavedStreamsInflateToTheirRows) {
   struct Case {
     int width, height;
     Fill fill;
-    Uint32 format;
+    bool alpha;
   };
   const Case cases[] = {
-      {1, 1, Fill::Flat, SDL_PIXELFORMAT_RGB888},        {5, 2, Fill::Mixed, SDL_PIXELFORMAT_RGB888},
-      {540, 960, Fill::Flat, SDL_PIXELFORMAT_RGB888},    {540, 960, Fill::Mixed, SDL_PIXELFORMAT_RGB888},
-      {1081, 1923, Fill::Mixed, SDL_PIXELFORMAT_RGB888}, {1081, 1923, Fill::Noise, SDL_PIXELFORMAT_RGB888},
-      {333, 777, Fill::Noise, SDL_PIXELFORMAT_ARGB8888}, {1200, 900, Fill::Mixed, SDL_PIXELFORMAT_ARGB8888},
-      {11000, 3, Fill::Flat, SDL_PIXELFORMAT_RGB888},    {9000, 5, Fill::Mixed, SDL_PIXELFORMAT_ARGB8888},
+      {1, 1, Fill::Flat, false},        {5, 2, Fill::Mixed, false},
+      {540, 960, Fill::Flat, false},    {540, 960, Fill::Mixed, false},
+      {1081, 1923, Fill::Mixed, false}, {1081, 1923, Fill::Noise, false},
+      {333, 777, Fill::Noise, true}, {1200, 900, Fill::Mixed, true},
+      {11000, 3, Fill::Flat, false},    {9000, 5, Fill::Mixed, true},
   };
   test::TempDir dir("quarrow-png");
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " fill " << static_cast<int>(c.fill) << " "
-                                    << SDL_GetPixelFormatName(c.format));
-    const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32, c.format));
-    ASSERT_NE(s, nullptr);
+                                    << FormatName(c.alpha));
+    Bitmap s = Bitmap::Unwritten(c.width, c.height, c.alpha);
+    ASSERT_FALSE(s.empty());
     std::uint32_t state = 99;
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
@@ -269,14 +263,13 @@ TEST(PngFileTest, SavedStreamsInflateToTheirRows) {
           word |= 0x00808080U;
         }
         const bool noisy = c.fill == Fill::Noise || (c.fill == Fill::Mixed && (x % 50 < 7 || y % 40 < 3));
-        reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch)[x] =
-            noisy ? state : word;
+        s.Row(y)[x] = noisy ? state : word;
       }
     }
     const std::string path = (dir.path() / "s.png").string();
     std::string error;
-    ASSERT_TRUE(SavePng(*s, path, error)) << error;
-    const std::vector<unsigned char> expected = RawRows(*s);
+    ASSERT_TRUE(SavePng(s, path, error)) << error;
+    const std::vector<unsigned char> expected = RawRows(s);
     EXPECT_TRUE(Inflated(path, expected.size()) == expected);
     if (c.fill == Fill::Flat && c.width == 540) {  // a frame's flat panels shrink well
       EXPECT_LT(std::filesystem::file_size(path), expected.size() / 20);
@@ -289,15 +282,14 @@ TEST(PngFileTest, SavingOverALargerFileLeavesOnlyThePicture) {
   test::TempDir dir("quarrow-png");
   const std::string path = (dir.path() / "shot.png").string();
   std::ofstream(path, std::ios::binary) << std::string(200000, 'x');
-  const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 4, 3, 32, SDL_PIXELFORMAT_RGB888));
-  ASSERT_NE(s, nullptr);
-  SDL_FillRect(s.get(), nullptr, 0x00336699U);
+  const Bitmap s = Bitmap::Filled(4, 3, false, 0x00336699U);
+  ASSERT_FALSE(s.empty());
   std::string error;
-  ASSERT_TRUE(SavePng(*s, path, error)) << error;
+  ASSERT_TRUE(SavePng(s, path, error)) << error;
   EXPECT_LT(std::filesystem::file_size(path), 200U);
-  const SurfacePtr back(LoadPng(path, error));
-  ASSERT_NE(back, nullptr) << error;
-  EXPECT_EQ(At(*back, 3, 2), 0xFF336699U);
+  const Bitmap back = LoadPng(path, error);
+  ASSERT_FALSE(back.empty()) << error;
+  EXPECT_EQ(At(back, 3, 2), 0xFF336699U);
 }
 
 // Through a link to a device, which has no length to cut, the picture is written and the
@@ -306,10 +298,10 @@ TEST(PngFileTest, SavingToADeviceWritesThePicture) {
   test::TempDir dir("quarrow-png");
   const std::filesystem::path link = dir.path() / "null.png";
   std::filesystem::create_symlink("/dev/null", link);
-  const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 4, 3, 32, SDL_PIXELFORMAT_RGB888));
-  ASSERT_NE(s, nullptr);
+  const Bitmap s = Bitmap::Filled(4, 3, false, 0);
+  ASSERT_FALSE(s.empty());
   std::string error;
-  EXPECT_TRUE(SavePng(*s, link.string(), error)) << error;
+  EXPECT_TRUE(SavePng(s, link.string(), error)) << error;
   EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
@@ -319,17 +311,17 @@ TEST(PngFileTest, UnreadableFilesGiveAReason) {
   std::ofstream(notPng) << "not a picture";
   const std::string truncated = (dir.path() / "cut.png").string();
   {
-    const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+    const Bitmap s = Bitmap::Filled(64, 64, true, 0);
     std::string error;
-    ASSERT_TRUE(SavePng(*s, truncated, error)) << error;
+    ASSERT_TRUE(SavePng(s, truncated, error)) << error;
     std::filesystem::resize_file(truncated, std::filesystem::file_size(truncated) / 2);
   }
   // One byte of the compressed pixels changed: the chunk's CRC no longer matches.
   const std::string damaged = (dir.path() / "damaged.png").string();
   {
-    const SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+    const Bitmap s = Bitmap::Filled(64, 64, true, 0);
     std::string error;
-    ASSERT_TRUE(SavePng(*s, damaged, error)) << error;
+    ASSERT_TRUE(SavePng(s, damaged, error)) << error;
     std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
     file.seekg(8 + 25 + 8 + 4);  // signature, IHDR, IDAT's length and type, past the zlib header
     const auto byte = static_cast<char>(file.peek() ^ 0x10);
@@ -339,8 +331,8 @@ TEST(PngFileTest, UnreadableFilesGiveAReason) {
   for (const std::string& path : {(dir.path() / "missing.png").string(), notPng, truncated, damaged}) {
     SCOPED_TRACE(path);
     std::string error;
-    const SurfacePtr picture(LoadPng(path, error));
-    EXPECT_EQ(picture, nullptr);
+    const Bitmap picture = LoadPng(path, error);
+    EXPECT_TRUE(picture.empty());
     EXPECT_FALSE(error.empty());
   }
 }

@@ -18,7 +18,7 @@ namespace quarrow {
 namespace {
 
 // Whether two pictures have the same size and pixels; says where they first differ.
-::testing::AssertionResult SamePixels(const Image& a, const Image& b) {
+::testing::AssertionResult SamePixels(const Bitmap& a, const Bitmap& b) {
   if (a.width() != b.width() || a.height() != b.height()) {
     return ::testing::AssertionFailure() << a.width() << "x" << a.height() << " against " << b.width() << "x"
                                          << b.height();
@@ -35,7 +35,7 @@ namespace {
 }
 
 // The leftmost column with ink in rows [top, bottom); -1 when there is none.
-int FirstInkColumn(const Image& image, int top, int bottom) {
+int FirstInkColumn(const Bitmap& image, int top, int bottom) {
   for (int x = 0; x < image.width(); ++x) {
     for (int y = top; y < bottom; ++y) {
       if ((image.At(x, y) >> 24) != 0) {
@@ -46,7 +46,7 @@ int FirstInkColumn(const Image& image, int top, int bottom) {
   return -1;
 }
 
-int InkPixels(const Image& image) {
+int InkPixels(const Bitmap& image) {
   int count = 0;
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
@@ -87,7 +87,7 @@ TEST(TextRasterizerTest, SizeGrowsWithTheTextAndTheSizeAndPixelsAreWhiteCoverage
   int lastWidth = 0;
   for (const char* label : {"1", "12", "12,", "12,345"}) {
     SCOPED_TRACE(label);
-    const Image image = text.Render(label, 48, false, TextAlign::Center);
+    const Bitmap image = text.Render(label, 48, false, TextAlign::Center);
     ASSERT_FALSE(image.empty());
     EXPECT_GT(image.width(), lastWidth);
     EXPECT_TRUE(image.alpha());
@@ -103,7 +103,7 @@ TEST(TextRasterizerTest, SizeGrowsWithTheTextAndTheSizeAndPixelsAreWhiteCoverage
   lastWidth = 0;
   for (const int size : {8, 12, 20, 33, 48, 96, 200}) {
     SCOPED_TRACE(size);
-    const Image image = text.Render("Score", size, false, TextAlign::Center);
+    const Bitmap image = text.Render("Score", size, false, TextAlign::Center);
     EXPECT_GT(image.width(), lastWidth);
     EXPECT_GT(image.height(), lastHeight);
     lastWidth = image.width();
@@ -114,8 +114,8 @@ TEST(TextRasterizerTest, SizeGrowsWithTheTextAndTheSizeAndPixelsAreWhiteCoverage
 TEST(TextRasterizerTest, EmptyTextIsEmptyAndSpacesKeepTheirRoom) {
   TextRasterizer text;
   EXPECT_TRUE(text.Render("", 32, false, TextAlign::Center).empty());
-  const Image one = text.Render(" ", 32, false, TextAlign::Center);
-  const Image three = text.Render("   ", 32, false, TextAlign::Center);
+  const Bitmap one = text.Render(" ", 32, false, TextAlign::Center);
+  const Bitmap three = text.Render("   ", 32, false, TextAlign::Center);
   ASSERT_FALSE(one.empty());
   EXPECT_EQ(three.width(), 3 * one.width());
   EXPECT_EQ(three.height(), RegularMetrics(32).height);
@@ -143,8 +143,8 @@ TEST(TextRasterizerTest, AlignmentPlacesTheShorterLineWithinTheWidest) {
   for (int size = 30; size < 42; ++size) {
     SCOPED_TRACE(size);
     const int lineskip = RegularMetrics(size).lineskip;
-    const Image longLine = text.Render("WWWWWWWW", size, false, TextAlign::Left);
-    const Image shortLine = text.Render("ab", size, false, TextAlign::Left);
+    const Bitmap longLine = text.Render("WWWWWWWW", size, false, TextAlign::Left);
+    const Bitmap shortLine = text.Render("ab", size, false, TextAlign::Left);
     const int width = longLine.width();
     const int shortInk = FirstInkColumn(shortLine, 0, shortLine.height());
     const struct {
@@ -155,7 +155,7 @@ TEST(TextRasterizerTest, AlignmentPlacesTheShorterLineWithinTheWidest) {
                  {TextAlign::Right, width - shortLine.width()}};
     for (const auto& c : cases) {
       SCOPED_TRACE(static_cast<int>(c.align));
-      const Image both = text.Render("WWWWWWWW\nab", size, false, c.align);
+      const Bitmap both = text.Render("WWWWWWWW\nab", size, false, c.align);
       ASSERT_EQ(both.width(), width);
       EXPECT_EQ(FirstInkColumn(both, lineskip, both.height()), c.offset + shortInk);
       EXPECT_EQ(FirstInkColumn(both, 0, lineskip), FirstInkColumn(longLine, 0, longLine.height()));
@@ -174,9 +174,9 @@ TEST(TextRasterizerTest, BoldIsWiderThanRegular) {
 
 TEST(TextRasterizerTest, KerningWhenAskedBringsPairsCloser) {
   TextRasterizer text;
-  const Image plain = text.Render("AVAWAY To", 48, false, TextAlign::Center);
+  const Bitmap plain = text.Render("AVAWAY To", 48, false, TextAlign::Center);
   text.SetKerning(true);
-  const Image kerned = text.Render("AVAWAY To", 48, false, TextAlign::Center);
+  const Bitmap kerned = text.Render("AVAWAY To", 48, false, TextAlign::Center);
   EXPECT_LT(kerned.width(), plain.width());
   EXPECT_EQ(kerned.height(), plain.height());
   // Digits have no kerning pairs: score labels do not move.
@@ -208,7 +208,7 @@ TEST(TextRasterizerTest, MalformedUtf8DrawsTheReplacementCharacter) {
     // past the end is caught by the address sanitizer.
     const auto bytes = std::make_unique<char[]>(c.bad.size());
     std::copy(c.bad.begin(), c.bad.end(), bytes.get());
-    const Image bad = text.Render(std::string_view(bytes.get(), c.bad.size()), 24, false, TextAlign::Center);
+    const Bitmap bad = text.Render(std::string_view(bytes.get(), c.bad.size()), 24, false, TextAlign::Center);
     ASSERT_FALSE(bad.empty());
     EXPECT_TRUE(SamePixels(bad, text.Render(c.good, 24, false, TextAlign::Center)));
   }
@@ -217,7 +217,7 @@ TEST(TextRasterizerTest, MalformedUtf8DrawsTheReplacementCharacter) {
 TEST(TextRasterizerTest, ACodePointWithoutAGlyphDrawsTheMissingGlyph) {
   TextRasterizer text;
   // Private-use code points the face has no glyph for.
-  const Image missing = text.Render("\xEE\x80\x80", 24, false, TextAlign::Center);
+  const Bitmap missing = text.Render("\xEE\x80\x80", 24, false, TextAlign::Center);
   EXPECT_GT(InkPixels(missing), 0);
   EXPECT_TRUE(SamePixels(missing, text.Render("\xEE\x80\x81", 24, false, TextAlign::Center)));
 }
@@ -244,7 +244,7 @@ TEST(TextRasterizerTest, AFaceThatCannotBeReadGivesEmptyPicturesAndOneError) {
 TEST(TextRasterizerTest, CachedGlyphsDrawAsAFreshRasteriserDoes) {
   TextRasterizer warm;
   const std::string a = "Best 12,345";
-  const Image first = warm.Render(a, 48, false, TextAlign::Center);
+  const Bitmap first = warm.Render(a, 48, false, TextAlign::Center);
   // Other sizes and weights in between change the faces' sizes; enough distinct glyphs to
   // go round the glyph cache.
   std::string many;
@@ -255,7 +255,7 @@ TEST(TextRasterizerTest, CachedGlyphsDrawAsAFreshRasteriserDoes) {
     ASSERT_FALSE(warm.Render(many, size, size % 2 == 0, TextAlign::Left).empty());
   }
   ASSERT_FALSE(warm.Render("B", 300, false, TextAlign::Left).empty());
-  const Image again = warm.Render(a, 48, false, TextAlign::Center);
+  const Bitmap again = warm.Render(a, 48, false, TextAlign::Center);
   EXPECT_TRUE(SamePixels(first, again));
   EXPECT_TRUE(SamePixels(again, TextRasterizer().Render(a, 48, false, TextAlign::Center)));
   EXPECT_TRUE(SamePixels(warm.Render(many, 11, false, TextAlign::Left),

@@ -8,7 +8,7 @@
 #include "QaSupport.h"
 #include "boosters/GameOverAds.h"
 #include "platform/UI.h"
-#include "platform/sdl/SdlOffscreen.h"
+#include "platform/paint/Offscreen.h"
 
 namespace quarrow::qa {
 namespace {
@@ -25,7 +25,7 @@ class SoakTest : public ::testing::Test {
     game_ = std::make_unique<InProcessGame>(dir_.path(), 11);
     ASSERT_TRUE(game_->Started()) << game_->StartError();
     std::string error;
-    offscreen_ = SdlOffscreen::Create(540, 960, QUARROW_SOURCE_ASSETS_DIR, error);
+    offscreen_ = Offscreen::Create(540, 960, QUARROW_SOURCE_ASSETS_DIR, error);
     ASSERT_NE(offscreen_, nullptr) << error;
   }
   void TearDown() override {
@@ -59,7 +59,7 @@ class SoakTest : public ::testing::Test {
 
   TempDir dir_;
   std::unique_ptr<InProcessGame> game_;
-  std::unique_ptr<SdlOffscreen> offscreen_;
+  std::unique_ptr<Offscreen> offscreen_;
   long frames_ = 0;
 };
 

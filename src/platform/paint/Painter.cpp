@@ -37,8 +37,8 @@ std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, std::uint32_t a) {
   return rb | (g << 8);
 }
 
-std::uint32_t* Row(Image* s, int y) { return s->Row(y); }
-const std::uint32_t* Row(const Image& s, int y) { return s.Row(y); }
+std::uint32_t* Row(Bitmap* s, int y) { return s->Row(y); }
+const std::uint32_t* Row(const Bitmap& s, int y) { return s.Row(y); }
 
 // Coverage of the pixel centred at (px, py) of a w × h rectangle with corners of radius r:
 // r − (distance to the inner rectangle [r, w − r] × [r, h − r]) + ½, clamped. A plain square
@@ -56,6 +56,147 @@ int TexelOf(int i, int dstSide, int srcSide) {
 }
 
 std::uint32_t Rgb(Rgba c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
+
+// The edges of a convex quad as lines a·x + b·y + c giving a point's distance inside in
+// pixels (positive within the quad), whichever way its corners run.
+struct QuadEdges {
+  std::array<float, 4> a{};
+  std::array<float, 4> b{};
+  std::array<float, 4> c{};
+
+  // The distance of (px, py) inside the nearest edge.
+  [[nodiscard]] float Inside(float px, float py) const {
+    float inside = 1e9F;
+    for (std::size_t i = 0; i < 4; ++i) {
+      inside = std::min(inside, a[i] * px + b[i] * py + c[i]);
+    }
+    return inside;
+  }
+
+  // Narrows [from, to] to the pixels of the row at py whose centres lie within half a pixel
+  // of the quad; false when none do.
+  bool Span(float py, float& from, float& to) const {
+    for (std::size_t i = 0; i < 4; ++i) {
+      const float rest = b[i] * py + c[i] + 0.5F;  // a·x + rest > 0 inside
+      if (a[i] > 1e-6F) {
+        from = std::max(from, std::floor(-rest / a[i] - 0.5F));
+      } else if (a[i] < -1e-6F) {
+        to = std::min(to, std::ceil(-rest / a[i] - 0.5F));
+      } else if (rest <= 0) {
+        to = from - 1;
+      }
+    }
+    return from <= to;
+  }
+};
+
+QuadEdges EdgesOf(const PointF q[4]) {
+  float area = 0;
+  for (int i = 0; i < 4; ++i) {
+    const PointF& a = q[i];
+    const PointF& b = q[(i + 1) % 4];
+    area += a.x * b.y - b.x * a.y;
+  }
+  const float orientation = area >= 0 ? 1.0F : -1.0F;
+  QuadEdges edges;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const PointF& a = q[i];
+    const PointF& b = q[(i + 1) % 4];
+    const float length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+    if (length < 1e-6F) {
+      edges.c[i] = 1e9F;  // a point of an edge: no limit
+      continue;
+    }
+    edges.a[i] = -orientation * (b.y - a.y) / length;
+    edges.b[i] = orientation * (b.x - a.x) / length;
+    edges.c[i] = -(edges.a[i] * a.x + edges.b[i] * a.y);
+  }
+  return edges;
+}
+
+// The pixels that the quad q touches, from the floor of its least corner to the ceiling of
+// its greatest; false when a corner is not finite or lies absurdly far out.
+bool BoundingBox(const PointF q[4], IntRect& box) {
+  float minX = q[0].x;
+  float maxX = q[0].x;
+  float minY = q[0].y;
+  float maxY = q[0].y;
+  for (int i = 1; i < 4; ++i) {
+    minX = std::min(minX, q[i].x);
+    maxX = std::max(maxX, q[i].x);
+    minY = std::min(minY, q[i].y);
+    maxY = std::max(maxY, q[i].y);
+  }
+  constexpr float kLimit = 1e6F;
+  // Written so that a NaN anywhere fails it.
+  if (!(minX > -kLimit && maxX < kLimit && minY > -kLimit && maxY < kLimit)) {
+    return false;
+  }
+  const auto x0 = static_cast<int>(std::floor(minX));
+  const auto y0 = static_cast<int>(std::floor(minY));
+  box = {x0, y0, static_cast<int>(std::ceil(maxX)) - x0 + 1, static_cast<int>(std::ceil(maxY)) - y0 + 1};
+  return true;
+}
+
+// The picture's texel under texel coordinates (tx, ty) (texel k spans [k, k + 1) on each
+// axis), the nearest one where they fall outside.
+std::uint32_t NearestTexel(const Bitmap& picture, double tx, double ty) {
+  const auto x = static_cast<int>(std::clamp(tx, 0.0, static_cast<double>(picture.width() - 1)));
+  const auto y = static_cast<int>(std::clamp(ty, 0.0, static_cast<double>(picture.height() - 1)));
+  return picture.At(x, y);
+}
+
+// The four texels around texel coordinates (tx, ty) blended by their nearness, in 256ths of a
+// texel, the picture's edge texels standing in for those beyond. Alpha is the weighted mean;
+// each colour the mean weighted by alpha as well, so that clear texels lend no colour. All
+// clear gives 0.
+std::uint32_t BilinearTexel(const Bitmap& picture, double tx, double ty) {
+  const int width = picture.width();
+  const int height = picture.height();
+  const double sx = std::clamp(tx - 0.5, -1.0, static_cast<double>(width));
+  const double sy = std::clamp(ty - 0.5, -1.0, static_cast<double>(height));
+  const double left = std::floor(sx);
+  const double top = std::floor(sy);
+  const auto fu = static_cast<std::uint32_t>(std::lround((sx - left) * 256));
+  const auto fv = static_cast<std::uint32_t>(std::lround((sy - top) * 256));
+  const int x0 = static_cast<int>(left);
+  const int y0 = static_cast<int>(top);
+  const std::uint32_t* near = picture.Row(std::clamp(y0, 0, height - 1));
+  const std::uint32_t* far = picture.Row(std::clamp(y0 + 1, 0, height - 1));
+  const int xa = std::clamp(x0, 0, width - 1);
+  const int xb = std::clamp(x0 + 1, 0, width - 1);
+  const std::array<std::uint32_t, 4> t{near[xa], near[xb], far[xa], far[xb]};
+  // The weights sum to 65536.
+  const std::array<std::uint32_t, 4> w{(256 - fu) * (256 - fv), fu * (256 - fv), (256 - fu) * fv, fu * fv};
+  std::uint32_t alphaSum = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    alphaSum += w[k] * (t[k] >> 24);
+  }
+  if (alphaSum == 0) {
+    return 0;
+  }
+  const bool evenAlpha = (t[0] >> 24) == (t[1] >> 24) && (t[0] >> 24) == (t[2] >> 24) && (t[0] >> 24) == (t[3] >> 24);
+  std::uint32_t out = ((alphaSum + 0x8000U) >> 16) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    std::uint32_t channel = 0;
+    if (evenAlpha) {
+      // The alphas cancel: the same result as the weighted form below, without dividing.
+      std::uint32_t sum = 0x8000U;
+      for (std::size_t k = 0; k < 4; ++k) {
+        sum += w[k] * ((t[k] >> shift) & 0xFFU);
+      }
+      channel = sum >> 16;
+    } else {
+      std::uint64_t sum = alphaSum / 2;
+      for (std::size_t k = 0; k < 4; ++k) {
+        sum += std::uint64_t{w[k] * (t[k] >> 24)} * ((t[k] >> shift) & 0xFFU);
+      }
+      channel = static_cast<std::uint32_t>(sum / alphaSum);
+    }
+    out |= channel << shift;
+  }
+  return out;
+}
 
 // Paints count pixels from p with rgb at coverage a; the source's share of each channel is
 // the same for every pixel.
@@ -299,48 +440,14 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
       return false;
     }
   }
-  // Edge lines as a·x + b·y + c, the distance inside in pixels (positive within the quad).
-  float area = 0;
-  for (int i = 0; i < 4; ++i) {
-    const PointF& a = q[i];
-    const PointF& b = q[(i + 1) % 4];
-    area += a.x * b.y - b.x * a.y;
-  }
-  const float orientation = area >= 0 ? 1.0F : -1.0F;
-  std::array<float, 4> ea{};
-  std::array<float, 4> eb{};
-  std::array<float, 4> ec{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    const PointF& a = q[i];
-    const PointF& b = q[(i + 1) % 4];
-    const float length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
-    if (length < 1e-6F) {
-      ea[i] = 0;
-      eb[i] = 0;
-      ec[i] = 1e9F;  // a point of an edge: no limit
-      continue;
-    }
-    ea[i] = -orientation * (b.y - a.y) / length;
-    eb[i] = orientation * (b.x - a.x) / length;
-    ec[i] = -(ea[i] * a.x + eb[i] * a.y);
-  }
-  float minX = q[0].x;
-  float maxX = q[0].x;
-  float minY = q[0].y;
-  float maxY = q[0].y;
-  for (int i = 1; i < 4; ++i) {
-    minX = std::min(minX, q[i].x);
-    maxX = std::max(maxX, q[i].x);
-    minY = std::min(minY, q[i].y);
-    maxY = std::max(maxY, q[i].y);
-  }
-  constexpr float kLimit = 1e6F;
-  if (!(minX > -kLimit && maxX < kLimit && minY > -kLimit && maxY < kLimit)) {
+  IntRect box;
+  if (!BoundingBox(q, box)) {
     return true;  // nothing sensible to draw
   }
-  const auto x0 = static_cast<int>(std::floor(minX));
-  const auto y0 = static_cast<int>(std::floor(minY));
-  const IntRect box{x0, y0, static_cast<int>(std::ceil(maxX)) - x0 + 1, static_cast<int>(std::ceil(maxY)) - y0 + 1};
+  const QuadEdges edges = EdgesOf(q);
+  const std::array<float, 4>& ea = edges.a;
+  const std::array<float, 4>& eb = edges.b;
+  const std::array<float, 4>& ec = edges.c;
   IntRect clip;
   if (!Clip(box, clip)) {
     return true;
@@ -356,17 +463,7 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
     // rounded shape lies inside the quad.
     float from = static_cast<float>(clip.x);
     float to = static_cast<float>(clip.x + clip.w - 1);
-    for (std::size_t i = 0; i < 4; ++i) {
-      const float rest = eb[i] * py + ec[i] + 0.5F;  // ea·x + rest > 0 inside
-      if (ea[i] > 1e-6F) {
-        from = std::max(from, std::floor(-rest / ea[i] - 0.5F));
-      } else if (ea[i] < -1e-6F) {
-        to = std::min(to, std::ceil(-rest / ea[i] - 0.5F));
-      } else if (rest <= 0) {
-        to = from - 1;
-      }
-    }
-    if (!(from <= to)) {
+    if (!edges.Span(py, from, to)) {
       continue;
     }
     // Within it, the pixels surely covered in full (a hundredth of a pixel spare): at least
@@ -422,11 +519,7 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
         const float t = (dx * vx + dy * vy) * invV;
         cover = RoundedCoverage(s, t, w, h, r);
       } else {
-        float inside = 1e9F;
-        for (std::size_t i = 0; i < 4; ++i) {
-          inside = std::min(inside, ea[i] * px + eb[i] * py + ec[i]);
-        }
-        cover = Mathf::Clamp01(inside + 0.5F);
+        cover = Mathf::Clamp01(edges.Inside(px, py) + 0.5F);
       }
       if (cover <= 0) {
         return;
@@ -518,11 +611,11 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
   return true;
 }
 
-void Painter::Copy(const Image& picture, const IntRect& source, const IntRect& dst, Rgba mod,
-                          bool mirrorX, bool mirrorY) {
+void Painter::Copy(const Bitmap& picture, const IntRect& source, const IntRect& dst, Rgba mod, bool mirrorX,
+                   bool mirrorY) {
   IntRect r;
-  if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 || source.x + source.w > picture.width()idth() ||
-      source.y + source.h > picture.height() || !Clip(dst, r)) {
+  if (mod.a == 0 || source.w < 1 || source.h < 1 || source.x < 0 || source.y < 0 ||
+      source.x + source.w > picture.width() || source.y + source.h > picture.height() || !Clip(dst, r)) {
     return;
   }
   const bool stretched = dst.w != source.w || dst.h != source.h;
@@ -614,7 +707,81 @@ void Painter::Copy(const Image& picture, const IntRect& source, const IntRect& d
   }
 }
 
-void Painter::Paste(const Image& source, const IntRect& rect) {
+bool Painter::CopyTurned(const Bitmap& picture, const PointF q[4], Rgba mod, bool filtered) {
+  IntRect box;
+  if (picture.empty() || !BoundingBox(q, box)) {
+    return false;
+  }
+  // The picture's frame: texel (0, 0)'s corner at q[1], its rows along u, its columns along v.
+  const double ux = static_cast<double>(q[2].x) - q[1].x;
+  const double uy = static_cast<double>(q[2].y) - q[1].y;
+  const double vx = static_cast<double>(q[0].x) - q[1].x;
+  const double vy = static_cast<double>(q[0].y) - q[1].y;
+  const double w = std::sqrt(ux * ux + uy * uy);
+  const double h = std::sqrt(vx * vx + vy * vy);
+  const double det = ux * vy - uy * vx;
+  // The fourth corner where the other three put it; sides of some length, not folded onto
+  // each other.
+  const double tolerance = 0.01 * std::max(w, h);
+  const bool parallelogram = std::abs(static_cast<double>(q[0].x) + q[2].x - q[1].x - q[3].x) <= tolerance &&
+                             std::abs(static_cast<double>(q[0].y) + q[2].y - q[1].y - q[3].y) <= tolerance;
+  if (!parallelogram || w < 1e-3 || h < 1e-3 || std::abs(det) < 1e-6 * w * h) {
+    return false;
+  }
+  IntRect clip;
+  if (mod.a == 0 || !Clip(box, clip)) {
+    return true;
+  }
+  const QuadEdges edges = EdgesOf(q);
+  // Texel coordinates (texel k spans [k, k + 1)) per pixel to the right and per row down:
+  // the inverse of the map from the picture's frame, scaled to its texels.
+  const auto width = static_cast<double>(picture.width());
+  const auto height = static_cast<double>(picture.height());
+  const double txPerX = vy * width / det;
+  const double txPerY = -vx * width / det;
+  const double tyPerX = -uy * height / det;
+  const double tyPerY = ux * height / det;
+  const std::uint32_t mr = mod.r;
+  const std::uint32_t mg = mod.g;
+  const std::uint32_t mb = mod.b;
+  const std::uint32_t ma = mod.a;
+  for (int y = clip.y; y < clip.y + clip.h; ++y) {
+    const float py = static_cast<float>(y) + 0.5F;
+    float from = static_cast<float>(clip.x);
+    float to = static_cast<float>(clip.x + clip.w - 1);
+    if (!edges.Span(py, from, to)) {
+      continue;
+    }
+    // Where the row's pixel centres map, stepped from column 0 rather than from where the
+    // span starts: a pixel takes the same texel however the row is clipped.
+    const double dx = 0.5 - q[1].x;
+    const double dy = static_cast<double>(py) - q[1].y;
+    const double rowTx = dx * txPerX + dy * txPerY;
+    const double rowTy = dx * tyPerX + dy * tyPerY;
+    std::uint32_t* row = Row(target_, y);
+    const auto last = static_cast<int>(to);
+    for (auto x = static_cast<int>(from); x <= last; ++x) {
+      const float cover = Mathf::Clamp01(edges.Inside(static_cast<float>(x) + 0.5F, py) + 0.5F);
+      const auto level = static_cast<std::uint32_t>(cover * 255.0F + 0.5F);
+      if (level == 0) {
+        continue;
+      }
+      const double tx = rowTx + x * txPerX;
+      const double ty = rowTy + x * tyPerX;
+      const std::uint32_t s = filtered ? BilinearTexel(picture, tx, ty) : NearestTexel(picture, tx, ty);
+      const std::uint32_t a = Mul255(Mul255(s >> 24, ma), level);
+      if (a == 0) {
+        continue;
+      }
+      const std::uint32_t rgb =
+          (Mul255((s >> 16) & 0xFFU, mr) << 16) | (Mul255((s >> 8) & 0xFFU, mg) << 8) | Mul255(s & 0xFFU, mb);
+      row[x] = Blend(row[x], rgb, a);
+    }
+  }
+  return true;
+}
+
+void Painter::Paste(const Bitmap& source, const IntRect& rect) {
   IntRect r;
   if (source.width() != target_->width() || source.height() != target_->height() || !Clip(rect, r)) {
     return;
@@ -625,8 +792,8 @@ void Painter::Paste(const Image& source, const IntRect& rect) {
   }
 }
 
-Image Painter::Stretched(const Image& picture, int width, int height) {
-  Image out = Image::Unwritten(width, height, true);
+Bitmap Painter::Stretched(const Bitmap& picture, int width, int height) {
+  Bitmap out = Bitmap::Unwritten(width, height, true);
   if (out.empty() || picture.empty()) {
     return out;
   }
@@ -644,7 +811,7 @@ Image Painter::Stretched(const Image& picture, int width, int height) {
   return out;
 }
 
-void Painter::RoundCorners(Image& picture, float radius) {
+void Painter::RoundCorners(Bitmap& picture, float radius) {
   const auto w = static_cast<float>(picture.width());
   const auto h = static_cast<float>(picture.height());
   for (int y = 0; y < picture.height(); ++y) {
@@ -657,8 +824,8 @@ void Painter::RoundCorners(Image& picture, float radius) {
   }
 }
 
-Image Painter::Resized(const Image& picture, int width, int height) {
-  Image out = Image::Unwritten(width, height, true);
+Bitmap Painter::Resized(const Bitmap& picture, int width, int height) {
+  Bitmap out = Bitmap::Unwritten(width, height, true);
   if (out.empty() || picture.empty()) {
     return out;
   }

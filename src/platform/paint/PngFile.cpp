@@ -25,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/Sdl.h"
 
 namespace quarrow {
 
@@ -35,8 +34,8 @@ namespace {
 // with destructors, so everything they allocate is freed by the caller.
 struct PngJob {
   std::FILE* file = nullptr;
-  SDL_Surface* picture = nullptr;  // the decoded picture
-  png_bytep* rows = nullptr;       // row pointers into picture
+  Bitmap* picture = nullptr;   // the decoded picture, the caller's
+  png_bytep* rows = nullptr;  // row pointers into picture
   char message[160] = {};
 };
 
@@ -47,6 +46,20 @@ void OnPngError(png_structp png, png_const_charp message) {
 }
 
 void OnPngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+// Makes job's picture and its row pointers; false when memory runs out. A frame of its own,
+// apart from ReadPng's setjmp.
+[[gnu::noinline]] bool AllocatePicture(PngJob& job, png_uint_32 width, png_uint_32 height) {
+  *job.picture = Bitmap::Unwritten(static_cast<int>(width), static_cast<int>(height), true);
+  job.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+  if (job.picture->empty() || job.rows == nullptr) {
+    return false;
+  }
+  for (png_uint_32 y = 0; y < height; ++y) {
+    job.rows[y] = reinterpret_cast<png_bytep>(job.picture->Row(static_cast<int>(y)));
+  }
+  return true;
+}
 
 bool ReadPng(PngJob& job) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnPngError, OnPngWarning);
@@ -93,16 +106,10 @@ bool ReadPng(PngJob& job) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  job.picture = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height), 32,
-                                               SDL_PIXELFORMAT_ARGB8888);
-  job.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
-  if (job.picture == nullptr || job.rows == nullptr) {
+  if (!AllocatePicture(job, width, height)) {
     std::snprintf(job.message, sizeof job.message, "out of memory");
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
-  }
-  for (png_uint_32 y = 0; y < height; ++y) {
-    job.rows[y] = static_cast<png_bytep>(job.picture->pixels) + static_cast<std::ptrdiff_t>(y) * job.picture->pitch;
   }
   png_read_image(png, job.rows);
   png_read_end(png, nullptr);
@@ -124,6 +131,13 @@ void PutChunk(std::vector<unsigned char>& out, const char (&type)[5], const unsi
   PutWord(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(size + 4))));
 }
 
+std::uint32_t ToBigEndian(std::uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return __builtin_bswap32(v);
+  }
+  return v;
+}
+
 // One row of 0xAARRGGBB words (alpha unused without Alpha) as R, G, B(, A) bytes at to;
 // returns the end. Writes up to four bytes past the end: the buffer has room.
 template <bool Alpha>
@@ -131,7 +145,7 @@ unsigned char* PackRow(const std::uint32_t* from, std::size_t width, unsigned ch
   for (std::size_t x = 0; x < width; ++x) {
     const std::uint32_t p = from[x];
     // 0xRRGGBBAA (or 0xRRGGBB00) stored most significant byte first.
-    const std::uint32_t bytes = SDL_SwapBE32(Alpha ? (p << 8) | (p >> 24) : p << 8);
+    const std::uint32_t bytes = ToBigEndian(Alpha ? (p << 8) | (p >> 24) : p << 8);
     std::memcpy(to, &bytes, 4);
     to += Alpha ? 4 : 3;
   }
@@ -396,7 +410,7 @@ class FrameDeflate {
 // compress independently, each on its own thread; a band's matches may reach into the row
 // before it, which the stream has carried by then.
 struct Band {
-  const SDL_Surface* surface = nullptr;
+  const Bitmap* surface = nullptr;
   int y0 = 0, y1 = 0;
   bool last = false;
   // Room for the worst case, left uninitialised: the compressed piece is usually a small
@@ -441,16 +455,15 @@ bool DeflateWithZlib(Band& band, std::size_t rowBytes, int blockRows,
 }
 
 void CompressBand(Band& band) {
-  const SDL_Surface& surface = *band.surface;
-  const bool alpha = surface.format->format == SDL_PIXELFORMAT_ARGB8888;
-  const auto width = static_cast<std::size_t>(surface.w);
+  const Bitmap& surface = *band.surface;
+  const bool alpha = surface.alpha();
+  const auto width = static_cast<std::size_t>(surface.width());
   const std::size_t pixelBytes = alpha ? 4 : 3;
   const std::size_t rowBytes = 1 + width * pixelBytes;  // the filter byte (none), then samples
   // Rows count..count + n - 1 packed at to.
   auto pack = [&](int first, int count, unsigned char* to) {
     for (int y = first; y < first + count; ++y) {
-      const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(surface.pixels) +
-                                                                static_cast<std::ptrdiff_t>(y) * surface.pitch);
+      const std::uint32_t* from = surface.Row(y);
       *to++ = 0;
       to = alpha ? PackRow<true>(from, width, to) : PackRgbRow(from, width, to);
     }
@@ -482,18 +495,18 @@ void CompressBand(Band& band) {
 // The whole PNG file of surface in memory, unfiltered and compressed by FrameDeflate (zlib's
 // fastest level where that does not shrink it). Large pictures are compressed in bands in
 // parallel; the bands depend only on the picture's size, so the file does too.
-bool EncodePng(const SDL_Surface& surface, std::vector<unsigned char>& file) {
-  const bool alpha = surface.format->format == SDL_PIXELFORMAT_ARGB8888;
-  const std::size_t rowBytes = 1 + static_cast<std::size_t>(surface.w) * (alpha ? 4 : 3);
+bool EncodePng(const Bitmap& surface, std::vector<unsigned char>& file) {
+  const bool alpha = surface.alpha();
+  const std::size_t rowBytes = 1 + static_cast<std::size_t>(surface.width()) * (alpha ? 4 : 3);
   constexpr std::size_t kMinBandBytes = 1U << 20;
   constexpr std::size_t kMaxBands = 4;
-  const std::size_t bandCount = std::clamp<std::size_t>(rowBytes * static_cast<std::size_t>(surface.h) / kMinBandBytes,
-                                                        1, std::min<std::size_t>(kMaxBands, std::max(1, surface.h)));
+  const std::size_t bandCount = std::clamp<std::size_t>(rowBytes * static_cast<std::size_t>(surface.height()) / kMinBandBytes,
+                                                        1, std::min<std::size_t>(kMaxBands, std::max(1, surface.height())));
   std::vector<Band> bands(bandCount);
   for (std::size_t i = 0; i < bandCount; ++i) {
     bands[i].surface = &surface;
-    bands[i].y0 = static_cast<int>(static_cast<std::size_t>(surface.h) * i / bandCount);
-    bands[i].y1 = static_cast<int>(static_cast<std::size_t>(surface.h) * (i + 1) / bandCount);
+    bands[i].y0 = static_cast<int>(static_cast<std::size_t>(surface.height()) * i / bandCount);
+    bands[i].y1 = static_cast<int>(static_cast<std::size_t>(surface.height()) * (i + 1) / bandCount);
     bands[i].last = i + 1 == bandCount;
   }
   std::vector<std::thread> workers;
@@ -512,8 +525,8 @@ bool EncodePng(const SDL_Surface& surface, std::vector<unsigned char>& file) {
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   file.assign(kSignature, kSignature + 8);
   std::vector<unsigned char> header;
-  PutWord(header, static_cast<std::uint32_t>(surface.w));
-  PutWord(header, static_cast<std::uint32_t>(surface.h));
+  PutWord(header, static_cast<std::uint32_t>(surface.width()));
+  PutWord(header, static_cast<std::uint32_t>(surface.height()));
   const unsigned char rest[5] = {8, static_cast<unsigned char>(alpha ? 6 : 2), 0, 0, 0};  // depth, type, methods
   header.insert(header.end(), rest, rest + 5);
   PutChunk(file, "IHDR", header.data(), header.size());
@@ -535,28 +548,28 @@ bool EncodePng(const SDL_Surface& surface, std::vector<unsigned char>& file) {
 
 }  // namespace
 
-SDL_Surface* LoadPng(const std::string& path, std::string& error) {
+Bitmap LoadPng(const std::string& path, std::string& error) {
+  Bitmap picture;
   PngJob job;
+  job.picture = &picture;
   job.file = std::fopen(path.c_str(), "rb");
   if (job.file == nullptr) {
     error = std::strerror(errno);
-    return nullptr;
+    return picture;
   }
   const bool read = ReadPng(job);
   std::fclose(job.file);
   std::free(static_cast<void*>(job.rows));
   if (!read) {
-    SDL_FreeSurface(job.picture);
     error = job.message[0] != '\0' ? job.message : "not a readable PNG";
-    return nullptr;
+    return Bitmap();
   }
-  return job.picture;
+  return picture;
 }
 
-bool SavePng(const SDL_Surface& surface, const std::string& path, std::string& error) {
-  const Uint32 format = surface.format->format;
-  if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
-    error = "cannot write " + path + ": unsupported pixel format";
+bool SavePng(const Bitmap& surface, const std::string& path, std::string& error) {
+  if (surface.empty()) {
+    error = "cannot write " + path + ": no picture";
     return false;
   }
   std::vector<unsigned char> png;

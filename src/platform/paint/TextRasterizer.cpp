@@ -358,7 +358,7 @@ struct TextRasterizer::Impl {
     }
   }
 
-  Image Render(std::string_view text, int pixelSize, bool bold, TextAlign align) {
+  Bitmap Render(std::string_view text, int pixelSize, bool bold, TextAlign align) {
     const int weight = bold ? 1 : 0;
     const int size = std::clamp(pixelSize, 1, kMaxPixelSize);
     if (text.empty() || Face(weight) == nullptr) {
@@ -392,7 +392,7 @@ struct TextRasterizer::Impl {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
       return {};
     }
-    Image image = Image::Unwritten(static_cast<int>(width), static_cast<int>(height), true);
+    Bitmap image = Bitmap::Unwritten(static_cast<int>(width), static_cast<int>(height), true);
     if (image.empty()) {
       return image;
     }
@@ -435,7 +435,7 @@ TextRasterizer::~TextRasterizer() = default;
 
 void TextRasterizer::SetKerning(bool on) { impl_->kerning = on; }
 
-Image TextRasterizer::Render(std::string_view text, int pixelSize, bool bold, TextAlign align) {
+Bitmap TextRasterizer::Render(std::string_view text, int pixelSize, bool bold, TextAlign align) {
   return impl_->Render(text, pixelSize, bold, align);
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/Render.h"
-#include "platform/paint/Image.h"
+#include "platform/paint/Bitmap.h"
 
 namespace quarrow {
 
@@ -26,7 +26,7 @@ class TextRasterizer {
   // text (UTF-8) at pixelSize (pixels per em) as a new picture with alpha: white, its alpha
   // the glyphs' coverage. Lines break at '\n' only, each placed by align within the widest.
   // Empty for an empty text, or when the face cannot be read (logged once per face).
-  [[nodiscard]] Image Render(std::string_view text, int pixelSize, bool bold, TextAlign align);
+  [[nodiscard]] Bitmap Render(std::string_view text, int pixelSize, bool bold, TextAlign align);
 
   // Whether pairs of glyphs are kerned from the face's kerning table. Off by default: the
   // game's layout (centring, shrink-to-fit, label sizes) was tuned on unkerned texts.

@@ -1,16 +1,14 @@
 #pragma once
-// SDL and SDL_ttf for the rest of the game, loaded when first needed rather than when the
-// process starts. SDL brings some sixty libraries with it (display servers, sound servers
-// and their codecs), and mapping and relocating them costs more than the game's own start:
-// a headless run that draws nothing never loads them, and one that draws loads them on a
-// thread of its own while the game starts (StartLoading).
+// SDL for the rest of the game, loaded when first needed rather than when the process
+// starts. SDL brings some fifty libraries with it (display servers, sound servers and their
+// codecs), and mapping and relocating them costs more than the game's own start: only the
+// window loads them; headless runs, screenshots included, never do.
 //
-// Include this header, never <SDL.h> or <SDL_ttf.h>: after it, each SDL function the game
+// Include this header, never <SDL.h>: after it, each SDL function the game
 // calls names its entry in the table of functions found in the loaded libraries. Calling
 // one loads the libraries first if that has not happened yet. A function missing from the
 // list below shows as an undefined reference when linking: add it to both lists.
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <atomic>
 #include <string>
@@ -80,15 +78,7 @@
   X(SDL_UpdateWindowSurfaceRects)                                                                                      \
   X(SDL_UpperBlit)                                                                                                     \
   X(SDL_WaitEvent)                                                                                                     \
-  X(SDL_WaitEventTimeout)                                                                                              \
-  X(TTF_CloseFont)                                                                                                     \
-  X(TTF_Init)                                                                                                          \
-  X(TTF_OpenFontRW)                                                                                                    \
-  X(TTF_Quit)                                                                                                          \
-  X(TTF_RenderUTF8_Blended)                                                                                            \
-  X(TTF_RenderUTF8_Blended_Wrapped)                                                                                    \
-  X(TTF_SetFontSize)                                                                                                   \
-  X(TTF_SetFontWrappedAlign)
+  X(SDL_WaitEventTimeout)
 
 namespace quarrow::sdl {
 
@@ -98,15 +88,11 @@ struct FunctionTable {
 #undef QUARROW_SDL_ENTRY
 };
 
-// The names the libraries are loaded by.
+// The name the library is loaded by.
 inline constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
-inline constexpr const char* kTtfLibrary = "libSDL2_ttf-2.0.so.0";
 
-// Starts loading the libraries on a thread of their own; does nothing if that has begun.
-void StartLoading();
-// Waits until the libraries are loaded (loading them here if nothing has started it).
-// False, with the reason in error, when they cannot be: missing, damaged, or without a
-// function of the list.
+// Loads the library (once). False, with the reason in error, when it cannot be: missing,
+// damaged, or without a function of the list.
 [[nodiscard]] bool Load(std::string& error);
 
 namespace detail {
@@ -193,12 +179,4 @@ inline const FunctionTable& Functions() {
 #define SDL_UpperBlit (::quarrow::sdl::Functions().SDL_UpperBlit)
 #define SDL_WaitEvent (::quarrow::sdl::Functions().SDL_WaitEvent)
 #define SDL_WaitEventTimeout (::quarrow::sdl::Functions().SDL_WaitEventTimeout)
-#define TTF_CloseFont (::quarrow::sdl::Functions().TTF_CloseFont)
-#define TTF_Init (::quarrow::sdl::Functions().TTF_Init)
-#define TTF_OpenFontRW (::quarrow::sdl::Functions().TTF_OpenFontRW)
-#define TTF_Quit (::quarrow::sdl::Functions().TTF_Quit)
-#define TTF_RenderUTF8_Blended (::quarrow::sdl::Functions().TTF_RenderUTF8_Blended)
-#define TTF_RenderUTF8_Blended_Wrapped (::quarrow::sdl::Functions().TTF_RenderUTF8_Blended_Wrapped)
-#define TTF_SetFontSize (::quarrow::sdl::Functions().TTF_SetFontSize)
-#define TTF_SetFontWrappedAlign (::quarrow::sdl::Functions().TTF_SetFontWrappedAlign)
 #endif

@@ -24,9 +24,10 @@
 #include "platform/sdl/Sdl.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlInput.h"
-#include "platform/sdl/SdlOffscreen.h"
+#include "platform/paint/Offscreen.h"
+#include "platform/paint/PaintBackend.h"
+#include "platform/paint/Repainter.h"
 #include "platform/sdl/SdlRenderBackend.h"
-#include "platform/sdl/SdlRepainter.h"
 
 namespace quarrow {
 
@@ -136,18 +137,23 @@ class PainterCanvas final : public Canvas {
     width_ = surface->w;
     height_ = surface->h;
     // The painter writes 0x00RRGGBB pixels; other window formats get a copy converted on show.
-    if (surface->format->format != SDL_PIXELFORMAT_RGB888) {
-      own_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGB888);
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+      frame_ = Bitmap::Borrow(static_cast<std::uint32_t*>(surface->pixels), width_, height_, surface->pitch / 4, false);
+    } else {
+      frame_ = Bitmap::Filled(width_, height_, false, 0);
+      if (!frame_.empty()) {
+        own_ = SDL_CreateRGBSurfaceWithFormatFrom(frame_.Row(0), width_, height_, 32, frame_.stride() * 4,
+                                                  SDL_PIXELFORMAT_RGB888);
+      }
       if (own_ == nullptr) {
         return false;
       }
     }
-    renderer_ = SDL_CreateSoftwareRenderer(Target());
-    if (renderer_ == nullptr) {
+    if (frame_.empty()) {
       return false;
     }
-    backend_ = std::make_unique<SdlRenderBackend>(renderer_, assetsDir_, Target());
-    repainter_ = std::make_unique<SdlRepainter>(*backend_);
+    backend_ = std::make_unique<PaintBackend>(frame_, assetsDir_);
+    repainter_ = std::make_unique<Repainter>(*backend_);
     showAll_ = true;
     return true;
   }
@@ -187,30 +193,26 @@ class PainterCanvas final : public Canvas {
   void Exposed() override { showAll_ = true; }
 
  private:
-  [[nodiscard]] SDL_Surface* Target() const { return own_ != nullptr ? own_ : surface_; }
   void Release() {
     repainter_.reset();
     backend_.reset();
-    if (renderer_ != nullptr) {
-      SDL_DestroyRenderer(renderer_);
-      renderer_ = nullptr;
-    }
     if (own_ != nullptr) {
       SDL_FreeSurface(own_);
       own_ = nullptr;
     }
+    frame_ = Bitmap();
     surface_ = nullptr;  // owned by the window
   }
 
   SDL_Window* window_;
   std::string assetsDir_;
   SDL_Surface* surface_ = nullptr;
-  SDL_Surface* own_ = nullptr;
+  Bitmap frame_;                  // the window surface's pixels, or those of a copy of our own
+  SDL_Surface* own_ = nullptr;   // that copy, converted to the window's format on show
   int width_ = 0;
   int height_ = 0;
-  SDL_Renderer* renderer_ = nullptr;
-  std::unique_ptr<SdlRenderBackend> backend_;
-  std::unique_ptr<SdlRepainter> repainter_;
+  std::unique_ptr<PaintBackend> backend_;
+  std::unique_ptr<Repainter> repainter_;
   std::vector<SDL_Rect> rects_;
   bool showAll_ = true;
 };
@@ -651,8 +653,8 @@ void SdlWindow::Run(World& world) {
 }
 
 bool SdlWindow::Screenshot(World& world, const std::string& path, std::string& error) {
-  const std::unique_ptr<SdlOffscreen> offscreen =
-      SdlOffscreen::Create(impl_->outputW, impl_->outputH, impl_->assetsDir, error);
+  const std::unique_ptr<Offscreen> offscreen =
+      Offscreen::Create(impl_->outputW, impl_->outputH, impl_->assetsDir, error);
   if (!offscreen) {
     return false;
   }

@@ -1,21 +1,21 @@
 #pragma once
 // The headless front end: fixed 1/60 s frames, no display and no sound device; frames are
-// drawn offscreen only for screenshots, and SDL is loaded only when the first one is taken.
+// drawn offscreen, by the game's own painter, only for screenshots.
 #include <memory>
 #include <string>
 
 #include "platform/FrontEnd.h"
-#include "platform/sdl/SdlOffscreen.h"
+#include "platform/paint/Offscreen.h"
 
 namespace quarrow {
 
-class SdlHeadless final : public FrontEnd {
+class Headless final : public FrontEnd {
  public:
   static constexpr float kFrameSeconds = 1.0F / 60;
 
   // A screen of width × height pixels; Run plays `frames` frames. Sprites load from
   // <assetsDir>/Sprites/ when a screenshot draws them.
-  SdlHeadless(int width, int height, int frames, std::string assetsDir)
+  Headless(int width, int height, int frames, std::string assetsDir)
       : size_({width, height}), frames_(frames), assetsDir_(std::move(assetsDir)) {}
 
   [[nodiscard]] Vector2Int ScreenSize() const override { return size_; }
@@ -29,7 +29,7 @@ class SdlHeadless final : public FrontEnd {
   Vector2Int size_;
   int frames_;
   std::string assetsDir_;
-  std::unique_ptr<SdlOffscreen> offscreen_;  // made by the first screenshot
+  std::unique_ptr<Offscreen> offscreen_;  // made by the first screenshot
 };
 
 }  // namespace quarrow

@@ -34,26 +34,26 @@ struct Rgba {
   friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
-class Image {
+class Bitmap {
  public:
-  Image() = default;
+  Bitmap() = default;
   // width × height pixels of its own, not written (the caller writes every one, and pages
   // are not touched until then); empty when a side is not positive or memory runs out.
-  [[nodiscard]] static Image Unwritten(int width, int height, bool alpha);
-  // The same with every pixel set to value.
-  [[nodiscard]] static Image Filled(int width, int height, bool alpha, std::uint32_t value);
+  [[nodiscard]] static Bitmap Unwritten(int width, int height, bool alpha);
+  // The same with every pixel set to value (0 costs nothing until a page is read or written).
+  [[nodiscard]] static Bitmap Filled(int width, int height, bool alpha, std::uint32_t value);
   // Pixels kept elsewhere (a window's surface), rows stride pixels apart; they must
   // outlive the image and every copy of the view.
-  [[nodiscard]] static Image Borrow(std::uint32_t* pixels, int width, int height, int stride, bool alpha);
+  [[nodiscard]] static Bitmap Borrow(std::uint32_t* pixels, int width, int height, int stride, bool alpha);
 
-  Image(Image&&) noexcept = default;
-  Image& operator=(Image&&) noexcept = default;
-  Image(const Image&) = delete;
-  Image& operator=(const Image&) = delete;
-  ~Image() = default;
+  Bitmap(Bitmap&&) noexcept = default;
+  Bitmap& operator=(Bitmap&&) noexcept = default;
+  Bitmap(const Bitmap&) = delete;
+  Bitmap& operator=(const Bitmap&) = delete;
+  ~Bitmap() = default;
 
   // A copy with pixels of its own; empty when memory runs out.
-  [[nodiscard]] Image Copy() const;
+  [[nodiscard]] Bitmap Copy() const;
 
   [[nodiscard]] bool empty() const { return pixels_ == nullptr; }
   [[nodiscard]] int width() const { return width_; }
@@ -68,7 +68,12 @@ class Image {
   [[nodiscard]] IntRect Bounds() const { return {0, 0, width_, height_}; }
 
  private:
-  std::unique_ptr<std::uint32_t[]> owned_;
+  // An image of the pixels allocated with malloc (empty when null).
+  static Bitmap Owning(std::uint32_t* pixels, int width, int height, bool alpha);
+  struct Free {
+    void operator()(std::uint32_t* pixels) const;
+  };
+  std::unique_ptr<std::uint32_t, Free> owned_;
   std::uint32_t* pixels_ = nullptr;
   int width_ = 0;
   int height_ = 0;

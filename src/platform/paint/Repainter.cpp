@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlRepainter.h"
+#include "platform/paint/Repainter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "platform/World.h"
-#include "platform/sdl/Sdl.h"
-#include "platform/sdl/SdlRenderBackend.h"
+#include "platform/paint/PaintBackend.h"
 
 namespace quarrow {
 
@@ -17,15 +16,13 @@ namespace quarrow {
 // share of its tiles each frame, and repaints draw every command where it is not painted
 // yet: no frame pays for painting, and faulting in, the whole layer at once. Tiles where
 // its picture changed afterwards are painted again when a repaint copies from them.
-struct SdlRepainter::Layer {
+struct Repainter::Layer {
   static constexpr int kTile = 32;  // pixels along each side of a tile
   // A new layer is painted whole in this many frames at most.
   static constexpr int kFramesToPaint = 32;
   enum class Tile : std::uint8_t { Unpainted, Stale, Valid };
-  std::unique_ptr<std::uint32_t[]> memory;
-  SDL_Surface* surface = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  std::unique_ptr<SdlRenderBackend> backend;
+  Bitmap pixels;
+  std::unique_ptr<PaintBackend> backend;
   int tilesX = 0;
   int tilesY = 0;
   // Per tile, row by row: Valid where its pixels hold the picture of the layer's commands,
@@ -37,17 +34,9 @@ struct SdlRepainter::Layer {
   Layer() = default;
   Layer(const Layer&) = delete;
   Layer& operator=(const Layer&) = delete;
-  ~Layer() {
-    backend.reset();  // its textures belong to the renderer
-    if (renderer != nullptr) {
-      SDL_DestroyRenderer(renderer);
-    }
-    if (surface != nullptr) {
-      SDL_FreeSurface(surface);
-    }
-  }
+  ~Layer() = default;
   [[nodiscard]] Tile& At(int x, int y) { return tiles[static_cast<std::size_t>(y * tilesX + x)]; }
-  // The tiles that area (within the surface) meets: [x0, x1) × [y0, y1).
+  // The tiles that area (within the layer) meets: [x0, x1) × [y0, y1).
   [[nodiscard]] static PixelRect Tiles(const PixelRect& area) {
     return {area.x0 / kTile, area.y0 / kTile, (area.x1 + kTile - 1) / kTile, (area.y1 + kTile - 1) / kTile};
   }
@@ -92,13 +81,13 @@ struct SdlRepainter::Layer {
   }
 };
 
-SdlRepainter::SdlRepainter(SdlRenderBackend& backend)
+Repainter::Repainter(PaintBackend& backend)
     : backend_(backend), previous_([&backend](DrawCommand& c) { backend.Measure(c); }),
       current_([&backend](DrawCommand& c) { backend.Measure(c); }) {}
 
-SdlRepainter::~SdlRepainter() = default;
+Repainter::~Repainter() = default;
 
-std::size_t SdlRepainter::ChooseLayerEnd() const {
+std::size_t Repainter::ChooseLayerEnd() const {
   const std::vector<DrawCommand>& now = current_.commands();
   const std::vector<DrawCommand>& before = previous_.commands();
   if (before.empty()) {
@@ -123,29 +112,18 @@ std::size_t SdlRepainter::ChooseLayerEnd() const {
   return end < now.size() ? end : 0;
 }
 
-bool SdlRepainter::UpdateLayer(std::size_t end, const PixelRect& output) {
-  if (!layer_ || layer_->surface->w != output.x1 || layer_->surface->h != output.y1) {
+bool Repainter::UpdateLayer(std::size_t end, const PixelRect& output) {
+  if (!layer_ || layer_->pixels.width() != output.x1 || layer_->pixels.height() != output.y1) {
     layer_.reset();
     layerEnd_ = 0;
     auto layer = std::make_unique<Layer>();
-    // Left unwritten: SDL would clear a surface it allocates, touching every page at once.
-    const auto pixels = static_cast<std::size_t>(output.x1) * static_cast<std::size_t>(output.y1);
-    layer->memory.reset(new (std::nothrow) std::uint32_t[pixels]);
-    if (!layer->memory) {
+    // Left unwritten: clearing it would touch every page at once.
+    layer->pixels = Bitmap::Unwritten(output.x1, output.y1, false);
+    if (layer->pixels.empty()) {
       return false;
     }
-    layer->surface = SDL_CreateRGBSurfaceWithFormatFrom(layer->memory.get(), output.x1, output.y1, 32, output.x1 * 4,
-                                                        SDL_PIXELFORMAT_RGB888);
-    if (layer->surface == nullptr) {
-      return false;
-    }
-    layer->renderer = SDL_CreateSoftwareRenderer(layer->surface);
-    if (layer->renderer == nullptr) {
-      return false;
-    }
-    layer->backend = std::make_unique<SdlRenderBackend>(layer->renderer, backend_.AssetsDir(), layer->surface);
-    // Which has placed every text of the frame already, and drawn its pictures once.
-    layer->backend->SharePicturesFrom(backend_);
+    // The frame's pictures, decoded and placed already.
+    layer->backend = std::make_unique<PaintBackend>(layer->pixels, backend_.SharedPictures());
     layer->tilesX = (output.x1 + Layer::kTile - 1) / Layer::kTile;
     layer->tilesY = (output.y1 + Layer::kTile - 1) / Layer::kTile;
     layer_ = std::move(layer);
@@ -163,21 +141,21 @@ bool SdlRepainter::UpdateLayer(std::size_t end, const PixelRect& output) {
   return true;
 }
 
-void SdlRepainter::PaintLayerRun(int ty, int from, int to) {
+void Repainter::PaintLayerRun(int ty, int from, int to) {
   Layer& layer = *layer_;
   const PixelRect run =
       PixelRect{from * Layer::kTile, ty * Layer::kTile, to * Layer::kTile, (ty + 1) * Layer::kTile}.Intersection(
-          PixelRect{0, 0, layer.surface->w, layer.surface->h});
+          PixelRect{0, 0, layer.pixels.width(), layer.pixels.height()});
   layer.backend->SetClip(run);
   current_.ReplayInto(*layer.backend, run, 0, layerEnd_);
 }
 
-void SdlRepainter::FinishLayerPainting() {
+void Repainter::FinishLayerPainting() {
   layer_->backend->SetClip(std::nullopt);
   layer_->backend->Flush();
 }
 
-void SdlRepainter::FillLayer(const PixelRect& area) {
+void Repainter::FillLayer(const PixelRect& area) {
   Layer& layer = *layer_;
   const PixelRect tiles = Layer::Tiles(area);
   bool painted = false;
@@ -201,7 +179,7 @@ void SdlRepainter::FillLayer(const PixelRect& area) {
   }
 }
 
-void SdlRepainter::PaintLayerAhead() {
+void Repainter::PaintLayerAhead() {
   Layer& layer = *layer_;
   if (layer.unpainted == 0) {
     return;
@@ -229,7 +207,7 @@ void SdlRepainter::PaintLayerAhead() {
   FinishLayerPainting();
 }
 
-void SdlRepainter::Repaint(const PixelRect& area) {
+void Repainter::Repaint(const PixelRect& area) {
   const std::vector<DrawCommand>& commands = current_.commands();
   const std::size_t size = commands.size();
   if (layerEnd_ == 0 || current_.LastHiding(area, layerEnd_, size) < size) {
@@ -249,11 +227,11 @@ void SdlRepainter::Repaint(const PixelRect& area) {
     return;
   }
   FillLayer(area);
-  backend_.CopyPixels(*layer_->surface, area);
+  backend_.CopyPixels(layer_->pixels, area);
   current_.ReplayInto(backend_, area, layerEnd_, size);
 }
 
-const std::vector<PixelRect>& SdlRepainter::Draw(World& world) {
+const std::vector<PixelRect>& Repainter::Draw(World& world) {
   current_.Reset();
   world.Render(current_);
   const PixelRect output = backend_.OutputBounds();
@@ -262,7 +240,7 @@ const std::vector<PixelRect>& SdlRepainter::Draw(World& world) {
   } else {
     damage_.assign(1, output);
   }
-  const std::size_t end = partial_ && layered_ && backend_.Target() != nullptr ? ChooseLayerEnd() : 0;
+  const std::size_t end = partial_ && layered_ ? ChooseLayerEnd() : 0;
   if (end == 0 || !UpdateLayer(end, output)) {
     layerEnd_ = 0;
   }

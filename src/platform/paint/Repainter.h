@@ -1,5 +1,5 @@
 #pragma once
-// Draws a World's frames into a backend that paints a memory surface, repainting only the
+// Draws a World's frames into a backend that paints a frame in memory, repainting only the
 // pixels where a frame can differ from the one drawn before it: each frame is recorded as
 // commands, compared with the last, and only the commands over the changed rectangles are
 // drawn again, clipped to them.
@@ -16,22 +16,22 @@
 
 namespace quarrow {
 
-class SdlRenderBackend;
+class PaintBackend;
 class World;
 
-class SdlRepainter {
+class Repainter {
  public:
   // Changed areas are joined into at most this many rectangles.
   static constexpr std::size_t kMaxRects = 8;
   // A command covering at least 1/kLargeShare of the output may end the lower layer.
   static constexpr long long kLargeShare = 16;
 
-  // backend is borrowed; it must draw into a target surface that nothing else draws into
-  // between frames (or Invalidate is called).
-  explicit SdlRepainter(SdlRenderBackend& backend);
-  ~SdlRepainter();
-  SdlRepainter(const SdlRepainter&) = delete;
-  SdlRepainter& operator=(const SdlRepainter&) = delete;
+  // backend is borrowed; nothing else may draw into its frame between frames (or
+  // Invalidate is called).
+  explicit Repainter(PaintBackend& backend);
+  ~Repainter();
+  Repainter(const Repainter&) = delete;
+  Repainter& operator=(const Repainter&) = delete;
 
   // Draws world's frame, flushed; returns the rectangles repainted (empty: the picture
   // stands as it was).
@@ -63,7 +63,7 @@ class SdlRepainter {
   void FinishLayerPainting();
   void Repaint(const PixelRect& area);
 
-  SdlRenderBackend& backend_;
+  PaintBackend& backend_;
   DrawList previous_;
   DrawList current_;
   std::vector<PixelRect> damage_;

@@ -1,21 +1,21 @@
-#include "platform/sdl/SdlHeadless.h"
+#include "platform/paint/Headless.h"
 
 #include "platform/Application.h"
 #include "platform/World.h"
 
 namespace quarrow {
 
-void SdlHeadless::Frame(World& world) { world.Tick(kFrameSeconds); }
+void Headless::Frame(World& world) { world.Tick(kFrameSeconds); }
 
-void SdlHeadless::Run(World& world) {
+void Headless::Run(World& world) {
   for (int i = 0; i < frames_ && !Application::IsQuitRequested(); ++i) {
     Frame(world);
   }
 }
 
-bool SdlHeadless::Screenshot(World& world, const std::string& path, std::string& error) {
+bool Headless::Screenshot(World& world, const std::string& path, std::string& error) {
   if (!offscreen_) {
-    offscreen_ = SdlOffscreen::Create(size_.x, size_.y, assetsDir_, error);
+    offscreen_ = Offscreen::Create(size_.x, size_.y, assetsDir_, error);
     if (!offscreen_) {
       return false;
     }
