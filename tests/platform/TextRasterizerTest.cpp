@@ -138,23 +138,28 @@ TEST(TextRasterizerTest, LinesStackALineskipApartAndEmptyLinesCount) {
 
 TEST(TextRasterizerTest, AlignmentPlacesTheShorterLineWithinTheWidest) {
   TextRasterizer text;
-  constexpr int kSize = 40;
-  const int lineskip = RegularMetrics(kSize).lineskip;
-  const Bitmap longLine = text.Render("WWWWWWWW", kSize, false, TextAlign::Left);
-  const Bitmap shortLine = text.Render("II", kSize, false, TextAlign::Left);
-  const int room = longLine.width() - shortLine.width();
-  const int shortInk = FirstInkColumn(shortLine, 0, shortLine.height());
-  ASSERT_GT(room, 10);
-  const struct {
-    TextAlign align;
-    int offset;
-  } cases[] = {{TextAlign::Left, 0}, {TextAlign::Center, room / 2}, {TextAlign::Right, room}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.align));
-    const Bitmap both = text.Render("WWWWWWWW\nII", kSize, false, c.align);
-    ASSERT_EQ(both.width(), longLine.width());
-    EXPECT_EQ(FirstInkColumn(both, lineskip, both.height()), c.offset + shortInk);
-    EXPECT_EQ(FirstInkColumn(both, 0, lineskip), FirstInkColumn(longLine, 0, longLine.height()));
+  // Over these sizes the widths take every parity: a centred line with an odd room sits at
+  // half the width less half its own, each rounded down.
+  for (int size = 30; size < 42; ++size) {
+    SCOPED_TRACE(size);
+    const int lineskip = RegularMetrics(size).lineskip;
+    const Bitmap longLine = text.Render("WWWWWWWW", size, false, TextAlign::Left);
+    const Bitmap shortLine = text.Render("ab", size, false, TextAlign::Left);
+    const int width = longLine.width();
+    const int shortInk = FirstInkColumn(shortLine, 0, shortLine.height());
+    const struct {
+      TextAlign align;
+      int offset;
+    } cases[] = {{TextAlign::Left, 0},
+                 {TextAlign::Center, width / 2 - shortLine.width() / 2},
+                 {TextAlign::Right, width - shortLine.width()}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.align));
+      const Bitmap both = text.Render("WWWWWWWW\nab", size, false, c.align);
+      ASSERT_EQ(both.width(), width);
+      EXPECT_EQ(FirstInkColumn(both, lineskip, both.height()), c.offset + shortInk);
+      EXPECT_EQ(FirstInkColumn(both, 0, lineskip), FirstInkColumn(longLine, 0, longLine.height()));
+    }
   }
 }
 

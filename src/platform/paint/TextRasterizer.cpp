@@ -143,6 +143,7 @@ struct TextRasterizer::Impl {
   std::unordered_map<int, SizeMetrics> metrics;  // by SizeKey
   LruCache<std::uint64_t, GlyphPtr> smallGlyphs{kSmallGlyphs};
   LruCache<std::uint64_t, GlyphPtr> largeGlyphs{kLargeGlyphs};
+  std::vector<std::uint8_t> plane;  // the coverage of the picture being rendered, kept for reuse
 
   ~Impl() {
     for (Weight& weight : weights) {
@@ -336,23 +337,22 @@ struct TextRasterizer::Impl {
     return true;
   }
 
-  // Draws the line's glyphs with their pen origin at (x, y) of the picture, each pixel taking
-  // the larger of its coverage and the glyph's (glyphs that overlap do not add up); clipped.
-  static void Draw(const Line& line, long long x, long long y, Bitmap& image) {
+  // Draws the line's glyphs with their pen origin at (x, y) of the coverage plane (width ×
+  // height, 8 bits a pixel), clipped. Where glyphs overlap (a kerned pair, "fi") the
+  // coverages combine by a bitwise or: at least the larger, at most their sum, never past
+  // 255, and exactly the pictures the game's layout was tuned on.
+  static void Draw(const Line& line, long long x, long long y, std::uint8_t* plane, long long width, long long height) {
     for (const PlacedGlyph& placed : line.glyphs) {
       const Glyph& g = *placed.glyph;
       const long long left = x + placed.x;
       const long long top = y + placed.y;
       const long long x0 = std::max(0LL, left);
-      const long long x1 = std::min<long long>(image.width(), left + g.width);
-      for (long long row = std::max(0LL, top); row < std::min<long long>(image.height(), top + g.rows); ++row) {
-        const std::uint8_t* src = g.coverage.data() + (row - top) * g.width;
-        std::uint32_t* dst = image.Row(static_cast<int>(row));
+      const long long x1 = std::min(width, left + g.width);
+      for (long long row = std::max(0LL, top); row < std::min(height, top + g.rows); ++row) {
+        const std::uint8_t* src = g.coverage.data() + (row - top) * g.width - left;
+        std::uint8_t* dst = plane + row * width;
         for (long long col = x0; col < x1; ++col) {
-          const std::uint32_t coverage = src[col - left];
-          if (coverage > (dst[col] >> 24)) {
-            dst[col] = (coverage << 24) | 0xFFFFFFU;
-          }
+          dst[col] = static_cast<std::uint8_t>(dst[col] | src[col]);
         }
       }
     }
@@ -392,19 +392,35 @@ struct TextRasterizer::Impl {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
       return {};
     }
-    Bitmap image = Bitmap::Filled(static_cast<int>(width), static_cast<int>(height), true, 0);
+    Bitmap image = Bitmap::Unwritten(static_cast<int>(width), static_cast<int>(height), true);
     if (image.empty()) {
       return image;
     }
+    // Coverage is gathered a byte a pixel, a quarter of the picture's memory, and then
+    // written out once.
+    plane.assign(static_cast<std::size_t>(width * height), 0);
     if (single) {
-      Draw(lines[0], -lines[0].minX, -lines[0].minY, image);
-      return image;
+      Draw(lines[0], -lines[0].minX, -lines[0].minY, plane.data(), width, height);
+    } else {
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        // Centred: both halves rounded down on their own, which puts a line with an odd room
+        // half a pixel further right than rounding the room would.
+        const long long offset = align == TextAlign::Left    ? 0
+                                 : align == TextAlign::Right ? width - line.Width()
+                                                             : width / 2 - line.Width() / 2;
+        Draw(line, offset - line.minX, static_cast<long long>(i) * m.lineskip, plane.data(), width, height);
+      }
     }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const Line& line = lines[i];
-      const long long room = width - line.Width();
-      const long long offset = align == TextAlign::Left ? 0 : align == TextAlign::Right ? room : room / 2;
-      Draw(line, offset - line.minX, static_cast<long long>(i) * m.lineskip, image);
+    const auto w = static_cast<std::size_t>(width);
+    for (int y = 0; y < image.height(); ++y) {
+      const std::uint8_t* src = plane.data() + static_cast<std::size_t>(y) * w;
+      std::uint32_t* dst = image.Row(y);
+      for (std::size_t x = 0; x < w; ++x) {
+        const std::uint32_t coverage = src[x];
+        // White where covered, 0 elsewhere, without a branch.
+        dst[x] = ((coverage << 24) | 0xFFFFFFU) & (0U - static_cast<std::uint32_t>(coverage != 0));
+      }
     }
     return image;
   }
