@@ -136,8 +136,9 @@ class PainterCanvas final : public Canvas {
     surface_ = surface;
     width_ = surface->w;
     height_ = surface->h;
-    // The painter writes 0x00RRGGBB pixels; other window formats get a copy converted on show.
-    if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+    // The painter writes 0x00RRGGBB pixels; other window formats, and a surface that must be
+    // locked to be written, get a copy of our own converted on show.
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface)) {
       frame_ = Bitmap::Borrow(static_cast<std::uint32_t*>(surface->pixels), width_, height_, surface->pitch / 4, false);
     } else {
       frame_ = Bitmap::Filled(width_, height_, false, 0);
