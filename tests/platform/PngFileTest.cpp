@@ -240,11 +240,10 @@ TEST(PngFileTest, SavedStreamsInflateToTheirRows) {
     bool alpha;
   };
   const Case cases[] = {
-      {1, 1, Fill::Flat, false},        {5, 2, Fill::Mixed, false},
-      {540, 960, Fill::Flat, false},    {540, 960, Fill::Mixed, false},
-      {1081, 1923, Fill::Mixed, false}, {1081, 1923, Fill::Noise, false},
-      {333, 777, Fill::Noise, true}, {1200, 900, Fill::Mixed, true},
-      {11000, 3, Fill::Flat, false},    {9000, 5, Fill::Mixed, true},
+      {1, 1, Fill::Flat, false},      {5, 2, Fill::Mixed, false},       {540, 960, Fill::Flat, false},
+      {540, 960, Fill::Mixed, false}, {1081, 1923, Fill::Mixed, false}, {1081, 1923, Fill::Noise, false},
+      {333, 777, Fill::Noise, true},  {1200, 900, Fill::Mixed, true},   {11000, 3, Fill::Flat, false},
+      {9000, 5, Fill::Mixed, true},
   };
   test::TempDir dir("quarrow-png");
   for (const Case& c : cases) {

@@ -118,21 +118,29 @@ TEST_F(SdlRenderBackendTest, DrawsWhatThePainterDraws) {
   lines.pixelSize = 14;
   lines.align = TextAlign::Left;
   const Case cases[] = {
-      {"fills", [](RenderBackend& b) {
+      {"fills",
+       [](RenderBackend& b) {
          b.FillQuad(Box(10, 10, 100, 60).c, Color{0.9F, 0.5F, 0.1F, 1}, 0);
          b.FillQuad(Box(60, 40, 120, 80).c, Color{0.2F, 0.6F, 1, 0.5F}, 0);
        }},
-      {"rounded", [](RenderBackend& b) { b.FillQuad(Box(20, 20, 200, 120).c, Color{1, 1, 1, 1}, 24); }},
+      {"rounded",
+       [](RenderBackend& b) {
+         b.FillQuad(Box(20, 20, 200, 120).c, Color{1, 1, 1, 1}, 24);
+       }},
       {"sprite, tinted and rounded",
        [](RenderBackend& b) {
          b.DrawSprite(Box(10, 10, 96, 96).c, "Halves", Color{1, 1, 1, 1}, 0);
          b.DrawSprite(Box(120, 10, 96, 96).c, "Halves", Color{1, 0.5F, 0.5F, 0.75F}, 16);
        }},
-      {"texts", [&](RenderBackend& b) {
+      {"texts",
+       [&](RenderBackend& b) {
          b.DrawText(Box(0, 80, kW, 60).c, "2,048", label, Color{1, 1, 1, 1});
          b.DrawText(Box(10, 10, 200, 60).c, "Best\nscore 12", lines, Color{1, 0.8F, 0.2F, 1});
        }},
-      {"missing sprite", [](RenderBackend& b) { b.DrawSprite(Box(40, 40, 60, 60).c, "Nowhere", Color{1, 1, 1, 1}, 0); }},
+      {"missing sprite",
+       [](RenderBackend& b) {
+         b.DrawSprite(Box(40, 40, 60, 60).c, "Nowhere", Color{1, 1, 1, 1}, 0);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,7 +18,7 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 struct HeadlessRun {
   const char* name;
   std::vector<std::string> args;  // after --data-dir DIR --offline
-  const char* picture;  // the screenshot it saves, in its folder; null for none
+  const char* picture;            // the screenshot it saves, in its folder; null for none
 };
 
 std::vector<HeadlessRun> Runs(const fs::path& dir) {

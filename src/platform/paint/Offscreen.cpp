@@ -6,8 +6,7 @@
 
 namespace quarrow {
 
-std::unique_ptr<Offscreen> Offscreen::Create(int width, int height, const std::string& assetsDir,
-                                             std::string& error) {
+std::unique_ptr<Offscreen> Offscreen::Create(int width, int height, const std::string& assetsDir, std::string& error) {
   std::unique_ptr<Offscreen> off(new Offscreen());
   // Black until the first frame covers it: a screenshot of nothing drawn shows nothing.
   off->pixels_ = Bitmap::Filled(width, height, false, 0);

@@ -27,7 +27,7 @@ class Pictures {
 
   struct Text {
     std::string key;  // the text, its size, weight and alignment: one rasterisation
-    Bitmap pixels;     // white, alpha the coverage
+    Bitmap pixels;    // white, alpha the coverage
   };
   // Where a text lands in its quad: its rasterisation and the part of the quad it covers, in
   // pixels from the quad's bottom-left corner along its edges.

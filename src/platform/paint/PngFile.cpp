@@ -25,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace quarrow {
 
 namespace {
@@ -34,7 +33,7 @@ namespace {
 // with destructors, so everything they allocate is freed by the caller.
 struct PngJob {
   std::FILE* file = nullptr;
-  Bitmap* picture = nullptr;   // the decoded picture, the caller's
+  Bitmap* picture = nullptr;  // the decoded picture, the caller's
   png_bytep* rows = nullptr;  // row pointers into picture
   char message[160] = {};
 };
@@ -500,8 +499,9 @@ bool EncodePng(const Bitmap& surface, std::vector<unsigned char>& file) {
   const std::size_t rowBytes = 1 + static_cast<std::size_t>(surface.width()) * (alpha ? 4 : 3);
   constexpr std::size_t kMinBandBytes = 1U << 20;
   constexpr std::size_t kMaxBands = 4;
-  const std::size_t bandCount = std::clamp<std::size_t>(rowBytes * static_cast<std::size_t>(surface.height()) / kMinBandBytes,
-                                                        1, std::min<std::size_t>(kMaxBands, std::max(1, surface.height())));
+  const std::size_t bandCount =
+      std::clamp<std::size_t>(rowBytes * static_cast<std::size_t>(surface.height()) / kMinBandBytes, 1,
+                              std::min<std::size_t>(kMaxBands, std::max(1, surface.height())));
   std::vector<Band> bands(bandCount);
   for (std::size_t i = 0; i < bandCount; ++i) {
     bands[i].surface = &surface;

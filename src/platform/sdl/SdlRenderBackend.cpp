@@ -32,9 +32,9 @@ SDL_Color ToSdl(Color color) {
 // A texture of picture (with alpha), blended and filtered linearly or not; null when it
 // cannot be made.
 SdlTexturePtr MakeTexture(SDL_Renderer* renderer, const Bitmap& picture, bool linear) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(picture.Row(0)),
-                                                            picture.width(), picture.height(), 32,
-                                                            picture.stride() * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(picture.Row(0)), picture.width(), picture.height(),
+                                         32, picture.stride() * 4, SDL_PIXELFORMAT_ARGB8888);
   if (surface == nullptr) {
     return nullptr;
   }

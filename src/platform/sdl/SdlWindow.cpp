@@ -21,12 +21,12 @@
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/World.h"
-#include "platform/sdl/Sdl.h"
-#include "platform/sdl/SdlAudioDevice.h"
-#include "platform/sdl/SdlInput.h"
 #include "platform/paint/Offscreen.h"
 #include "platform/paint/PaintBackend.h"
 #include "platform/paint/Repainter.h"
+#include "platform/sdl/Sdl.h"
+#include "platform/sdl/SdlAudioDevice.h"
+#include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderBackend.h"
 
 namespace quarrow {
@@ -208,8 +208,8 @@ class PainterCanvas final : public Canvas {
   SDL_Window* window_;
   std::string assetsDir_;
   SDL_Surface* surface_ = nullptr;
-  Bitmap frame_;                  // the window surface's pixels, or those of a copy of our own
-  SDL_Surface* own_ = nullptr;   // that copy, converted to the window's format on show
+  Bitmap frame_;                // the window surface's pixels, or those of a copy of our own
+  SDL_Surface* own_ = nullptr;  // that copy, converted to the window's format on show
   int width_ = 0;
   int height_ = 0;
   std::unique_ptr<PaintBackend> backend_;
