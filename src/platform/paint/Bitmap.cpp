@@ -34,15 +34,8 @@ bool Allocatable(int width, int height) {
 }  // namespace
 
 Bitmap Bitmap::Owning(std::uint32_t* pixels, int width, int height, bool alpha) {
-  Bitmap image;
+  Bitmap image = Borrow(pixels, width, height, width, alpha);
   image.owned_.reset(pixels);
-  if (pixels != nullptr) {
-    image.pixels_ = pixels;
-    image.width_ = width;
-    image.height_ = height;
-    image.stride_ = width;
-    image.alpha_ = alpha;
-  }
   return image;
 }
 

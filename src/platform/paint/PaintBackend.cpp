@@ -38,7 +38,7 @@ void PaintBackend::Clear(Color color) {
 void PaintBackend::FillQuad(const Vector2 corners[4], Color color, float cornerRadius) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
-  if (w < quads::kMinSide || h < quads::kMinSide || color.a <= 0 || quads::OutOfRasterRange(corners)) {
+  if (quads::DrawsNothing(corners, w, h, color.a)) {
     return;
   }
   const auto flip = static_cast<float>(target_->height());
@@ -89,7 +89,7 @@ void PaintBackend::DrawPictureInQuad(const Bitmap& picture, bool filtered, const
 void PaintBackend::DrawSprite(const Vector2 corners[4], const std::string& sprite, Color tint, float cornerRadius) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
-  if (w < quads::kMinSide || h < quads::kMinSide || tint.a <= 0 || quads::OutOfRasterRange(corners)) {
+  if (quads::DrawsNothing(corners, w, h, tint.a)) {
     return;
   }
   SettleClear(false);

@@ -50,10 +50,7 @@ class PaintBackend final : public RenderBackend {
   // Writes the pixels of source (a frame of the output's size) over area of the output as
   // they are, after the drawing so far; within the clip.
   void CopyPixels(const Bitmap& source, const PixelRect& area);
-  // The frame drawn into.
-  [[nodiscard]] Bitmap& Target() const { return *target_; }
   [[nodiscard]] const std::shared_ptr<Pictures>& SharedPictures() const { return pictures_; }
-  [[nodiscard]] const std::string& AssetsDir() const { return pictures_->AssetsDir(); }
   // Drops every kept picture.
   void ClearCaches() { pictures_->Clear(); }
   [[nodiscard]] std::size_t CachedPictureCount() const { return pictures_->size(); }

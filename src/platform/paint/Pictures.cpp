@@ -80,8 +80,7 @@ std::optional<Pictures::TextPlacement> Pictures::PlaceText(const Vector2 corners
                                                            const TextStyle& style, Color color) {
   const float w = quads::Length(corners[3] - corners[0]);
   const float h = quads::Length(corners[1] - corners[0]);
-  if (text.empty() || w < quads::kMinSide || h < quads::kMinSide || color.a <= 0 || !(style.pixelSize >= 1) ||
-      !(style.scale > 0) || quads::OutOfRasterRange(corners)) {
+  if (text.empty() || quads::DrawsNothing(corners, w, h, color.a) || !(style.pixelSize >= 1) || !(style.scale > 0)) {
     return std::nullopt;
   }
   // The quad's width in the rasterisation's pixels.

@@ -40,8 +40,6 @@ class Pictures {
   Pictures(const Pictures&) = delete;
   Pictures& operator=(const Pictures&) = delete;
 
-  [[nodiscard]] const std::string& AssetsDir() const { return assetsDir_; }
-
   // The decoded sprite; null (with one warning per name) when it cannot be read.
   const Bitmap* Sprite(const std::string& name);
   // The sprite resized to width × height output pixels (Painter::Resized) with corners of

@@ -26,6 +26,12 @@ inline bool OutOfRasterRange(const Vector2 corners[4]) {
   return false;
 }
 
+// Whether a quad with those corners, bottom and left sides w and h long and that alpha,
+// draws nothing.
+inline bool DrawsNothing(const Vector2 corners[4], float w, float h, float alpha) {
+  return w < kMinSide || h < kMinSide || alpha <= 0 || OutOfRasterRange(corners);
+}
+
 inline std::uint8_t ToByte(float channel) {
   return static_cast<std::uint8_t>(std::lround(Mathf::Clamp01(channel) * 255.0F));
 }

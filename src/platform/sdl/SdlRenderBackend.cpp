@@ -126,7 +126,7 @@ void SdlRenderBackend::FillRects(const SDL_Rect* rects, int count, Color color) 
 void SdlRenderBackend::FillQuad(const Vector2 corners[4], Color color, float cornerRadius) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
-  if (w < quads::kMinSide || h < quads::kMinSide || color.a <= 0 || quads::OutOfRasterRange(corners)) {
+  if (quads::DrawsNothing(corners, w, h, color.a)) {
     return;
   }
   const auto flip = static_cast<float>(OutputHeight());
@@ -243,7 +243,7 @@ void SdlRenderBackend::DrawTextureInQuad(SDL_Texture* texture, const Vector2 cor
 void SdlRenderBackend::DrawSprite(const Vector2 corners[4], const std::string& sprite, Color tint, float cornerRadius) {
   const float w = Length(corners[3] - corners[0]);
   const float h = Length(corners[1] - corners[0]);
-  if (w < quads::kMinSide || h < quads::kMinSide || tint.a <= 0 || quads::OutOfRasterRange(corners)) {
+  if (quads::DrawsNothing(corners, w, h, tint.a)) {
     return;
   }
   const Bitmap* picture = pictures_.Sprite(sprite);
