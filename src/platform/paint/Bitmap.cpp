@@ -5,6 +5,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+// Under AddressSanitizer every picture comes from malloc, so that a read or write past its
+// end is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARROW_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARROW_ASAN 1
+#endif
+#endif
+#if defined(__linux__) && !defined(QUARROW_ASAN)
+#define QUARROW_HUGE_PICTURES 1
+#endif
 
 namespace quarrow {
 
@@ -21,9 +39,45 @@ bool IntRect::Intersect(const IntRect& other, IntRect& out) const {
   return true;
 }
 
-void Bitmap::Free::operator()(std::uint32_t* pixels) const { std::free(pixels); }
+void Bitmap::Free::operator()(std::uint32_t* pixels) const {
+#if defined(QUARROW_HUGE_PICTURES)
+  if (mapped != 0) {
+    munmap(pixels, mapped);
+    return;
+  }
+#endif
+  std::free(pixels);
+}
 
 namespace {
+
+#if defined(QUARROW_HUGE_PICTURES)
+// Frames and other large pictures take whole huge pages where the kernel gives them: one
+// fault and one page-table entry for 2 MiB instead of 512 faults, which on a virtual
+// machine cost more than the memory's zeroing. Pages come zeroed.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugeAtLeast = std::size_t{1} << 20;
+
+std::uint32_t* MapHuge(std::size_t bytes, std::size_t& mapped) {
+  const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  // Mapped with a huge page of slack, then trimmed to the aligned part.
+  void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) {
+    return nullptr;
+  }
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) {
+    munmap(raw, aligned - start);
+  }
+  if (const std::uintptr_t tail = start + length + kHugePage - (aligned + length); tail > 0) {
+    munmap(reinterpret_cast<void*>(aligned + length), tail);
+  }
+  (void)madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+  mapped = length;
+  return reinterpret_cast<std::uint32_t*>(aligned);
+}
+#endif
 
 // Pixel counts stay within what an int offset and a 32-bit size in bytes can address.
 bool Allocatable(int width, int height) {
@@ -33,25 +87,57 @@ bool Allocatable(int width, int height) {
 
 }  // namespace
 
+Bitmap::Bitmap(Bitmap&& other) noexcept
+    : owned_(std::move(other.owned_)),
+      pixels_(std::exchange(other.pixels_, nullptr)),
+      width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      stride_(std::exchange(other.stride_, 0)),
+      alpha_(std::exchange(other.alpha_, false)) {}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+  if (this != &other) {
+    owned_ = std::move(other.owned_);
+    pixels_ = std::exchange(other.pixels_, nullptr);
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    stride_ = std::exchange(other.stride_, 0);
+    alpha_ = std::exchange(other.alpha_, false);
+  }
+  return *this;
+}
+
 Bitmap Bitmap::Owning(std::uint32_t* pixels, int width, int height, bool alpha) {
   Bitmap image = Borrow(pixels, width, height, width, alpha);
   image.owned_.reset(pixels);
   return image;
 }
 
-Bitmap Bitmap::Unwritten(int width, int height, bool alpha) {
+Bitmap Bitmap::Allocated(int width, int height, bool alpha, bool zeroed) {
   if (!Allocatable(width, height)) {
     return {};
   }
-  const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  return Owning(static_cast<std::uint32_t*>(std::malloc(count * sizeof(std::uint32_t))), width, height, alpha);
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(std::uint32_t);
+#if defined(QUARROW_HUGE_PICTURES)
+  if (bytes >= kHugeAtLeast) {
+    std::size_t mapped = 0;
+    if (std::uint32_t* pixels = MapHuge(bytes, mapped)) {
+      Bitmap image = Borrow(pixels, width, height, width, alpha);
+      image.owned_ = std::unique_ptr<std::uint32_t, Free>(pixels, Free{mapped});
+      return image;
+    }
+  }
+#endif
+  void* pixels = zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
+  return Owning(static_cast<std::uint32_t*>(pixels), width, height, alpha);
 }
 
+Bitmap Bitmap::Unwritten(int width, int height, bool alpha) { return Allocated(width, height, alpha, false); }
+
 Bitmap Bitmap::Filled(int width, int height, bool alpha, std::uint32_t value) {
-  if (value == 0 && Allocatable(width, height)) {
+  if (value == 0) {
     // Large blocks come straight from the kernel, zeroed, and untouched until used.
-    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    return Owning(static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t))), width, height, alpha);
+    return Allocated(width, height, alpha, true);
   }
   Bitmap image = Unwritten(width, height, alpha);
   if (!image.empty()) {

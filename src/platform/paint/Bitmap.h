@@ -2,6 +2,7 @@
 // Pictures and frames in memory, 32 bits a pixel: 0xAARRGGBB for pictures with alpha
 // (sprites, rasterised texts), 0x??RRGGBB for frames (the top byte is not read). The game's
 // own painter draws into and from these; nothing here needs SDL.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -46,8 +47,9 @@ class Bitmap {
   // outlive the image and every copy of the view.
   [[nodiscard]] static Bitmap Borrow(std::uint32_t* pixels, int width, int height, int stride, bool alpha);
 
-  Bitmap(Bitmap&&) noexcept = default;
-  Bitmap& operator=(Bitmap&&) noexcept = default;
+  // A picture moved from is empty.
+  Bitmap(Bitmap&& other) noexcept;
+  Bitmap& operator=(Bitmap&& other) noexcept;
   Bitmap(const Bitmap&) = delete;
   Bitmap& operator=(const Bitmap&) = delete;
   ~Bitmap() = default;
@@ -70,7 +72,12 @@ class Bitmap {
  private:
   // An image of the pixels allocated with malloc (empty when null).
   static Bitmap Owning(std::uint32_t* pixels, int width, int height, bool alpha);
+  // Pixels of its own, zeroed or not; large ones are mapped apart (see Free).
+  static Bitmap Allocated(int width, int height, bool alpha, bool zeroed);
   struct Free {
+    Free() noexcept : mapped(0) {}
+    explicit Free(std::size_t bytes) noexcept : mapped(bytes) {}
+    std::size_t mapped;  // bytes mapped for the pixels; 0 when they came from malloc
     void operator()(std::uint32_t* pixels) const;
   };
   std::unique_ptr<std::uint32_t, Free> owned_;
