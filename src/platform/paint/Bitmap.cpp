@@ -88,12 +88,9 @@ bool Allocatable(int width, int height) {
 }  // namespace
 
 Bitmap::Bitmap(Bitmap&& other) noexcept
-    : owned_(std::move(other.owned_)),
-      pixels_(std::exchange(other.pixels_, nullptr)),
-      width_(std::exchange(other.width_, 0)),
-      height_(std::exchange(other.height_, 0)),
-      stride_(std::exchange(other.stride_, 0)),
-      alpha_(std::exchange(other.alpha_, false)) {}
+    : owned_(std::move(other.owned_)), pixels_(std::exchange(other.pixels_, nullptr)),
+      width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
+      stride_(std::exchange(other.stride_, 0)), alpha_(std::exchange(other.alpha_, false)) {}
 
 Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
   if (this != &other) {

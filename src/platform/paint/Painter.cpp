@@ -867,6 +867,174 @@ void Painter::RoundCorners(Bitmap& picture, float radius) {
   }
 }
 
+namespace {
+
+// Where one sample of a resize falls along one axis: the two texels around it (clamped to
+// the picture) and the fraction of the way to the second.
+struct ResizeTap {
+  int first, second;
+  float fraction;
+};
+
+// samples taps for each of outSize output pixels, pixel by pixel.
+std::vector<ResizeTap> ResizeTaps(int outSize, int samples, float scale, int texels) {
+  std::vector<ResizeTap> all(static_cast<std::size_t>(outSize) * static_cast<std::size_t>(samples));
+  for (int o = 0; o < outSize; ++o) {
+    for (int i = 0; i < samples; ++i) {
+      const float u =
+          (static_cast<float>(o) + (static_cast<float>(i) + 0.5F) / static_cast<float>(samples)) * scale - 0.5F;
+      const int u0 = static_cast<int>(std::floor(u));
+      all[static_cast<std::size_t>(o * samples + i)] = {std::clamp(u0, 0, texels - 1),
+                                                        std::clamp(u0 + 1, 0, texels - 1), u - static_cast<float>(u0)};
+    }
+  }
+  return all;
+}
+
+// A resized pixel from its sums over its samples: alpha, then alpha-weighted red, green and
+// blue.
+std::uint32_t ResizedFromSums(const std::array<float, 4>& sum, int samples) {
+  const float alpha = sum[0] / static_cast<float>(samples);
+  if (!(alpha > 0)) {
+    return 0;
+  }
+  auto channel = [&](float weighted) {
+    return static_cast<std::uint32_t>(std::clamp(std::lround(weighted / sum[0]), 0L, 255L));
+  };
+  return (static_cast<std::uint32_t>(std::clamp(std::lround(alpha), 0L, 255L)) << 24) | (channel(sum[1]) << 16) |
+         (channel(sum[2]) << 8) | channel(sum[3]);
+}
+
+// One resized pixel: nx × ny bilinear samples, channels weighted by alpha (so clear texels
+// lend no colour; a sample whose four texels are all clear is skipped, as it would add
+// zeros).
+std::uint32_t ResizedPixel(const Bitmap& picture, const ResizeTap* rowTaps, int ny, const ResizeTap* columnTaps,
+                           int nx) {
+  std::array<float, 4> sum{};  // alpha, then alpha-weighted red, green, blue
+#if defined(__SSE2__)
+  // The same products and sums lane by lane: blue, green, red, alpha (alpha × 1).
+  __m128 lanes = _mm_setzero_ps();
+  const __m128 lowThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  const __m128 oneInTop = _mm_setr_ps(0, 0, 0, 1);
+  const __m128i zero = _mm_setzero_si128();
+#endif
+  for (int j = 0; j < ny; ++j) {
+    const ResizeTap& v = rowTaps[j];
+    const std::uint32_t* near = Row(picture, v.first);
+    const std::uint32_t* far = Row(picture, v.second);
+    const float fv = v.fraction;
+    for (int i = 0; i < nx; ++i) {
+      const ResizeTap& u = columnTaps[i];
+      const float fu = u.fraction;
+      const std::array<std::uint32_t, 4> t{near[u.first], near[u.second], far[u.first], far[u.second]};
+      if (((t[0] | t[1] | t[2] | t[3]) >> 24) == 0) {
+        continue;
+      }
+      const std::array<float, 4> w{(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+      for (std::size_t k = 0; k < 4; ++k) {
+        const float a = static_cast<float>(t[k] >> 24) * w[k];
+#if defined(__SSE2__)
+        const __m128i words =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(t[k])), zero), zero);
+        const __m128 channels = _mm_or_ps(_mm_and_ps(_mm_cvtepi32_ps(words), lowThree), oneInTop);
+        lanes = _mm_add_ps(lanes, _mm_mul_ps(_mm_set1_ps(a), channels));
+#else
+        sum[0] += a;
+        sum[1] += a * static_cast<float>((t[k] >> 16) & 0xFFU);
+        sum[2] += a * static_cast<float>((t[k] >> 8) & 0xFFU);
+        sum[3] += a * static_cast<float>(t[k] & 0xFFU);
+#endif
+      }
+    }
+  }
+#if defined(__SSE2__)
+  alignas(16) float out4[4];
+  _mm_store_ps(out4, lanes);
+  sum = {out4[3], out4[2], out4[1], out4[0]};
+#endif
+  return ResizedFromSums(sum, nx * ny);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The column taps again, sample by sample (each sample's taps for every output column in a
+// row of their own), for loading eight columns at once.
+struct ResizeColumns {
+  std::vector<int> first, second;
+  std::vector<float> fraction;
+};
+
+ResizeColumns ColumnsBySample(const std::vector<ResizeTap>& taps, int width, int nx) {
+  ResizeColumns c;
+  const std::size_t n = taps.size();
+  c.first.resize(n);
+  c.second.resize(n);
+  c.fraction.resize(n);
+  for (int x = 0; x < width; ++x) {
+    for (int i = 0; i < nx; ++i) {
+      const ResizeTap& t = taps[static_cast<std::size_t>(x * nx + i)];
+      const auto at = static_cast<std::size_t>(i * width + x);
+      c.first[at] = t.first;
+      c.second[at] = t.second;
+      c.fraction[at] = t.fraction;
+    }
+  }
+  return c;
+}
+
+// Adds one texel per lane to the sums as ResizedPixel does: its alpha times the weight, and
+// that times each channel. Nothing is fused, so every product and sum rounds as there.
+__attribute__((target("avx2"))) inline void AddTexels(__m256i t, __m256 w, __m256& alpha, __m256& red, __m256& green,
+                                                      __m256& blue) {
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  const __m256 a = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(t, 24)), w);
+  alpha = _mm256_add_ps(alpha, a);
+  red = _mm256_add_ps(red, _mm256_mul_ps(a, _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(t, 16), byte))));
+  green = _mm256_add_ps(green, _mm256_mul_ps(a, _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(t, 8), byte))));
+  blue = _mm256_add_ps(blue, _mm256_mul_ps(a, _mm256_cvtepi32_ps(_mm256_and_si256(t, byte))));
+}
+
+// Eight resized pixels of one row, columns x to x + 7, one in each lane: the samples in
+// ResizedPixel's order and the same sums, so the pixels are the same. A sample whose texels
+// are all clear is not skipped here; it adds zeros, which leave a sum as it is.
+__attribute__((target("avx2"))) void ResizedEight(const Bitmap& picture, const ResizeTap* rowTaps, int ny,
+                                                  const ResizeColumns& columns, int nx, int width, int x,
+                                                  std::uint32_t* out) {
+  __m256 alpha = _mm256_setzero_ps();
+  __m256 red = alpha;
+  __m256 green = alpha;
+  __m256 blue = alpha;
+  const __m256 one = _mm256_set1_ps(1);
+  for (int j = 0; j < ny; ++j) {
+    const ResizeTap& v = rowTaps[j];
+    const auto* near = reinterpret_cast<const int*>(Row(picture, v.first));
+    const auto* far = reinterpret_cast<const int*>(Row(picture, v.second));
+    const __m256 fv = _mm256_set1_ps(v.fraction);
+    const __m256 restV = _mm256_set1_ps(1 - v.fraction);
+    for (int i = 0; i < nx; ++i) {
+      const auto at = static_cast<std::size_t>(i * width + x);
+      const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&columns.first[at]));
+      const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&columns.second[at]));
+      const __m256 fu = _mm256_loadu_ps(&columns.fraction[at]);
+      const __m256 restU = _mm256_sub_ps(one, fu);
+      AddTexels(_mm256_i32gather_epi32(near, first, 4), _mm256_mul_ps(restU, restV), alpha, red, green, blue);
+      AddTexels(_mm256_i32gather_epi32(near, second, 4), _mm256_mul_ps(fu, restV), alpha, red, green, blue);
+      AddTexels(_mm256_i32gather_epi32(far, first, 4), _mm256_mul_ps(restU, fv), alpha, red, green, blue);
+      AddTexels(_mm256_i32gather_epi32(far, second, 4), _mm256_mul_ps(fu, fv), alpha, red, green, blue);
+    }
+  }
+  alignas(32) float sums[4][8];
+  _mm256_store_ps(sums[0], alpha);
+  _mm256_store_ps(sums[1], red);
+  _mm256_store_ps(sums[2], green);
+  _mm256_store_ps(sums[3], blue);
+  for (int p = 0; p < 8; ++p) {
+    out[x + p] = ResizedFromSums({sums[0][p], sums[1][p], sums[2][p], sums[3][p]}, nx * ny);
+  }
+}
+#endif
+
+}  // namespace
+
 Bitmap Painter::Resized(const Bitmap& picture, int width, int height) {
   Bitmap out = Bitmap::Unwritten(width, height, true);
   if (out.empty() || picture.empty()) {
@@ -877,88 +1045,27 @@ Bitmap Painter::Resized(const Bitmap& picture, int width, int height) {
   // Enough samples per output pixel that shrinking skips no texel.
   const int nx = std::clamp(static_cast<int>(std::ceil(sx)), 1, 4);
   const int ny = std::clamp(static_cast<int>(std::ceil(sy)), 1, 4);
-  // Where each sample falls along one axis: the two texels around it (clamped to the
-  // picture) and the fraction of the way to the second. Columns and rows repeat for every
-  // row and column, so they are worked out once.
-  struct Tap {
-    int first, second;
-    float fraction;
-  };
-  auto taps = [](int outSize, int samples, float scale, int texels) {
-    std::vector<Tap> all(static_cast<std::size_t>(outSize) * static_cast<std::size_t>(samples));
-    for (int o = 0; o < outSize; ++o) {
-      for (int i = 0; i < samples; ++i) {
-        const float u =
-            (static_cast<float>(o) + (static_cast<float>(i) + 0.5F) / static_cast<float>(samples)) * scale - 0.5F;
-        const int u0 = static_cast<int>(std::floor(u));
-        all[static_cast<std::size_t>(o * samples + i)] = {
-            std::clamp(u0, 0, texels - 1), std::clamp(u0 + 1, 0, texels - 1), u - static_cast<float>(u0)};
-      }
-    }
-    return all;
-  };
-  const std::vector<Tap> columns = taps(width, nx, sx, picture.width());
-  const std::vector<Tap> rows = taps(height, ny, sy, picture.height());
+  // Columns and rows repeat for every row and column, so their taps are worked out once.
+  const std::vector<ResizeTap> columns = ResizeTaps(width, nx, sx, picture.width());
+  const std::vector<ResizeTap> rows = ResizeTaps(height, ny, sy, picture.height());
+  int wide = 0;  // columns done eight at a time in each row
+#if defined(__x86_64__) && defined(__GNUC__)
+  ResizeColumns bySample;
+  if (width >= 8 && HasAvx2()) {
+    wide = width / 8 * 8;
+    bySample = ColumnsBySample(columns, width, nx);
+  }
+#endif
   for (int y = 0; y < height; ++y) {
     std::uint32_t* row = out.Row(y);
-    const Tap* rowTaps = &rows[static_cast<std::size_t>(y * ny)];
-    for (int x = 0; x < width; ++x) {
-      const Tap* columnTaps = &columns[static_cast<std::size_t>(x * nx)];
-      // Channels are averaged weighted by alpha, so clear texels lend no colour (and are
-      // skipped: they would add zeros).
-      std::array<float, 4> sum{};  // alpha, then alpha-weighted red, green, blue
-#if defined(__SSE2__)
-      // The same products and sums lane by lane: blue, green, red, alpha (alpha × 1).
-      __m128 lanes = _mm_setzero_ps();
-      const __m128 lowThree = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-      const __m128 oneInTop = _mm_setr_ps(0, 0, 0, 1);
-      const __m128i zero = _mm_setzero_si128();
+    const ResizeTap* rowTaps = &rows[static_cast<std::size_t>(y * ny)];
+#if defined(__x86_64__) && defined(__GNUC__)
+    for (int x = 0; x < wide; x += 8) {
+      ResizedEight(picture, rowTaps, ny, bySample, nx, width, x, row);
+    }
 #endif
-      for (int j = 0; j < ny; ++j) {
-        const Tap& v = rowTaps[j];
-        const std::uint32_t* near = Row(picture, v.first);
-        const std::uint32_t* far = Row(picture, v.second);
-        const float fv = v.fraction;
-        for (int i = 0; i < nx; ++i) {
-          const Tap& u = columnTaps[i];
-          const float fu = u.fraction;
-          const std::array<std::uint32_t, 4> t{near[u.first], near[u.second], far[u.first], far[u.second]};
-          if (((t[0] | t[1] | t[2] | t[3]) >> 24) == 0) {
-            continue;
-          }
-          const std::array<float, 4> w{(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
-          for (std::size_t k = 0; k < 4; ++k) {
-            const float a = static_cast<float>(t[k] >> 24) * w[k];
-#if defined(__SSE2__)
-            const __m128i words =
-                _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(t[k])), zero), zero);
-            const __m128 channels = _mm_or_ps(_mm_and_ps(_mm_cvtepi32_ps(words), lowThree), oneInTop);
-            lanes = _mm_add_ps(lanes, _mm_mul_ps(_mm_set1_ps(a), channels));
-#else
-            sum[0] += a;
-            sum[1] += a * static_cast<float>((t[k] >> 16) & 0xFFU);
-            sum[2] += a * static_cast<float>((t[k] >> 8) & 0xFFU);
-            sum[3] += a * static_cast<float>(t[k] & 0xFFU);
-#endif
-          }
-        }
-      }
-#if defined(__SSE2__)
-      alignas(16) float out4[4];
-      _mm_store_ps(out4, lanes);
-      sum = {out4[3], out4[2], out4[1], out4[0]};
-#endif
-      const float samples = static_cast<float>(nx * ny);
-      const float alpha = sum[0] / samples;
-      std::uint32_t pixel = 0;
-      if (alpha > 0) {
-        auto channel = [&](float weighted) {
-          return static_cast<std::uint32_t>(std::clamp(std::lround(weighted / sum[0]), 0L, 255L));
-        };
-        pixel = (static_cast<std::uint32_t>(std::clamp(std::lround(alpha), 0L, 255L)) << 24) | (channel(sum[1]) << 16) |
-                (channel(sum[2]) << 8) | channel(sum[3]);
-      }
-      row[x] = pixel;
+    for (int x = wide; x < width; ++x) {
+      row[x] = ResizedPixel(picture, rowTaps, ny, &columns[static_cast<std::size_t>(x * nx)], nx);
     }
   }
   return out;
