@@ -89,8 +89,10 @@ WINDOW_FIGURES = [
 # The player's window as auto chooses it gets the targets; the accelerated renderer forced
 # onto the same machine is shown beside it for comparison.
 WINDOW_RUNS = [("auto", True), ("gpu", False)]
-IDLE_FIGURE = "Idle CPU, window under Xvfb, nothing moving"
-IDLE_TARGET = 1.0
+IDLE_FIGURE = "Idle CPU, window under Xvfb, nothing moving (14-24 s after the start)"
+IDLE_TARGET = 0.01  # "0.00 %": at most a hundredth of a percent of one core
+# The span before it, which still holds the cloud push of what the start wrote.
+AFTER_START_FIGURE = "Idle CPU, window under Xvfb, 4-14 s after the start (the start's cloud push in it)"
 
 TO_MICROSECONDS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 
@@ -165,17 +167,21 @@ def run_window(script, binary, renderer, with_targets):
 
 
 def run_idle(script):
+    """The idle check's two rows: the span after start-up (no target) and the idle one."""
+    def rows(values=None, **why):
+        values = values or {}
+        return [{"figure": AFTER_START_FIGURE, "value": values.get("after_start"), "unit": "%", "target": None},
+                {"figure": IDLE_FIGURE, "value": values.get("idle"), "unit": "%", "target": IDLE_TARGET, **why}]
+
     if shutil.which("xvfb-run") is None:
-        return {"figure": IDLE_FIGURE, "value": None, "unit": "%", "target": IDLE_TARGET,
-                "skip": "xvfb-run not installed"}
+        return rows(skip="xvfb-run not installed")
     proc = subprocess.run(["bash", script], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    match = re.search(r"idle_cpu_percent=([0-9.]+)", proc.stdout)
-    if proc.returncode == 77 or match is None:
+    idle = re.search(r"idle_cpu_percent=([0-9.]+)", proc.stdout)
+    after_start = re.search(r"after_start_cpu_percent=([0-9.]+)", proc.stdout)
+    if proc.returncode == 77 or idle is None:
         reason = (proc.stderr.strip().splitlines() or ["no result"])[-1]
-        if proc.returncode == 77:
-            return {"figure": IDLE_FIGURE, "value": None, "unit": "%", "target": IDLE_TARGET, "skip": reason}
-        return {"figure": IDLE_FIGURE, "value": None, "unit": "%", "target": IDLE_TARGET, "error": reason}
-    return {"figure": IDLE_FIGURE, "value": float(match.group(1)), "unit": "%", "target": IDLE_TARGET}
+        return rows(skip=reason) if proc.returncode == 77 else rows(error=reason)
+    return rows({"idle": float(idle.group(1)), "after_start": float(after_start.group(1)) if after_start else None})
 
 
 def verdict(row):
@@ -265,7 +271,7 @@ def main():
         rows.extend(run_window(os.path.join(tools, "window_bench.py"), os.path.join(args.build_dir, "quarrow"),
                                renderer, with_targets))
     print("== idle check", file=sys.stderr, flush=True)
-    rows.append(run_idle(args.idle_script))
+    rows.extend(run_idle(args.idle_script))
 
     # Figures in the order above, the window's and the idle check after them, the other
     # benchmarks last.
@@ -275,7 +281,7 @@ def main():
             order.setdefault(spec[0], len(order))
     window_rank = len(order)
     rows.sort(key=lambda r: order.get(r["figure"], window_rank if r["figure"].startswith("Window") or
-                                      r["figure"] == IDLE_FIGURE else window_rank + 1))
+                                      r["figure"] in (IDLE_FIGURE, AFTER_START_FIGURE) else window_rank + 1))
     print()
     print(machine_line(), flush=True)
     print()

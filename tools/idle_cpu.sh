@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Idle cost of the window front end: starts quarrow in a window under Xvfb on a fresh data
-# directory, lets it settle with the first brick waiting, then measures the CPU time the
-# process uses (utime + stime of /proc/PID/stat) over a few seconds in which nothing moves.
+# directory, lets it settle with the first brick waiting (start-up ends about 3 s in, where
+# the first load from the cloud folder builds the scene again), then measures the CPU time
+# all its threads use over two spans in which nothing moves, each IDLE_MEASURE_SECONDS
+# long: the first still holds the cloud push of what the start wrote (pushes of a record
+# are at least ten seconds apart, so the start's second one waits for the end of that
+# window); the second is the window left alone. The time is the scheduler's own count in
+# nanoseconds (/proc/PID/task/*/schedstat), not clock ticks, which would charge a whole
+# 10 ms to a wake-up of a few microseconds.
 #
 # Usage: tools/idle_cpu.sh [QUARROW_BINARY]   (default: build/release/quarrow)
-# Environment: IDLE_SETTLE_SECONDS (3), IDLE_MEASURE_SECONDS (5), IDLE_MAX_PERCENT (1).
-# Prints "idle_cpu_percent=X" (percent of one core). Exit status 0 when X is at most the
-# limit, 1 above it or on a failure, 77 when it cannot run here (no xvfb-run).
+# Environment: IDLE_SETTLE_SECONDS (4), IDLE_MEASURE_SECONDS (10), IDLE_MAX_PERCENT (0.01).
+# Prints "after_start_cpu_percent=X" (the first span) and "idle_cpu_percent=Y" (the second),
+# percent of one core with three decimals. Exit status 0 when Y is at most the limit, 1
+# above it or on a failure, 77 when it cannot run here (no xvfb-run).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 binary="${1:-$root/build/release/quarrow}"
-settle="${IDLE_SETTLE_SECONDS:-3}"
-measure="${IDLE_MEASURE_SECONDS:-5}"
-limit="${IDLE_MAX_PERCENT:-1}"
+settle="${IDLE_SETTLE_SECONDS:-4}"
+measure="${IDLE_MEASURE_SECONDS:-10}"
+limit="${IDLE_MAX_PERCENT:-0.01}"
 
 if [[ ! -x "$binary" ]]; then
   echo "idle_cpu: no quarrow binary at $binary" >&2
@@ -30,15 +37,17 @@ if [[ -z "${IDLE_CPU_UNDER_XVFB:-}" ]]; then
     bash "${BASH_SOURCE[0]}" "$binary"
 fi
 
-# CPU seconds used so far by process $1 (fields 14 and 15 of its stat line, after the
-# command name, which may hold spaces).
-cpu_seconds() {
-  local stat rest
-  stat="$(< "/proc/$1/stat")"
-  rest="${stat##*) }"
-  read -r -a fields <<< "$rest"
-  # rest starts at field 3 (state), so utime (14) and stime (15) are its 12th and 13th.
-  echo $(( fields[11] + fields[12] ))
+# Nanoseconds on a processor so far, summed over the threads of process $1 (the first field
+# of each thread's schedstat). A thread that ends in between takes its time with it; the
+# game's threads live as long as it does.
+cpu_nanoseconds() {
+  local total=0 file run rest
+  for file in /proc/"$1"/task/*/schedstat; do
+    if read -r run rest < "$file" 2> /dev/null; then
+      total=$(( total + run ))
+    fi
+  done
+  echo "$total"
 }
 
 data="$(mktemp -d)"
@@ -61,14 +70,23 @@ if ! kill -0 "$pid" 2> /dev/null; then
   exit 1
 fi
 
-ticks_per_second="$(getconf CLK_TCK)"
-start_ticks="$(cpu_seconds "$pid")"
-start_ns="$(date +%s%N)"
-sleep "$measure"
-end_ticks="$(cpu_seconds "$pid")"
-end_ns="$(date +%s%N)"
+# Percent of one core that process $pid uses over the next $measure seconds.
+measure_span() {
+  local start_cpu start_ns end_cpu end_ns
+  start_cpu="$(cpu_nanoseconds "$pid")"
+  start_ns="$(date +%s%N)"
+  sleep "$measure"
+  end_cpu="$(cpu_nanoseconds "$pid")"
+  end_ns="$(date +%s%N)"
+  awk -v t=$(( end_cpu - start_cpu )) -v ns=$(( end_ns - start_ns )) 'BEGIN { printf "%.3f", 100 * t / ns }'
+}
 
-percent="$(awk -v t=$(( end_ticks - start_ticks )) -v hz="$ticks_per_second" \
-  -v ns=$(( end_ns - start_ns )) 'BEGIN { printf "%.2f", 100 * (t / hz) / (ns / 1e9) }')"
+echo "after_start_cpu_percent=$(measure_span)"
+percent="$(measure_span)"
+if ! kill -0 "$pid" 2> /dev/null; then
+  echo "idle_cpu: quarrow ended during the measurement:" >&2
+  cat "$data/out.txt" >&2
+  exit 1
+fi
 echo "idle_cpu_percent=$percent"
 awk -v p="$percent" -v l="$limit" 'BEGIN { exit !(p <= l) }'
