@@ -361,6 +361,16 @@ class FrameDeflate {
   // How many bytes from a and b agree, up to most.
   static std::size_t Common(const unsigned char* a, const unsigned char* b, std::size_t most) {
     std::size_t n = 0;
+#if defined(__SSE2__)
+    for (; n + 16 <= most; n += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + n));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + n));
+      const auto differ = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) ^ 0xFFFFU;
+      if (differ != 0) {
+        return n + static_cast<std::size_t>(std::countr_zero(differ));
+      }
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
       for (; n + 8 <= most; n += 8) {
         std::uint64_t x = 0;
