@@ -8,9 +8,9 @@ namespace quarrow {
 
 namespace {
 
-// Edits beyond this count between two frames are not worth finding: everything that
-// differs is repainted.
-constexpr int kMaxEdits = 256;
+// Lists compared bit by bit up to this many words of rows (8 MiB): far more commands than a
+// frame draws.
+constexpr std::size_t kMaxDiffWords = std::size_t{1} << 20;
 
 void Mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
 void Mix(std::size_t& h, float v) { Mix(h, static_cast<std::size_t>(std::bit_cast<std::uint32_t>(v))); }
@@ -41,61 +41,129 @@ bool SameStyle(const TextStyle& a, const TextStyle& b) {
          a.shrinkToFit == b.shrinkToFit && a.scale == b.scale;
 }
 
-// Myers' difference of a[0..n) and b[0..m): marks in removed and added the commands outside
-// one longest common subsequence. False when that takes more than maxEdits edits.
-bool Diff(const DrawCommand* a, int n, const DrawCommand* b, int m, int maxEdits, std::vector<char>& removed,
-          std::vector<char>& added) {
-  const int most = std::min(n + m, maxEdits);
-  const int offset = most + 1;
-  // Kept from call to call: a fresh trace of a few hundred kilobytes is mapped and faulted
-  // in page by page each frame.
-  thread_local std::vector<int> v;
-  thread_local std::vector<int> trace;
-  thread_local std::vector<std::size_t> start;
-  v.assign(static_cast<std::size_t>(2 * most + 3), 0);
-  // Step d reads v on the diagonals -d..d as step d - 1 left it: kept from trace[start(d)].
-  trace.clear();
-  start.clear();
-  auto at = [offset](std::vector<int>& row, int k) -> int& { return row[static_cast<std::size_t>(offset + k)]; };
-  for (int d = 0; d <= most; ++d) {
-    start.push_back(trace.size());
-    trace.insert(trace.end(), v.begin() + (offset - d - 1), v.begin() + (offset + d + 2));
-    for (int k = -d; k <= d; k += 2) {
-      int x = (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1) : at(v, k - 1) + 1;
-      int y = x - k;
-      while (x < n && y < m && a[x].SameAs(b[y])) {
-        ++x;
-        ++y;
-      }
-      at(v, k) = x;
-      if (x < n || y < m) {
-        continue;
-      }
-      for (int step = d, cx = n, cy = m; step > 0; --step) {
-        // trace holds diagonals -step-1 .. step+1 of the v that step read.
-        const int* before = trace.data() + start[static_cast<std::size_t>(step)] + (step + 1);
-        const int kk = cx - cy;
-        const bool down = kk == -step || (kk != step && before[kk - 1] < before[kk + 1]);
-        const int prevK = down ? kk + 1 : kk - 1;
-        const int prevX = before[prevK];
-        const int prevY = prevX - prevK;
-        if (down) {
-          added[static_cast<std::size_t>(prevY)] = 1;
-        } else {
-          removed[static_cast<std::size_t>(prevX)] = 1;
-        }
-        cx = prevX;
-        cy = prevY;
-      }
-      return true;
-    }
-  }
-  return false;
-}
-
 long long MergeCost(const PixelRect& a, const PixelRect& b) { return a.Union(b).Area() - a.Area() - b.Area(); }
 
 }  // namespace
+
+bool MarkChanges(std::span<const DrawCommand> before, std::span<const DrawCommand> after, std::vector<char>& removed,
+                 std::vector<char>& added) {
+  const std::size_t n = before.size();
+  const std::size_t m = after.size();
+  const std::size_t words = (m + 63) / 64;
+  removed.assign(n, 1);
+  added.assign(m, 1);
+  if (n == 0 || m == 0) {
+    return true;
+  }
+  if ((n + 1) * words > kMaxDiffWords) {
+    return false;
+  }
+  // The commands of after in classes of equal ones (sorted by hash, then told apart by their
+  // fields), each class with the bits of its places in after.
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> byHash;  // hash, place in after
+  thread_local std::vector<std::size_t> representative;                  // a place of each class
+  thread_local std::vector<std::uint64_t> classBits;                     // words per class
+  thread_local std::vector<std::size_t> classOf;                         // per place in after
+  byHash.clear();
+  for (std::size_t j = 0; j < m; ++j) {
+    byHash.emplace_back(after[j].hash, j);
+  }
+  std::sort(byHash.begin(), byHash.end());
+  representative.clear();
+  classBits.clear();
+  classOf.assign(m, 0);
+  for (std::size_t r = 0; r < m;) {
+    std::size_t end = r;
+    while (end < m && byHash[end].first == byHash[r].first) {
+      ++end;
+    }
+    const std::size_t firstClass = representative.size();
+    for (std::size_t e = r; e < end; ++e) {
+      const std::size_t j = byHash[e].second;
+      std::size_t c = firstClass;
+      while (c < representative.size() && !after[representative[c]].SameFields(after[j])) {
+        ++c;
+      }
+      if (c == representative.size()) {
+        representative.push_back(j);
+        classBits.resize(classBits.size() + words, 0);
+      }
+      classOf[j] = c;
+      classBits[c * words + j / 64] |= std::uint64_t{1} << (j % 64);
+    }
+    r = end;
+  }
+  // The class of each command of before, or none when after has no equal.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  auto classOfBefore = [&](const DrawCommand& c) {
+    auto it = std::lower_bound(byHash.begin(), byHash.end(), std::pair<std::size_t, std::size_t>{c.hash, 0});
+    if (it == byHash.end() || it->first != c.hash) {
+      return kNone;
+    }
+    // The hash's classes were made one after another, from the class of its first place.
+    for (std::size_t k = classOf[it->second]; k < representative.size() && after[representative[k]].hash == c.hash;
+         ++k) {
+      if (after[representative[k]].SameFields(c)) {
+        return k;
+      }
+    }
+    return kNone;
+  };
+  // Row i holds bit j clear where the longest common subsequence of before[0..i) and
+  // after[0..j + 1) is one longer than with after[0..j) (Crochemore, Iliopoulos, Pinzon and
+  // Reid's bit-vector form): row i + 1 = (row + (row & match)) | (row & ~match), where match
+  // has the places in after equal to before[i]. Bits above m are never read.
+  thread_local std::vector<std::uint64_t> rows;
+  thread_local std::vector<std::size_t> classes;  // per place in before
+  rows.assign((n + 1) * words, ~std::uint64_t{0});
+  classes.assign(n, kNone);
+  for (std::size_t i = 0; i < n; ++i) {
+    classes[i] = classOfBefore(before[i]);
+    const std::uint64_t* row = &rows[i * words];
+    std::uint64_t* next = &rows[(i + 1) * words];
+    if (classes[i] == kNone) {
+      std::copy(row, row + words, next);
+      continue;
+    }
+    const std::uint64_t* match = &classBits[classes[i] * words];
+    unsigned char carry = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+      const std::uint64_t kept = row[w] & match[w];
+      unsigned long long sum = 0;
+      carry = static_cast<unsigned char>(__builtin_add_overflow(row[w], kept, &sum) |
+                                         __builtin_add_overflow(sum, static_cast<unsigned long long>(carry), &sum));
+      next[w] = sum | (row[w] & ~match[w]);
+    }
+  }
+  // The length of the longest common subsequence of before[0..i) and after[0..j): the clear
+  // bits of row i below j.
+  auto common = [&](std::size_t i, std::size_t j) {
+    const std::uint64_t* row = &rows[i * words];
+    std::size_t set = 0;
+    for (std::size_t w = 0; w < j / 64; ++w) {
+      set += static_cast<std::size_t>(std::popcount(row[w]));
+    }
+    if (j % 64 != 0) {
+      set += static_cast<std::size_t>(std::popcount(row[j / 64] & ((std::uint64_t{1} << (j % 64)) - 1)));
+    }
+    return j - set;
+  };
+  // Back from the end: a pair of equal commands is kept, otherwise the step that keeps the
+  // length.
+  for (std::size_t i = n, j = m; i > 0 && j > 0;) {
+    if (classes[i - 1] != kNone && classes[i - 1] == classOf[j - 1]) {
+      removed[i - 1] = 0;
+      added[j - 1] = 0;
+      --i;
+      --j;
+    } else if (common(i - 1, j) == common(i, j)) {
+      --i;
+    } else {
+      --j;
+    }
+  }
+  return true;
+}
 
 PixelRect PixelRect::Union(const PixelRect& o) const {
   if (Empty()) {
@@ -206,22 +274,21 @@ std::vector<PixelRect> Damage(std::span<const DrawCommand> before, std::span<con
   while (suffix < shorter - prefix && before[before.size() - 1 - suffix].SameAs(after[after.size() - 1 - suffix])) {
     ++suffix;
   }
-  const int n = static_cast<int>(before.size() - prefix - suffix);
-  const int m = static_cast<int>(after.size() - prefix - suffix);
-  std::vector<char> removed(static_cast<std::size_t>(n), 0);
-  std::vector<char> added(static_cast<std::size_t>(m), 0);
+  const std::size_t n = before.size() - prefix - suffix;
+  const std::size_t m = after.size() - prefix - suffix;
+  std::vector<char> removed(n, 0);
+  std::vector<char> added(m, 0);
   if (n == m) {
     // As many commands as before: most frames change some in place. Pairing them by place is
     // a common subsequence too, and found at once.
-    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
       if (!before[prefix + i].SameAs(after[prefix + i])) {
         removed[i] = 1;
         added[i] = 1;
       }
     }
-  } else if (!Diff(before.data() + prefix, n, after.data() + prefix, m, kMaxEdits, removed, added)) {
-    std::fill(removed.begin(), removed.end(), 1);
-    std::fill(added.begin(), added.end(), 1);
+  } else {
+    (void)MarkChanges(before.subspan(prefix, n), after.subspan(prefix, m), removed, added);
   }
   std::vector<PixelRect> changed;
   auto collect = [&](std::span<const DrawCommand> list, const std::vector<char>& marks) {

@@ -80,6 +80,12 @@ class DrawList final : public RenderBackend {
   std::vector<DrawCommand> commands_;
 };
 
+// Marks the commands of before (in removed) and of after (in added) outside one longest
+// common subsequence of the two; both are resized to their list's length. False, with
+// every command marked, when the lists are too long to compare.
+bool MarkChanges(std::span<const DrawCommand> before, std::span<const DrawCommand> after, std::vector<char>& removed,
+                 std::vector<char>& added);
+
 // Rectangles (within output, at most maxRects, possibly overlapping) that cover every pixel
 // whose colour can differ between the picture of `before` and that of `after`, given that
 // equal command sequences over a pixel paint it equally. Empty when the frames are the same.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,74 @@ TEST(DamageTest, ManyChangesJoinIntoAtMostTheAskedNumberOfRectangles) {
   EXPECT_LE(damage.size(), 4U);
   for (int i = 0; i < 30; ++i) {
     EXPECT_TRUE(Covers(damage, i * 3 + 1, i * 3 + 1)) << i;
+  }
+}
+
+// The length of a longest common subsequence, by the textbook table.
+std::size_t LongestCommon(const std::vector<DrawCommand>& a, const std::vector<DrawCommand>& b) {
+  std::vector<std::vector<std::size_t>> t(a.size() + 1, std::vector<std::size_t>(b.size() + 1, 0));
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      t[i][j] = a[i - 1].SameAs(b[j - 1]) ? t[i - 1][j - 1] + 1 : std::max(t[i - 1][j], t[i][j - 1]);
+    }
+  }
+  return t[a.size()][b.size()];
+}
+
+// What MarkChanges leaves unmarked is a common subsequence, and a longest one: over random
+// lists of a few repeated quads, on both sides of the 64-command words, and again with every
+// hash made equal, so that only the commands' fields can tell them apart.
+TEST(DamageTest, MarkedChangesLeaveALongestCommonSubsequence) {
+  std::mt19937 random(7);
+  const std::vector<Box> alphabet = {{0, 0, 10, 10, Color{1, 0, 0, 1}},
+                                     {0, 0, 10, 10, Color{0, 1, 0, 1}},
+                                     {5, 5, 15, 15, Color{1, 0, 0, 1}},
+                                     {20, 20, 30, 40, Color{0, 0, 1, 1}}};
+  auto randomFrame = [&](std::size_t length) {
+    std::vector<Box> boxes;
+    for (std::size_t i = 0; i < length; ++i) {
+      boxes.push_back(alphabet[random() % alphabet.size()]);
+    }
+    return Frame(boxes);
+  };
+  const std::size_t lengths[] = {0, 1, 2, 62, 63, 64, 65, 100, 140};
+  for (const bool sameHashes : {false, true}) {
+    for (const std::size_t n : lengths) {
+      for (const std::size_t m : lengths) {
+        SCOPED_TRACE(testing::Message() << n << " against " << m << (sameHashes ? ", equal hashes" : ""));
+        std::vector<DrawCommand> before = randomFrame(n);
+        std::vector<DrawCommand> after = randomFrame(m);
+        if (sameHashes) {
+          for (auto* list : {&before, &after}) {
+            for (DrawCommand& c : *list) {
+              c.hash = 0;
+            }
+          }
+        }
+        std::vector<char> removed;
+        std::vector<char> added;
+        ASSERT_TRUE(MarkChanges(before, after, removed, added));
+        ASSERT_EQ(removed.size(), before.size());
+        ASSERT_EQ(added.size(), after.size());
+        std::vector<const DrawCommand*> keptBefore;
+        std::vector<const DrawCommand*> keptAfter;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+          if (removed[i] == 0) {
+            keptBefore.push_back(&before[i]);
+          }
+        }
+        for (std::size_t j = 0; j < after.size(); ++j) {
+          if (added[j] == 0) {
+            keptAfter.push_back(&after[j]);
+          }
+        }
+        ASSERT_EQ(keptBefore.size(), keptAfter.size());
+        for (std::size_t k = 0; k < keptBefore.size(); ++k) {
+          ASSERT_TRUE(keptBefore[k]->SameFields(*keptAfter[k])) << "kept pair " << k;
+        }
+        EXPECT_EQ(keptBefore.size(), LongestCommon(before, after));
+      }
+    }
   }
 }
 
