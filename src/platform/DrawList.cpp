@@ -126,12 +126,13 @@ bool MarkChanges(std::span<const DrawCommand> before, std::span<const DrawComman
       continue;
     }
     const std::uint64_t* match = &classBits[classes[i] * words];
-    unsigned char carry = 0;
+    unsigned long long carry = 0;
     for (std::size_t w = 0; w < words; ++w) {
       const std::uint64_t kept = row[w] & match[w];
       unsigned long long sum = 0;
-      carry = static_cast<unsigned char>(__builtin_add_overflow(row[w], kept, &sum) |
-                                         __builtin_add_overflow(sum, static_cast<unsigned long long>(carry), &sum));
+      const bool over = __builtin_add_overflow(row[w], kept, &sum);
+      const bool overAgain = __builtin_add_overflow(sum, carry, &sum);
+      carry = over || overAgain ? 1 : 0;
       next[w] = sum | (row[w] & ~match[w]);
     }
   }

@@ -178,46 +178,59 @@ TEST_F(PainterTest, StretchedPictureCopiesAsTheStretchingCopy) {
 }
 
 // Turned quads paint each pixel the same whether it is drawn with its neighbours (several at
-// a time) or alone (clipped to its own column): plain and rounded, opaque and translucent,
-// at several turns and sizes.
+// a time, through the spans of each row where the quad is wide) or alone (clipped to its own
+// column, pixel by pixel): plain and rounded, opaque and translucent, at several turns and
+// sizes, narrow and wide.
 TEST_F(PainterTest, TurnedQuadsPaintEachPixelAsAlone) {
-  Painter painter(&target_);
+  constexpr int kWide = 64;
+  Bitmap target = Bitmap::Filled(kWide, kWide, false, 0);
+  ASSERT_FALSE(target.empty());
+  Painter painter(&target);
+  auto snapshot = [&] {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < kWide; ++y) {
+      pixels.insert(pixels.end(), target.Row(y), target.Row(y) + kWide);
+    }
+    return pixels;
+  };
   struct Case {
     float turn, halfW, halfH, radius;
     Rgba colour;
   };
-  const Case cases[] = {{0.5F, 9, 6, 0, {200, 100, 50, 180}},    {1.1F, 10.3F, 4.2F, 0, {255, 255, 255, 255}},
-                        {0.3F, 9, 7, 4.5F, {30, 220, 140, 143}}, {2.2F, 10.5F, 8.2F, 7.9F, {90, 10, 250, 255}},
-                        {0.05F, 3.2F, 9.7F, 2, {255, 0, 0, 10}}, {0.8F, 11.6F, 11.1F, 0, {0, 0, 0, 255}}};
+  const Case cases[] = {{0.5F, 9, 6, 0, {200, 100, 50, 180}},       {1.1F, 10.3F, 4.2F, 0, {255, 255, 255, 255}},
+                        {0.3F, 9, 7, 4.5F, {30, 220, 140, 143}},    {2.2F, 10.5F, 8.2F, 7.9F, {90, 10, 250, 255}},
+                        {0.05F, 3.2F, 9.7F, 2, {255, 0, 0, 10}},    {0.8F, 11.6F, 11.1F, 0, {0, 0, 0, 255}},
+                        {0.5F, 24, 15, 0, {200, 100, 50, 180}},     {1.1F, 27.3F, 9.2F, 0, {255, 255, 255, 255}},
+                        {0.3F, 22, 17, 10.5F, {30, 220, 140, 143}}, {2.2F, 26.5F, 20.2F, 17.9F, {90, 10, 250, 255}},
+                        {0.05F, 8.2F, 25.7F, 5, {255, 0, 0, 10}},   {0.8F, 28.6F, 27.1F, 0, {0, 0, 0, 255}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("turned " + std::to_string(c.turn) + " radius " + std::to_string(c.radius));
+    SCOPED_TRACE("turned " + std::to_string(c.turn) + " half width " + std::to_string(c.halfW) + " radius " +
+                 std::to_string(c.radius));
     auto corner = [&](float x, float y) {
-      return PointF{11.7F + x * std::cos(c.turn) - y * std::sin(c.turn),
-                    12.2F + x * std::sin(c.turn) + y * std::cos(c.turn)};
+      return PointF{31.7F + x * std::cos(c.turn) - y * std::sin(c.turn),
+                    32.2F + x * std::sin(c.turn) + y * std::cos(c.turn)};
     };
     const PointF quad[4] = {corner(-c.halfW, -c.halfH), corner(-c.halfW, c.halfH), corner(c.halfW, c.halfH),
                             corner(c.halfW, -c.halfH)};
     // The unused top bytes too: a pixel left alone keeps all of its bits.
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
-        At(target_, x, y) = static_cast<std::uint32_t>(rng_());
+    for (int y = 0; y < kWide; ++y) {
+      for (int x = 0; x < kWide; ++x) {
+        target.Row(y)[x] = static_cast<std::uint32_t>(rng_());
       }
     }
-    const std::vector<std::uint32_t> below = Snapshot();
+    const std::vector<std::uint32_t> below = snapshot();
     ASSERT_TRUE(painter.FillTurned(quad, c.radius, c.colour));
-    const std::vector<std::uint32_t> together = Snapshot();
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
-        At(target_, x, y) = below[static_cast<std::size_t>(y * kSide + x)];
-      }
+    const std::vector<std::uint32_t> together = snapshot();
+    for (int y = 0; y < kWide; ++y) {
+      std::copy_n(below.begin() + static_cast<std::ptrdiff_t>(y * kWide), kWide, target.Row(y));
     }
-    for (int x = 0; x < kSide; ++x) {
-      const IntRect column{x, 0, 1, kSide};
+    for (int x = 0; x < kWide; ++x) {
+      const IntRect column{x, 0, 1, kWide};
       painter.SetClip(&column);
       painter.FillTurned(quad, c.radius, c.colour);
     }
     painter.SetClip(nullptr);
-    EXPECT_EQ(Snapshot(), together);
+    EXPECT_EQ(snapshot(), together);
     EXPECT_NE(together, below);
   }
 }

@@ -429,6 +429,11 @@ void Painter::FillRounded(const IntRect& rect, float radius, Rgba color) {
   }
 }
 
+namespace {
+// Turned quads at most this many pixels wide on the target are covered pixel by pixel.
+constexpr int kPixelByPixelWidth = 24;
+}  // namespace
+
 bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
   // The quad's own frame: origin q[0], axes along q[0]→q[3] (width) and q[0]→q[1] (height).
   const float ux = q[3].x - q[0].x;
@@ -470,46 +475,6 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
   for (int y = clip.y; y < clip.y + clip.h; ++y) {
     std::uint32_t* row = Row(target_, y);
     const float py = static_cast<float>(y) + 0.5F;
-    // The pixel centres of this row within half a pixel of the quad, from its edges; the
-    // rounded shape lies inside the quad.
-    float from = static_cast<float>(clip.x);
-    float to = static_cast<float>(clip.x + clip.w - 1);
-    if (!edges.Span(py, from, to)) {
-      continue;
-    }
-    // Within it, the pixels surely covered in full (a hundredth of a pixel spare): at least
-    // half a pixel inside every edge; for a rounded quad, also r inside the sides of one
-    // axis, away from the corners. They take the span fill; the rest are covered one by one.
-    auto inner = [&](float sideNeed, float endNeed, float& lo, float& hi) {
-      lo = from;
-      hi = to;
-      edges.Inner(py, sideNeed, endNeed, lo, hi);
-    };
-    float fullFrom = 0;
-    float fullTo = -1;
-    if (rounded) {
-      float aFrom = 0;
-      float aTo = -1;
-      float bFrom = 0;
-      float bTo = -1;
-      inner(r, 0.5F, aFrom, aTo);
-      inner(0.5F, r, bFrom, bTo);
-      const bool aSome = aFrom <= aTo;
-      const bool bSome = bFrom <= bTo;
-      if (aSome && bSome && aFrom <= bTo + 1 && bFrom <= aTo + 1) {
-        fullFrom = std::min(aFrom, bFrom);
-        fullTo = std::max(aTo, bTo);
-      } else if (aSome || bSome) {
-        const bool takeA = aSome && (!bSome || aTo - aFrom >= bTo - bFrom);
-        fullFrom = takeA ? aFrom : bFrom;
-        fullTo = takeA ? aTo : bTo;
-      }
-    } else {
-      inner(0.5F, 0.5F, fullFrom, fullTo);
-    }
-    if (fullFrom <= fullTo) {
-      FillSpan(row + static_cast<int>(fullFrom), static_cast<int>(fullTo - fullFrom) + 1, rgb, color.a);
-    }
     auto onePixel = [&](int x) {
       const float px = static_cast<float>(x) + 0.5F;
       float cover = 0;
@@ -602,6 +567,53 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
         onePixel(x);
       }
     };
+    // A narrow quad's rows (the effects' particles) are covered pixel by pixel: working out
+    // their spans costs more than the pixels. Every pixel comes out as through the spans,
+    // where those covered in full take the level 255.
+    if (clip.w <= kPixelByPixelWidth) {
+      edgeRun(clip.x, clip.x + clip.w - 1);
+      continue;
+    }
+    // The pixel centres of this row within half a pixel of the quad, from its edges; the
+    // rounded shape lies inside the quad.
+    float from = static_cast<float>(clip.x);
+    float to = static_cast<float>(clip.x + clip.w - 1);
+    if (!edges.Span(py, from, to)) {
+      continue;
+    }
+    // Within it, the pixels surely covered in full (a hundredth of a pixel spare): at least
+    // half a pixel inside every edge; for a rounded quad, also r inside the sides of one
+    // axis, away from the corners. They take the span fill; the rest are covered one by one.
+    auto inner = [&](float sideNeed, float endNeed, float& lo, float& hi) {
+      lo = from;
+      hi = to;
+      edges.Inner(py, sideNeed, endNeed, lo, hi);
+    };
+    float fullFrom = 0;
+    float fullTo = -1;
+    if (rounded) {
+      float aFrom = 0;
+      float aTo = -1;
+      float bFrom = 0;
+      float bTo = -1;
+      inner(r, 0.5F, aFrom, aTo);
+      inner(0.5F, r, bFrom, bTo);
+      const bool aSome = aFrom <= aTo;
+      const bool bSome = bFrom <= bTo;
+      if (aSome && bSome && aFrom <= bTo + 1 && bFrom <= aTo + 1) {
+        fullFrom = std::min(aFrom, bFrom);
+        fullTo = std::max(aTo, bTo);
+      } else if (aSome || bSome) {
+        const bool takeA = aSome && (!bSome || aTo - aFrom >= bTo - bFrom);
+        fullFrom = takeA ? aFrom : bFrom;
+        fullTo = takeA ? aTo : bTo;
+      }
+    } else {
+      inner(0.5F, 0.5F, fullFrom, fullTo);
+    }
+    if (fullFrom <= fullTo) {
+      FillSpan(row + static_cast<int>(fullFrom), static_cast<int>(fullTo - fullFrom) + 1, rgb, color.a);
+    }
     if (fullFrom <= fullTo) {
       edgeRun(static_cast<int>(from), static_cast<int>(fullFrom) - 1);
       edgeRun(static_cast<int>(fullTo) + 1, static_cast<int>(to));
