@@ -9,8 +9,8 @@
 namespace quarrow {
 namespace {
 
-// Small pictures come from malloc; from 1 MiB on they are mapped apart in whole huge pages,
-// so the sizes straddle that line, a huge page's size and a 4K frame.
+// Pictures come from malloc, frames for offscreen use are mapped apart in whole huge pages:
+// sizes below and above a huge page's, and a 4K frame.
 struct Size {
   int width;
   int height;
@@ -37,6 +37,12 @@ TEST(BitmapTest, PicturesOfEverySizeHoldEveryPixelAndOutliveMoves) {
     ASSERT_FALSE(zero.empty());
     EXPECT_EQ(zero.stride(), s.width);
     EXPECT_TRUE(AllPixels(zero, 0));
+    Bitmap frame = Bitmap::Frame(s.width, s.height);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_FALSE(frame.alpha());
+    EXPECT_TRUE(AllPixels(frame, 0));
+    frame.Row(s.height - 1)[s.width - 1] = 7;
+    kept.push_back(std::move(frame));
     const Bitmap grey = Bitmap::Filled(s.width, s.height, true, 0x80808080U);
     EXPECT_TRUE(AllPixels(grey, 0x80808080U));
 
@@ -72,6 +78,7 @@ TEST(BitmapTest, SizesOutOfRangeGiveAnEmptyPicture) {
     EXPECT_TRUE(Bitmap::Unwritten(s.width, s.height, false).empty()) << s.width << "x" << s.height;
     EXPECT_TRUE(Bitmap::Filled(s.width, s.height, false, 0).empty()) << s.width << "x" << s.height;
     EXPECT_TRUE(Bitmap::Filled(s.width, s.height, false, 7).empty()) << s.width << "x" << s.height;
+    EXPECT_TRUE(Bitmap::Frame(s.width, s.height).empty()) << s.width << "x" << s.height;
   }
 }
 

@@ -52,11 +52,10 @@ void Bitmap::Free::operator()(std::uint32_t* pixels) const {
 namespace {
 
 #if defined(QUARROW_HUGE_PICTURES)
-// Frames and other large pictures take whole huge pages where the kernel gives them: one
-// fault and one page-table entry for 2 MiB instead of 512 faults, which on a virtual
-// machine cost more than the memory's zeroing. Pages come zeroed.
+// An offscreen frame takes whole huge pages where the kernel gives them: one fault and one
+// page-table entry for 2 MiB instead of 512 faults, which on a virtual machine cost more
+// than the memory's zeroing. Pages come zeroed.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kHugeAtLeast = std::size_t{1} << 20;
 
 std::uint32_t* MapHuge(std::size_t bytes, std::size_t& mapped) {
   const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
@@ -110,13 +109,13 @@ Bitmap Bitmap::Owning(std::uint32_t* pixels, int width, int height, bool alpha) 
   return image;
 }
 
-Bitmap Bitmap::Allocated(int width, int height, bool alpha, bool zeroed) {
+Bitmap Bitmap::Allocated(int width, int height, bool alpha, bool zeroed, bool huge) {
   if (!Allocatable(width, height)) {
     return {};
   }
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(std::uint32_t);
 #if defined(QUARROW_HUGE_PICTURES)
-  if (bytes >= kHugeAtLeast) {
+  if (huge) {
     std::size_t mapped = 0;
     if (std::uint32_t* pixels = MapHuge(bytes, mapped)) {
       Bitmap image = Borrow(pixels, width, height, width, alpha);
@@ -124,17 +123,21 @@ Bitmap Bitmap::Allocated(int width, int height, bool alpha, bool zeroed) {
       return image;
     }
   }
+#else
+  (void)huge;
 #endif
-  void* pixels = zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
+  void* pixels = zeroed || huge ? std::calloc(bytes, 1) : std::malloc(bytes);
   return Owning(static_cast<std::uint32_t*>(pixels), width, height, alpha);
 }
 
-Bitmap Bitmap::Unwritten(int width, int height, bool alpha) { return Allocated(width, height, alpha, false); }
+Bitmap Bitmap::Unwritten(int width, int height, bool alpha) { return Allocated(width, height, alpha, false, false); }
+
+Bitmap Bitmap::Frame(int width, int height) { return Allocated(width, height, false, true, true); }
 
 Bitmap Bitmap::Filled(int width, int height, bool alpha, std::uint32_t value) {
   if (value == 0) {
     // Large blocks come straight from the kernel, zeroed, and untouched until used.
-    return Allocated(width, height, alpha, true);
+    return Allocated(width, height, alpha, true, false);
   }
   Bitmap image = Unwritten(width, height, alpha);
   if (!image.empty()) {

@@ -43,6 +43,12 @@ class Bitmap {
   [[nodiscard]] static Bitmap Unwritten(int width, int height, bool alpha);
   // The same with every pixel set to value (0 costs nothing until a page is read or written).
   [[nodiscard]] static Bitmap Filled(int width, int height, bool alpha, std::uint32_t value);
+  // A frame (no alpha) of width × height pixels set to 0, for an offscreen frame painted all
+  // over at once: in whole huge pages where the kernel gives them, so that its first paint
+  // takes a page fault for each 2 MiB rather than each 4 KiB. Not for pictures made while a
+  // window runs: on a virtual machine a huge page the host has not backed yet can take
+  // milliseconds to touch first.
+  [[nodiscard]] static Bitmap Frame(int width, int height);
   // Pixels kept elsewhere (a window's surface), rows stride pixels apart; they must
   // outlive the image and every copy of the view.
   [[nodiscard]] static Bitmap Borrow(std::uint32_t* pixels, int width, int height, int stride, bool alpha);
@@ -72,8 +78,8 @@ class Bitmap {
  private:
   // An image of the pixels allocated with malloc (empty when null).
   static Bitmap Owning(std::uint32_t* pixels, int width, int height, bool alpha);
-  // Pixels of its own, zeroed or not; large ones are mapped apart (see Free).
-  static Bitmap Allocated(int width, int height, bool alpha, bool zeroed);
+  // Pixels of its own, zeroed or not; in huge pages mapped apart (see Free) when asked.
+  static Bitmap Allocated(int width, int height, bool alpha, bool zeroed, bool huge);
   struct Free {
     Free() noexcept : mapped(0) {}
     explicit Free(std::size_t bytes) noexcept : mapped(bytes) {}

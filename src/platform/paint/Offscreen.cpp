@@ -9,7 +9,7 @@ namespace quarrow {
 std::unique_ptr<Offscreen> Offscreen::Create(int width, int height, const std::string& assetsDir, std::string& error) {
   std::unique_ptr<Offscreen> off(new Offscreen());
   // Black until the first frame covers it: a screenshot of nothing drawn shows nothing.
-  off->pixels_ = Bitmap::Filled(width, height, false, 0);
+  off->pixels_ = Bitmap::Frame(width, height);
   if (off->pixels_.empty()) {
     error = "cannot make an offscreen frame of " + std::to_string(width) + "x" + std::to_string(height);
     return nullptr;
