@@ -284,6 +284,80 @@ bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2") != 0;
   return has;
 }
+
+// What FillTurned's edge pixels are covered and painted by: the quad's frame (corner q0, the
+// axes u and v with their lengths' inverses, its width, height and corner radius) for a
+// rounded quad, its edges (a·x + b·y + c inside) otherwise, and the colour.
+struct TurnedCover {
+  bool rounded;
+  float q0x, q0y, ux, uy, vx, vy, invU, invV, w, h, r;
+  std::array<float, 4> ea, eb, ec;
+  std::uint32_t rgb, alpha;
+};
+
+// source over below at alpha, channel by channel in 16-bit lanes, as Blend rounds.
+__attribute__((target("avx2"))) inline __m256i TurnedBlend(__m256i source, __m256i below, __m256i alpha) {
+  const __m256i t =
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(source, alpha),
+                                        _mm256_mullo_epi16(below, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha))),
+                       _mm256_set1_epi16(0x80));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// FillTurned's edge pixels x to x + 7 of row, at pixel centre height py, eight at a time
+// where the processor has AVX2: in each 128-bit half the same operations, in the same order,
+// as its four-pixel loop, so that every pixel comes out the same.
+__attribute__((target("avx2"))) void TurnedEight(std::uint32_t* row, int x, float py, const TurnedCover& k) {
+  const __m256 half = _mm256_set1_ps(0.5F);
+  const __m256 zeroF = _mm256_setzero_ps();
+  const __m256 px = _mm256_add_ps(
+      _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))), half);
+  __m256 cover;
+  if (k.rounded) {
+    const __m256 dx = _mm256_sub_ps(px, _mm256_set1_ps(k.q0x));
+    const float dy = py - k.q0y;
+    const __m256 s = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(dx, _mm256_set1_ps(k.ux)), _mm256_set1_ps(dy * k.uy)),
+                                   _mm256_set1_ps(k.invU));
+    const __m256 t = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(dx, _mm256_set1_ps(k.vx)), _mm256_set1_ps(dy * k.vy)),
+                                   _mm256_set1_ps(k.invV));
+    const __m256 rr = _mm256_set1_ps(k.r);
+    const __m256 ddx =
+        _mm256_max_ps(_mm256_sub_ps(s, _mm256_set1_ps(k.w - k.r)), _mm256_max_ps(_mm256_sub_ps(rr, s), zeroF));
+    const __m256 ddy =
+        _mm256_max_ps(_mm256_sub_ps(t, _mm256_set1_ps(k.h - k.r)), _mm256_max_ps(_mm256_sub_ps(rr, t), zeroF));
+    const __m256 distance = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(ddx, ddx), _mm256_mul_ps(ddy, ddy)));
+    cover = _mm256_add_ps(_mm256_sub_ps(rr, distance), half);
+  } else {
+    __m256 inside = _mm256_set1_ps(1e9F);
+    for (std::size_t i = 0; i < 4; ++i) {
+      const __m256 edge =
+          _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(k.ea[i]), px), _mm256_set1_ps(k.eb[i] * py)),
+                        _mm256_set1_ps(k.ec[i]));
+      inside = _mm256_min_ps(edge, inside);
+    }
+    cover = _mm256_add_ps(inside, half);
+  }
+  cover = _mm256_min_ps(_mm256_max_ps(cover, zeroF), _mm256_set1_ps(1.0F));
+  const __m256i level = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(cover, _mm256_set1_ps(255.0F)), half));
+  __m256i a = _mm256_add_epi32(_mm256_mullo_epi16(level, _mm256_set1_epi32(static_cast<int>(k.alpha))),
+                               _mm256_set1_epi32(0x80));
+  a = _mm256_srli_epi32(_mm256_add_epi32(a, _mm256_srli_epi32(a, 8)), 8);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i a16 = _mm256_packs_epi32(a, a);
+  const __m256i pairs = _mm256_unpacklo_epi16(a16, a16);
+  const __m256i alphaLo = _mm256_unpacklo_epi32(pairs, pairs);
+  const __m256i alphaHi = _mm256_unpackhi_epi32(pairs, pairs);
+  const __m256i source = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(k.rgb)), zero);
+  std::uint32_t* p = row + x;
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i blended =
+      _mm256_and_si256(_mm256_packus_epi16(TurnedBlend(source, _mm256_unpacklo_epi8(d, zero), alphaLo),
+                                           TurnedBlend(source, _mm256_unpackhi_epi8(d, zero), alphaHi)),
+                       _mm256_set1_epi32(0x00FFFFFF));
+  const __m256i painted = _mm256_cmpgt_epi32(a, zero);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                      _mm256_or_si256(_mm256_and_si256(painted, blended), _mm256_andnot_si256(painted, d)));
+}
 #endif
 
 void FillSpan(std::uint32_t* p, int count, std::uint32_t rgb, std::uint32_t a) {
@@ -472,6 +546,10 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
   const float invU = 1 / w;
   const float invV = 1 / h;
   const std::uint32_t rgb = Rgb(color);
+#if defined(__x86_64__) && defined(__GNUC__)
+  const bool wide = HasAvx2();
+  const TurnedCover cover8{rounded, q[0].x, q[0].y, ux, uy, vx, vy, invU, invV, w, h, r, ea, eb, ec, rgb, color.a};
+#endif
   for (int y = clip.y; y < clip.y + clip.h; ++y) {
     std::uint32_t* row = Row(target_, y);
     const float py = static_cast<float>(y) + 0.5F;
@@ -558,6 +636,13 @@ bool Painter::FillTurned(const PointF q[4], float radius, Rgba color) {
     // Pixels first .. last, none of them in the full span.
     auto edgeRun = [&](int first, int last) {
       int x = first;
+#if defined(__x86_64__) && defined(__GNUC__)
+      if (wide) {
+        for (; x + 7 <= last; x += 8) {
+          TurnedEight(row, x, py, cover8);
+        }
+      }
+#endif
 #if defined(__SSE2__)
       for (; x + 3 <= last; x += 4) {
         fourPixels(x);
