@@ -73,6 +73,10 @@ class Component : public Object {
   bool destroyScheduled_ = false;
   bool detached_ = false;  // OnDestroy delivered; waiting to be freed
   bool updates_ = true;    // false once the do-nothing Update above ran
+  // What the world's draw order takes this component for, found by a cast the first time it
+  // looks (a component's type never changes).
+  enum class DrawRole : std::uint8_t { Unknown, Other, Graphic, Canvas };
+  DrawRole drawRole_ = DrawRole::Unknown;
 };
 
 }  // namespace quarrow

@@ -187,6 +187,23 @@ std::vector<World::DrawItem> World::DrawOrder() {
       std::uint32_t chainEnd;
     };
     std::vector<Frame> stack;
+    auto roleOf = [](Component& c) {
+      if (c.drawRole_ == Component::DrawRole::Unknown) {
+        c.drawRole_ = dynamic_cast<Canvas*>(&c) != nullptr    ? Component::DrawRole::Canvas
+                      : dynamic_cast<Graphic*>(&c) != nullptr ? Component::DrawRole::Graphic
+                                                              : Component::DrawRole::Other;
+      }
+      return c.drawRole_;
+    };
+    // The object's first canvas, as GetComponent<Canvas> finds it.
+    auto canvasOf = [&](const GameObject& obj) -> Canvas* {
+      for (const auto& c : obj.components()) {
+        if (roleOf(*c) == Component::DrawRole::Canvas && !GameObject::IsDetached(c.get())) {
+          return static_cast<Canvas*>(c.get());
+        }
+      }
+      return nullptr;
+    };
     auto walk = [&](Scene& s) {
       for (auto it = s.roots().rbegin(); it != s.roots().rend(); ++it) {
         stack.push_back({it->get(), 0, 0});
@@ -197,7 +214,7 @@ std::vector<World::DrawItem> World::DrawOrder() {
         if (!f.obj->activeSelf()) {
           continue;
         }
-        if (auto* canvas = f.obj->GetComponent<Canvas>(); canvas != nullptr && canvas->enabled()) {
+        if (Canvas* canvas = canvasOf(*f.obj); canvas != nullptr && canvas->enabled()) {
           // A chain of its own: the one above with this canvas appended.
           const auto begin = static_cast<std::uint32_t>(cache.chains.size());
           for (std::uint32_t i = f.chainBegin; i < f.chainEnd; ++i) {
@@ -209,8 +226,8 @@ std::vector<World::DrawItem> World::DrawOrder() {
         }
         if (f.chainEnd > f.chainBegin) {
           for (const auto& c : f.obj->components()) {
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && g->enabled()) {
-              cache.entries.push_back({g, f.chainBegin, f.chainEnd});
+            if (roleOf(*c) == Component::DrawRole::Graphic && c->enabled()) {
+              cache.entries.push_back({static_cast<Graphic*>(c.get()), f.chainBegin, f.chainEnd});
             }
           }
         }
