@@ -41,12 +41,17 @@ fi
 # of each thread's schedstat). A thread that ends in between takes its time with it; the
 # game's threads live as long as it does.
 cpu_nanoseconds() {
-  local total=0 file run rest
+  local total=0 read_any="" file run rest
   for file in /proc/"$1"/task/*/schedstat; do
     if read -r run rest < "$file" 2> /dev/null; then
       total=$(( total + run ))
+      read_any=1
     fi
   done
+  if [[ -z "$read_any" ]]; then
+    echo "idle_cpu: cannot read the scheduler's times of process $1 (/proc/$1/task/*/schedstat)" >&2
+    return 1
+  fi
   echo "$total"
 }
 
