@@ -103,9 +103,9 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
   return *this;
 }
 
-Bitmap Bitmap::Owning(std::uint32_t* pixels, int width, int height, bool alpha) {
+Bitmap Bitmap::Owning(std::uint32_t* pixels, int width, int height, bool alpha, Free free) {
   Bitmap image = Borrow(pixels, width, height, width, alpha);
-  image.owned_.reset(pixels);
+  image.owned_ = std::unique_ptr<std::uint32_t, Free>(pixels, free);
   return image;
 }
 
@@ -118,9 +118,7 @@ Bitmap Bitmap::Allocated(int width, int height, bool alpha, bool zeroed, bool hu
   if (huge) {
     std::size_t mapped = 0;
     if (std::uint32_t* pixels = MapHuge(bytes, mapped)) {
-      Bitmap image = Borrow(pixels, width, height, width, alpha);
-      image.owned_ = std::unique_ptr<std::uint32_t, Free>(pixels, Free{mapped});
-      return image;
+      return Owning(pixels, width, height, alpha, Free(mapped));
     }
   }
 #else

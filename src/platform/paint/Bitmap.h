@@ -76,16 +76,17 @@ class Bitmap {
   [[nodiscard]] IntRect Bounds() const { return {0, 0, width_, height_}; }
 
  private:
-  // An image of the pixels allocated with malloc (empty when null).
-  static Bitmap Owning(std::uint32_t* pixels, int width, int height, bool alpha);
-  // Pixels of its own, zeroed or not; in huge pages mapped apart (see Free) when asked.
-  static Bitmap Allocated(int width, int height, bool alpha, bool zeroed, bool huge);
   struct Free {
     Free() noexcept : mapped(0) {}
     explicit Free(std::size_t bytes) noexcept : mapped(bytes) {}
     std::size_t mapped;  // bytes mapped for the pixels; 0 when they came from malloc
     void operator()(std::uint32_t* pixels) const;
   };
+  // An image of the pixels, freed by free: from malloc unless it says otherwise (empty when
+  // null).
+  static Bitmap Owning(std::uint32_t* pixels, int width, int height, bool alpha, Free free = Free());
+  // Pixels of its own, zeroed or not; in huge pages mapped apart (see Free) when asked.
+  static Bitmap Allocated(int width, int height, bool alpha, bool zeroed, bool huge);
   std::unique_ptr<std::uint32_t, Free> owned_;
   std::uint32_t* pixels_ = nullptr;
   int width_ = 0;
